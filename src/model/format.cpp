@@ -1,0 +1,179 @@
+#include "model/format.h"
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+int64_t RoundHalfEven(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    // 2^63 is the first double outside the range.
+    if (x >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (x < -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return std::llrint(x); // the default rounding mode rounds halves to even
+}
+
+QString FormatBytes(double size, int16_t decimals, int16_t fixedDecimals)
+{
+    struct Unit { int exponent; const char *name; };
+    static const Unit units[] = {{40, "TB"}, {30, "GB"}, {20, "MB"}, {10, "KB"}};
+    Unit unit{0, "Byte"};
+    for (const Unit &u : units) {
+        if (size >= std::ldexp(1.0, u.exponent)) {
+            unit = u;
+            break;
+        }
+    }
+
+    const int places = decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals);
+    const double quotient = std::ldexp(size, -unit.exponent);
+    // std::round takes halves away from zero.
+    const double scaled = std::round(quotient * std::pow(10.0, places));
+    QString digits = QString::number(std::fabs(scaled), 'f', 0);
+    if (digits.size() < places + 1)
+        digits.prepend(QString(places + 1 - digits.size(), QLatin1Char('0')));
+
+    QString text = digits.left(digits.size() - places);
+    QString fraction = digits.right(places);
+    if (!fixedDecimals) {
+        while (!fraction.isEmpty() && fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+    }
+    text += QLatin1Char(',') + fraction;
+    if (text.endsWith(QLatin1Char(',')))
+        text.chop(1);
+    if (scaled < 0)
+        text.prepend(QLatin1Char('-'));
+    return text + QLatin1Char(' ') + QLatin1String(unit.name);
+}
+
+QString FormatDuration(double seconds)
+{
+    const int64_t n = RoundHalfEven(seconds);
+    // Work unsigned so that even the most negative count has a magnitude.
+    const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    const uint64_t hours = magnitude / 3600;
+    const uint64_t minutes = (magnitude % 3600) / 60;
+    const uint64_t secs = magnitude % 60;
+    QString text;
+    if (n < 0)
+        text += QLatin1Char('-');
+    text += QString::number(hours);
+    text += QLatin1Char(':');
+    text += QString::number(minutes).rightJustified(2, QLatin1Char('0'));
+    text += QLatin1Char(':');
+    text += QString::number(secs).rightJustified(2, QLatin1Char('0'));
+    return text;
+}
+
+QString PadNumber(int64_t value, int32_t width)
+{
+    QString text;
+    if (value < 0 && value >= std::numeric_limits<int32_t>::min())
+        text = QString::number(static_cast<uint32_t>(value), 16); // 32-bit two's complement
+    else
+        text = QString::number(static_cast<uint64_t>(value), 16);
+    text = text.toUpper();
+    if (text.size() < width)
+        text.prepend(QString(width - text.size(), QLatin1Char('0')));
+    return text;
+}
+
+QString VersionText(int32_t flags)
+{
+    return VersionText(flags, LADOGRAF_VERSION_MAJOR, LADOGRAF_VERSION_MINOR,
+                       LADOGRAF_VERSION_PATCH);
+}
+
+QString VersionText(int32_t flags, int major, int minor, int revision)
+{
+    QString suffix;
+    if (flags & 256) {
+        if (revision > 99)
+            suffix = QChar(static_cast<char16_t>(96 + RoundHalfEven(revision / 100.0)));
+    } else {
+        suffix = QLatin1Char('.') + QString::number(revision);
+    }
+    const QString core = QString::number(major) + QLatin1Char('.') + QString::number(minor) + suffix;
+    switch (flags & 0xFF) {
+    case 0:
+        return QStringLiteral(" (V") + core + QLatin1Char(')');
+    case 1:
+        return core;
+    default:
+        return QString();
+    }
+}
+
+QString IifText(const QString &whenTrue, int16_t condition, const QString &whenFalse)
+{
+    return condition ? whenTrue : whenFalse;
+}
+
+LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch)
+{
+    const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm fields{};
+#ifdef _WIN32
+    if (localtime_s(&fields, &t) != 0)
+        return {};
+#else
+    if (!localtime_r(&t, &fields))
+        return {};
+#endif
+    return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+            fields.tm_hour, fields.tm_min, fields.tm_sec};
+}
+
+namespace {
+void appendTwo(QString &s, int v)
+{
+    s += QLatin1Char(char('0' + (v / 10) % 10));
+    s += QLatin1Char(char('0' + v % 10));
+}
+void appendFour(QString &s, int v)
+{
+    appendTwo(s, (v / 100) % 100);
+    appendTwo(s, v % 100);
+}
+} // namespace
+
+QString DateDisplayText(const LocalDateTime &t)
+{
+    QString s;
+    s.reserve(19);
+    appendTwo(s, t.day);
+    s += QLatin1Char('.');
+    appendTwo(s, t.month);
+    s += QLatin1Char('.');
+    appendFour(s, t.year);
+    s += QLatin1Char(' ');
+    appendTwo(s, t.hour);
+    s += QLatin1Char(':');
+    appendTwo(s, t.minute);
+    s += QLatin1Char(':');
+    appendTwo(s, t.second);
+    return s;
+}
+
+QString DateKeyText(const LocalDateTime &t)
+{
+    QString s;
+    s.reserve(14);
+    appendFour(s, t.year);
+    appendTwo(s, t.month);
+    appendTwo(s, t.day);
+    appendTwo(s, t.hour);
+    appendTwo(s, t.minute);
+    appendTwo(s, t.second);
+    return s;
+}
+
+int64_t DateKeyNumber(const LocalDateTime &t)
+{
+    return ((((int64_t(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute)
+               * 100 + t.second;
+}

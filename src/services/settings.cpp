@@ -1,0 +1,185 @@
+#include "services/settings.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "model/format.h"
+
+namespace {
+
+QString &settingsFileOverride()
+{
+    static QString path;
+    return path;
+}
+
+std::unique_ptr<QSettings> openStore()
+{
+    const QString &file = settingsFileOverride();
+    if (!file.isEmpty())
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Fennek Software"),
+                                       QStringLiteral("Ladograf"));
+}
+
+QScreen *primaryScreen()
+{
+    return QGuiApplication::primaryScreen();
+}
+
+int twipsToPixels(double twips, double twipsPerPixel)
+{
+    return static_cast<int>(RoundHalfEven(twips / twipsPerPixel));
+}
+
+} // namespace
+
+void SetSettingsFile(const QString &iniPath)
+{
+    settingsFileOverride() = iniPath;
+}
+
+void SaveProgSetting(const QString &key, int value)
+{
+    openStore()->setValue(key, QString::number(value));
+}
+
+void SaveProgSetting(const QString &key, float value)
+{
+    // Shortest text that reads back to the same float; whole values get no
+    // decimal part. "." keeps the text readable by WholeNumberFromText.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    openStore()->setValue(key, QString::fromLatin1(buffer, result.ptr - buffer));
+}
+
+QString GetProgSetting(const QString &key, int defaultValue)
+{
+    const QVariant value = openStore()->value(key);
+    if (!value.isValid())
+        return QString::number(defaultValue);
+    return value.toString();
+}
+
+std::optional<int32_t> WholeNumberFromText(const QString &text)
+{
+    // Collect the leading number: blanks, sign, digits, one ".", an exponent.
+    std::string number;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto at = [&](qsizetype k) { return k < n ? text.at(k).unicode() : char16_t(0); };
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    while (at(i) == u' ' || at(i) == u'\t' || at(i) == u'\n' || at(i) == u'\r')
+        ++i;
+    if (at(i) == u'+' || at(i) == u'-')
+        number += char(at(i++));
+    bool anyDigit = false;
+    while (isDigit(at(i))) {
+        number += char(at(i++));
+        anyDigit = true;
+    }
+    if (at(i) == u'.') {
+        number += '.';
+        ++i;
+        while (isDigit(at(i))) {
+            number += char(at(i++));
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit)
+        return 0;
+    const char16_t e = at(i);
+    if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
+        qsizetype k = i + 1;
+        std::string exponent = "e";
+        if (at(k) == u'+' || at(k) == u'-')
+            exponent += char(at(k++));
+        if (isDigit(at(k))) {
+            while (isDigit(at(k)))
+                exponent += char(at(k++));
+            number += exponent;
+        }
+    }
+    double value = 0.0;
+    if (number.front() == '+')
+        number.erase(0, 1);
+    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (parsed.ec == std::errc::result_out_of_range)
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+        return std::nullopt;
+    return static_cast<int32_t>(rounded);
+}
+
+double TwipsPerPixelX()
+{
+    QScreen *screen = primaryScreen();
+    return screen ? 1440.0 / screen->logicalDotsPerInchX() : 15.0;
+}
+
+double TwipsPerPixelY()
+{
+    QScreen *screen = primaryScreen();
+    return screen ? 1440.0 / screen->logicalDotsPerInchY() : 15.0;
+}
+
+double ScreenWidthTwips()
+{
+    QScreen *screen = primaryScreen();
+    return screen ? screen->geometry().width() * TwipsPerPixelX() : 0.0;
+}
+
+double ScreenHeightTwips()
+{
+    QScreen *screen = primaryScreen();
+    return screen ? screen->geometry().height() * TwipsPerPixelY() : 0.0;
+}
+
+int CenterOffset(double screenTwips, double windowTwips)
+{
+    // Round first (halves to even), then halve with truncation toward zero.
+    return static_cast<int>(RoundHalfEven(screenTwips - windowTwips) / 2);
+}
+
+void CenterForm(QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const double tppX = TwipsPerPixelX(), tppY = TwipsPerPixelY();
+    const int left = CenterOffset(ScreenWidthTwips(), frame.width() * tppX);
+    const int top = CenterOffset(ScreenHeightTwips(), frame.height() * tppY);
+    QScreen *screen = primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    window->move(origin + QPoint(twipsToPixels(left, tppX), twipsToPixels(top, tppY)));
+}
+
+void SaveFormPos(QWidget *window)
+{
+    QScreen *screen = primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const QPoint pos = window->frameGeometry().topLeft() - origin;
+    SaveProgSetting(QStringLiteral("_Top"), static_cast<float>(pos.y() * TwipsPerPixelY()));
+    SaveProgSetting(QStringLiteral("_Left"), static_cast<float>(pos.x() * TwipsPerPixelX()));
+}
+
+void RestoreFormPos(QWidget *window)
+{
+    const std::optional<int32_t> top = WholeNumberFromText(GetProgSetting(QStringLiteral("_Top"), -1));
+    const std::optional<int32_t> left = WholeNumberFromText(GetProgSetting(QStringLiteral("_Left"), -1));
+    if (top && left && ScreenHeightTwips() > *top && ScreenWidthTwips() > *left && *top >= 0
+        && *left >= 0) {
+        QScreen *screen = primaryScreen();
+        const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+        window->move(origin + QPoint(twipsToPixels(*left, TwipsPerPixelX()),
+                                     twipsToPixels(*top, TwipsPerPixelY())));
+        return;
+    }
+    CenterForm(window);
+}

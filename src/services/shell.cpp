@@ -1,0 +1,160 @@
+#include "services/shell.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QOperatingSystemVersion>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
+namespace {
+
+QString &appPathOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+void showInformation(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Ladograf"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+int16_t EffectiveShowMode(int16_t showMode)
+{
+    return showMode == 0 ? kShowNormal : showMode;
+}
+
+QUrl UrlForTarget(const QString &target)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (QFileInfo(target).isAbsolute())
+        return QUrl::fromLocalFile(target);
+    if (scheme.match(target).hasMatch())
+        return QUrl(target, QUrl::TolerantMode);
+    return QUrl(QStringLiteral("https://") + target, QUrl::TolerantMode);
+}
+
+void ShellOpen(const QString &target, int16_t showMode)
+{
+    // The desktop decides how the opened program shows itself, so the mode
+    // (EffectiveShowMode) can only be a wish here.
+    Q_UNUSED(showMode);
+    QDesktopServices::openUrl(UrlForTarget(target));
+}
+
+void OpenMakerSite()
+{
+    ShellOpen(QString::fromLatin1(kMakerSite), kShowMaximized);
+}
+
+void OpenMagazineSite()
+{
+    ShellOpen(QString::fromLatin1(kMagazineSite), 0);
+}
+
+void ShowOnlineHelp(const QString &helpFile, int16_t confirm)
+{
+    QString chosen;
+    if (!helpFile.isEmpty() && FileExists(helpFile)) {
+        chosen = helpFile;
+    } else if (FileExists(AppPathSlash() + QStringLiteral("hilfe.htm"))) {
+        chosen = AppPathSlash() + QStringLiteral("hilfe.htm");
+    } else if (FileExists(AppPathSlash() + QStringLiteral("index.htm"))) {
+        chosen = AppPathSlash() + QStringLiteral("index.htm");
+    } else {
+        showInformation(QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+        return;
+    }
+    ShellOpen(chosen, 0);
+    if (confirm)
+        showInformation(QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
+}
+
+int16_t FileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isHidden())
+        return 0;
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(
+        QDir::toNativeSeparators(info.absoluteFilePath()).utf16()));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_SYSTEM))
+        return 0;
+#endif
+    return -1;
+}
+
+void SetAppPathOverride(const QString &folder)
+{
+    appPathOverride() = folder;
+}
+
+QString AppPathSlash()
+{
+    QString folder = appPathOverride().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                 : appPathOverride();
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return folder;
+}
+
+int32_t PackVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t platformId)
+{
+    if (platformId == 1)
+        return static_cast<int32_t>(build);
+    return static_cast<int32_t>(((major & 0xFFu) << 24) | ((minor & 0xFFu) << 16) | (build & 0xFFFFu));
+}
+
+QString PackedVersionText(int32_t packed)
+{
+    const auto bits = static_cast<uint32_t>(packed);
+    return QString::number(bits >> 24) + QLatin1Char('.') + QString::number((bits >> 16) & 0xFFu)
+           + QLatin1Char('.') + QString::number(bits & 0xFFFFu);
+}
+
+int32_t WinVersionNumber()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+    return PackVersion(uint32_t(qMax(0, os.majorVersion())), uint32_t(qMax(0, os.minorVersion())),
+                       uint32_t(qMax(0, os.microVersion())), 2);
+#else
+    // Elsewhere the kernel's release ("6.1.0-18-amd64") is the system's version.
+    static const QRegularExpression numbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
+    const QRegularExpressionMatch m = numbers.match(QSysInfo::kernelVersion());
+    if (!m.hasMatch())
+        return 0;
+    return PackVersion(m.captured(1).toUInt(), m.captured(2).toUInt(), m.captured(3).toUInt(), 2);
+#endif
+}
+
+QString WinVersionText()
+{
+    return PackedVersionText(WinVersionNumber());
+}
+
+QString SystemName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}

@@ -1,0 +1,151 @@
+#include <QTest>
+
+#include "model/format.h"
+
+class TestFormat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatBytes_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("fixed");
+        QTest::addColumn<QString>("text");
+        const QList<QPair<double, QString>> optional = {
+            {0, "0 Byte"},          {999, "999 Byte"},       {1000, "1000 Byte"},
+            {1023, "1023 Byte"},    {1024, "1 KB"},          {1280, "1,3 KB"},
+            {1536, "1,5 KB"},       {1000000, "976,6 KB"},   {1048575, "1024 KB"},
+            {1048576, "1 MB"},      {123456789, "117,7 MB"}, {1073741824, "1 GB"},
+            {1099511627776.0, "1 TB"},
+            {3221225472.0, "3 GB"}, // beyond 32 bits
+            {1126, "1,1 KB"},       // 1,0996 rounds down
+            {1075, "1 KB"},         // 1,0498 keeps no zero decimal
+            {5.0 * 1099511627776.0 * 1024, "5120 TB"},
+        };
+        for (const auto &c : optional)
+            QTest::addRow("%.0f optional", c.first) << c.first << 1 << 0 << c.second;
+        QTest::newRow("fixed keeps the zero") << 1024.0 << 1 << -1 << "1,0 KB";
+        QTest::newRow("fixed two places") << 1536.0 << 2 << -1 << "1,50 KB";
+        QTest::newRow("no decimals, half away from zero") << 1536.0 << 0 << 0 << "2 KB";
+        QTest::newRow("no decimals, 2,5 KB") << 2560.0 << 0 << 0 << "3 KB";
+        QTest::newRow("two optional decimals") << 1280.0 << 2 << 0 << "1,25 KB";
+        QTest::newRow("1,25 to one place is 1,3") << 1280.0 << 1 << -1 << "1,3 KB";
+    }
+    void formatBytes()
+    {
+        QFETCH(double, size);
+        QFETCH(int, decimals);
+        QFETCH(int, fixed);
+        QFETCH(QString, text);
+        QCOMPARE(FormatBytes(size, int16_t(decimals), int16_t(fixed)), text);
+    }
+
+    void formatDuration_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << "0:00:00";
+        QTest::newRow("0.5 to even") << 0.5 << "0:00:00";
+        QTest::newRow("1.5 to even") << 1.5 << "0:00:02";
+        QTest::newRow("2.5 to even") << 2.5 << "0:00:02";
+        QTest::newRow("20.98911") << 20.98911 << "0:00:21";
+        QTest::newRow("59.5") << 59.5 << "0:01:00";
+        QTest::newRow("65") << 65.0 << "0:01:05";
+        QTest::newRow("3599.4") << 3599.4 << "0:59:59";
+        QTest::newRow("3599.6") << 3599.6 << "1:00:00";
+        QTest::newRow("86399") << 86399.0 << "23:59:59";
+        QTest::newRow("90000") << 90000.0 << "25:00:00";
+        QTest::newRow("past 32 bits") << 2147483648.0 << "596523:14:08";
+        QTest::newRow("largest 64-bit count") << 9223372036854775807.0 << "2562047788015215:30:07";
+        QTest::newRow("beyond 64 bits saturates") << 1e30 << "2562047788015215:30:07";
+    }
+    void formatDuration()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(FormatDuration(seconds), text);
+    }
+
+    void padNumber_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << 8 << "00000000";
+        QTest::newRow("1536") << qint64(1536) << 8 << "00000600";
+        QTest::newRow("210") << qint64(210) << 8 << "000000D2";
+        QTest::newRow("100000") << qint64(100000) << 8 << "000186A0";
+        QTest::newRow("int max") << qint64(2147483647) << 8 << "7FFFFFFF";
+        QTest::newRow("wider than width") << qint64(4096) << 2 << "1000";
+        QTest::newRow("-1 as 32 bits") << qint64(-1) << 8 << "FFFFFFFF";
+        QTest::newRow("2 GiB") << qint64(2147483648LL) << 8 << "80000000";
+        QTest::newRow("4 GiB - 1") << qint64(4294967295LL) << 8 << "FFFFFFFF";
+        QTest::newRow("4 GiB needs nine digits") << qint64(4294967296LL) << 8 << "100000000";
+    }
+    void padNumber()
+    {
+        QFETCH(qint64, value);
+        QFETCH(int, width);
+        QFETCH(QString, text);
+        QCOMPARE(PadNumber(value, width), text);
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("revision");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("256") << 256 << 2 << " (V1.5)";
+        QTest::newRow("0") << 0 << 2 << " (V1.5.2)";
+        QTest::newRow("257") << 257 << 2 << "1.5";
+        QTest::newRow("1") << 1 << 2 << "1.5.2";
+        QTest::newRow("2") << 2 << 2 << "";
+        QTest::newRow("rev 99") << 256 << 99 << " (V1.5)";
+        QTest::newRow("rev 100") << 256 << 100 << " (V1.5a)";
+        QTest::newRow("rev 149") << 256 << 149 << " (V1.5a)";
+        QTest::newRow("rev 150") << 256 << 150 << " (V1.5b)";
+        QTest::newRow("rev 250 to even") << 256 << 250 << " (V1.5b)";
+        QTest::newRow("rev 251") << 256 << 251 << " (V1.5c)";
+    }
+    void versionText()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, revision);
+        QFETCH(QString, text);
+        QCOMPARE(VersionText(flags, 1, 5, revision), text);
+    }
+
+    void programVersion()
+    {
+        // The build's own version numbers reach the text.
+        QCOMPARE(VersionText(256), QStringLiteral(" (V1.5)"));
+        QCOMPARE(VersionText(1), QStringLiteral("1.5.2"));
+    }
+
+    void iifText()
+    {
+        QCOMPARE(IifText("a", -1, "b"), QStringLiteral("a"));
+        QCOMPARE(IifText("a", 7, "b"), QStringLiteral("a"));
+        QCOMPARE(IifText("a", 0, "b"), QStringLiteral("b"));
+    }
+
+    void dateTexts()
+    {
+        // TZ is set for the test run, so the local fields are known.
+        const QDateTime local(QDate(2002, 3, 5), QTime(14, 7, 9));
+        const LocalDateTime t = LocalFromEpoch(local.toSecsSinceEpoch());
+        QCOMPARE(DateDisplayText(t), QStringLiteral("05.03.2002 14:07:09"));
+        QCOMPARE(DateKeyText(t), QStringLiteral("20020305140709"));
+        QCOMPARE(DateKeyNumber(t), int64_t(20020305140709LL));
+
+        const LocalDateTime late = LocalFromEpoch(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))
+                                                      .toSecsSinceEpoch());
+        QCOMPARE(DateDisplayText(late), QStringLiteral("31.12.2026 23:59:59"));
+        QVERIFY(DateKeyText(t) < DateKeyText(late));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFormat)
+#include "tst_format.moc"
