@@ -1,11 +1,15 @@
 #include <QApplication>
-#include <QWidget>
+
+#include "ui/main/form1.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Ladograf"));
-    window.show();
+    QApplication::setOrganizationName(QStringLiteral("Fennek Software"));
+    QApplication::setApplicationName(QStringLiteral("Ladograf"));
+    QApplication::setApplicationVersion(QStringLiteral(LADOGRAF_VERSION_TEXT));
+
+    Form1 form;
+    form.Form_Load();
     return app.exec();
 }

@@ -1,0 +1,325 @@
+#include <QSettings>
+
+#include "mainwindowfixture.h"
+#include "model/transferrates.h"
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindowFixture> f;
+
+    QString stored(const QString &key) const
+    {
+        return QSettings(f->settings.file(), QSettings::IniFormat).value(key).toString();
+    }
+    void store(const QString &key, const QString &value) const
+    {
+        QSettings(f->settings.file(), QSettings::IniFormat).setValue(key, value);
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<MainWindowFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void firstStart()
+    {
+        f->start();
+        Form1 &w = *f->form;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Ladograf"));
+        QCOMPARE(w.Regler[0]->value(), 4);
+        QCOMPARE(w.ReglerLabel[0]->text(), QStringLiteral("Modem 56 kBit"));
+        QCOMPARE(w.Regler[1]->value(), 90);
+        QCOMPARE(w.ReglerLabel[1]->text(), QStringLiteral("90 %"));
+        QCOMPARE(f->hintText(), QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
+        QCOMPARE(f->countText(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+        QCOMPARE(f->totalText(), QStringLiteral("( keine Auswahl )"));
+        QVERIFY(!w.Btn.at(4)->isEnabled());
+        QVERIFY(!w.Btn.at(8)->isEnabled());
+        QCOMPARE(w.Progress->value(), 0);
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor); // default pointer
+        // Both keys are written during every start.
+        QCOMPARE(stored("Regler0"), QStringLiteral("4"));
+        QCOMPARE(stored("Regler1"), QStringLiteral("90"));
+        // No stored place: centred.
+        QWidget probe;
+        probe.resize(w.frameGeometry().size());
+        CenterForm(&probe);
+        QCOMPARE(w.frameGeometry().topLeft(), probe.frameGeometry().topLeft());
+        QVERIFY(w.isVisible());
+    }
+
+    void storedSliders_data()
+    {
+        QTest::addColumn<QString>("regler0");
+        QTest::addColumn<QString>("regler1");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("availability");
+        QTest::newRow("11 and 10") << "11" << "10" << 11 << 10;
+        QTest::newRow("1 and 100") << "1" << "100" << 1 << 100;
+        QTest::newRow("0 and 9") << "0" << "9" << 4 << 90;
+        QTest::newRow("12 and 101") << "12" << "101" << 4 << 90;
+        QTest::newRow("abc and empty") << "abc" << "" << 4 << 90;
+        QTest::newRow("4.5 to even") << "4.5" << "55.5" << 4 << 56;
+        QTest::newRow("5.5 to even") << "5.5" << "54.5" << 6 << 54;
+        QTest::newRow("too large for 32 bits") << "99999999999" << "-99999999999" << 4 << 90;
+        QTest::newRow("wraps in 16 bits") << "65540" << "65626" << 4 << 90;
+    }
+    void storedSliders()
+    {
+        QFETCH(QString, regler0);
+        QFETCH(QString, regler1);
+        QFETCH(int, rate);
+        QFETCH(int, availability);
+        store("Regler0", regler0);
+        store("Regler1", regler1);
+        f->start();
+        QCOMPARE(f->form->Regler[0]->value(), rate);
+        QCOMPARE(f->form->Regler[1]->value(), availability);
+        QCOMPARE(f->form->ReglerLabel[1]->text(), QString::number(availability) + " %");
+        QCOMPARE(stored("Regler0"), QString::number(rate));
+        QCOMPARE(stored("Regler1"), QString::number(availability));
+    }
+
+    void storedPlace()
+    {
+        store("_Top", "0");
+        store("_Left", "0");
+        f->start();
+        QCOMPARE(f->form->frameGeometry().topLeft(), QPoint(0, 0));
+    }
+
+    void layout()
+    {
+        f->start();
+        Form1 &w = *f->form;
+        // 9375 x 6090 twips; 625 x 406 pixels at 96 dpi.
+        QCOMPARE(w.size(), QSize(Form1::tw(9375), Form1::tw(6090)));
+        if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96)
+            QCOMPARE(w.size(), QSize(625, 406));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+        const QMap<int, QString> captions = {
+            {0, "Liste l&öschen"}, {1, "Alle aus&wählen"}, {2, "&Keine Auswahl"},
+            {3, "Ausw. &umkehren"}, {4, "Aus&gew. löschen"}, {5, "&Info"},
+            {8, "&Neuberechnung"}, {9, "&Ende"}, {10, "H&ilfe"}};
+        QCOMPARE(int(w.Btn.size()), int(captions.size()));
+        for (auto it = captions.begin(); it != captions.end(); ++it) {
+            QPushButton *b = w.Btn.at(it.key());
+            QCOMPARE(b->text(), it.value());
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(it.value()));
+        }
+        QVERIFY(!w.Btn.count(6) && !w.Btn.count(7));
+        w.BtnClick(6); // ignored
+        w.BtnClick(7);
+
+        QCOMPARE(w.Frame1->title(), QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
+        QCOMPARE(w.Frame2->title(), QStringLiteral("Steuerung"));
+        QCOMPARE(w.ToolTipCheck->text(), QStringLiteral("Autom. Tipps"));
+        QVERIFY(!w.ToolTipCheck->isChecked());
+        const QStringList headings = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w.Label1[i]->text(), headings[i]);
+            QVERIFY(w.Label1[i]->font().italic());
+            QCOMPARE(w.Label1[i]->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+            QCOMPARE(w.Label1[i]->palette().color(QPalette::Window), QColor(Qt::black));
+        }
+        QCOMPARE(w.Regler[0]->minimum(), 1);
+        QCOMPARE(w.Regler[0]->maximum(), 11);
+        QCOMPARE(w.Regler[0]->singleStep(), 1);
+        QCOMPARE(w.Regler[0]->pageStep(), 2);
+        QCOMPARE(w.Regler[1]->minimum(), 10);
+        QCOMPARE(w.Regler[1]->maximum(), 100);
+        QCOMPARE(w.Regler[1]->pageStep(), 10);
+
+        const QStringList headers = {"Dateiname", "Größe", "Datum", "Dauer h:mm:ss", "",
+                                     "---hiddenchange---", "---hiddenfilelen---", "---hiddenladezeit---"};
+        QHeaderView *header = w.Liste->header();
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(f->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+            QCOMPARE(header->isSectionHidden(c), c >= 5);
+        }
+        QCOMPARE(header->sectionSize(0), Form1::tw(4500));
+        // The spacer fills the rest: no horizontal scroll bar on an empty list.
+        QVERIFY(!w.Liste->horizontalScrollBar()->isVisible());
+
+        // Keyboard order.
+        QWidget *order[] = {w.Liste, w.Btn.at(1), w.Btn.at(2), w.Btn.at(3), w.Btn.at(4), w.Btn.at(0),
+                            w.ToolTipCheck, w.Regler[0], w.Regler[1], w.Btn.at(8), w.Btn.at(10),
+                            w.Btn.at(5), w.Btn.at(9)};
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Liste));
+        for (QWidget *next : order) {
+            if (next == w.Liste || !next->isEnabled())
+                continue; // disabled buttons are passed over
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Liste));
+    }
+
+    void workedPass()
+    {
+        const QString path = f->makeFile("seite.htm", 100000, QDateTime(QDate(2002, 3, 5), QTime(14, 7, 9)));
+        f->start();
+        f->dropPaths({path});
+        QCOMPARE(f->rowTexts(0), QStringList({path, "97,7 KB", "05.03.2002 14:07:09", "0:00:21", "",
+                                              "20020305140709", "000186A0", "000000D2"}));
+        QCOMPARE(f->countText(), QStringLiteral("1 Datei, davon 1 ausgewählt"));
+        QCOMPARE(f->totalText(), QStringLiteral("0:00:21 für 97,7 KB"));
+        QCOMPARE(f->form->SelectedCount, 1);
+        QVERIFY(f->form->Btn.at(4)->isEnabled());
+        QVERIFY(f->form->Btn.at(8)->isEnabled());
+        QCOMPARE(f->form->Progress->value(), 0);
+        QCOMPARE(f->form->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void passCountsAndTotals()
+    {
+        const QString empty1 = f->makeFile("leer1.txt", 0);
+        const QString empty2 = f->makeFile("leer2.txt", 0);
+        const QString big = f->makeFile("gross.bin", 1048576);
+        f->start();
+        f->dropPaths({empty1, empty2});
+        // Only empty files selected: no time, though two rows are selected.
+        QCOMPARE(f->countText(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+        QCOMPARE(f->totalText(), QStringLiteral("( keine Auswahl )"));
+        QVERIFY(f->form->Btn.at(4)->isEnabled());
+        QCOMPARE(f->rowTexts(0).mid(1), QStringList({"0 Byte", f->rowTexts(0)[2], "0:00:00", "",
+                                                     f->rowTexts(0)[5], "00000000", "00000000"}));
+        f->click(2); // none selected
+        f->dropPaths({big});
+        QCOMPARE(f->countText(), QStringLiteral("3 Dateien, davon 1 ausgewählt"));
+        QCOMPARE(f->totalText(), QStringLiteral("0:03:40 für 1 MB"));
+        // Unselected rows are recalculated too.
+        QCOMPARE(f->rowTexts(f->rowOf(empty1))[1], QStringLiteral("0 Byte"));
+
+        // A file that grew shows its new size after the next pass.
+        QFile grow(big);
+        QVERIFY(grow.open(QIODevice::Append));
+        grow.write(QByteArray(1048576, 'x'));
+        grow.close();
+        f->click(1);
+        QCOMPARE(f->rowTexts(f->rowOf(big))[1], QStringLiteral("2 MB"));
+        QCOMPARE(f->totalText(), QStringLiteral("0:07:20 für 2 MB"));
+    }
+
+    void slidersRecalculateAndStore()
+    {
+        const QString path = f->makeFile("bild.jpg", 100000);
+        f->start();
+        Form1 &w = *f->form;
+
+        // With an empty list a move changes the label and the key, nothing else.
+        w.StatusPanel[0]->setText("unverändert");
+        w.Regler[0]->setValue(11);
+        QCOMPARE(w.ReglerLabel[0]->text(), QStringLiteral("DSL 768 kBit"));
+        QCOMPARE(stored("Regler0"), QStringLiteral("11"));
+        QCOMPARE(w.StatusPanel[0]->text(), QStringLiteral("unverändert"));
+
+        w.Regler[0]->setValue(4);
+        f->dropPaths({path});
+        f->click(2); // no row selected: rows still follow the sliders
+        QCOMPARE(f->rowTexts(0)[3], QStringLiteral("0:00:21"));
+        QSignalSpy passes(f->model(), &QAbstractItemModel::dataChanged);
+        QTest::keyClick(w.Regler[1], Qt::Key_PageUp); // 90 -> 100
+        QCOMPARE(w.Regler[1]->value(), 100);
+        QCOMPARE(w.ReglerLabel[1]->text(), QStringLiteral("100 %"));
+        QCOMPARE(stored("Regler1"), QStringLiteral("100"));
+        QCOMPARE(passes.count(), 1);
+        QCOMPARE(f->rowTexts(0)[1], QStringLiteral("97,7 KB")); // size unchanged
+        QCOMPARE(f->rowTexts(0)[3], QStringLiteral("0:00:19")); // 100000 / 5293.75
+        QCOMPARE(f->rowTexts(0)[7], QStringLiteral("000000BD"));
+        QTest::keyClick(w.Regler[0], Qt::Key_Home);
+        QCOMPARE(w.ReglerLabel[0]->text(), QStringLiteral("Modem 14,4 kBit"));
+        QCOMPARE(f->rowTexts(0)[3], QStringLiteral("0:01:03"));
+        QCOMPARE(stored("Regler0"), QStringLiteral("1"));
+    }
+
+    void buttons()
+    {
+        QStringList paths;
+        for (int i = 0; i < 4; ++i)
+            paths << f->makeFile(QString("d%1.txt").arg(i), 1000 * (i + 1));
+        f->start();
+        Form1 &w = *f->form;
+        f->dropPaths(paths);
+        QCOMPARE(f->selection(), QList<bool>({true, true, true, true}));
+
+        auto checkFocusOnList = [&]() { QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Liste)); };
+        w.Btn.at(9)->setFocus();
+        f->click(2);
+        QCOMPARE(f->selection(), QList<bool>({false, false, false, false}));
+        QCOMPARE(f->countText(), QStringLiteral("4 Dateien, davon 0 ausgewählt"));
+        QVERIFY(!w.Btn.at(4)->isEnabled() && !w.Btn.at(8)->isEnabled());
+        checkFocusOnList();
+
+        f->model()->setSelected(0, true);
+        f->model()->setSelected(2, true);
+        w.Btn.at(9)->setFocus();
+        f->click(3);
+        QCOMPARE(f->selection(), QList<bool>({false, true, false, true}));
+        QCOMPARE(f->countText(), QStringLiteral("4 Dateien, davon 2 ausgewählt"));
+        checkFocusOnList();
+
+        w.ListeSelect(7); // no such mode: nothing changes
+        QCOMPARE(f->selection(), QList<bool>({false, true, false, true}));
+
+        const QStringList kept = {f->rowPaths()[0], f->rowPaths()[2]};
+        f->click(4); // alternate rows
+        QCOMPARE(f->rowPaths(), kept);
+        QCOMPARE(f->countText(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
+        checkFocusOnList();
+
+        w.Btn.at(8)->setEnabled(true);
+        f->click(1);
+        QCOMPARE(f->selection(), QList<bool>({true, true}));
+        w.Btn.at(8)->setFocus();
+        f->click(8);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Btn.at(8)));
+
+        // Deleting every row keeps the hint; clearing the list shows the empty-list hint.
+        w.UserInfo("vorher");
+        f->click(4);
+        QCOMPARE(f->model()->rowCount(), 0);
+        QCOMPARE(f->hintText(), QStringLiteral("vorher"));
+        QCOMPARE(f->countText(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+        QCOMPARE(f->totalText(), QStringLiteral("( keine Auswahl )"));
+        f->click(0);
+        QCOMPARE(f->hintText(), QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
+        f->dropPaths(paths);
+        f->click(0);
+        QCOMPARE(f->model()->rowCount(), 0);
+        QCOMPARE(f->countText(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+        checkFocusOnList();
+    }
+
+    void helpButtonShowsTheMessageWithoutHelpFile()
+    {
+        QTemporaryDir emptyProgramDir;
+        SetAppPathOverride(emptyProgramDir.path());
+        f->start();
+        SeenMessageBox box;
+        AnswerNextMessageBox(&box);
+        f->click(10);
+        SetAppPathOverride(QString());
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+    }
+
+    void closingSavesThePlace()
+    {
+        f->start();
+        f->form->move(Form1::tw(1500), Form1::tw(750));
+        f->click(9);
+        QVERIFY(!f->form->isVisible());
+        QCOMPARE(stored("_Top"), QString::number(Form1::tw(750) * TwipsPerPixelY()));
+        QCOMPARE(stored("_Left"), QString::number(Form1::tw(1500) * TwipsPerPixelX()));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
