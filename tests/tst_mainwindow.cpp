@@ -142,7 +142,12 @@ private Q_SLOTS:
             QCOMPARE(f->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
             QCOMPARE(header->isSectionHidden(c), c >= 5);
         }
-        QCOMPARE(header->sectionSize(0), Form1::tw(4500));
+        // Figure columns hold their longest texts uncut.
+        const QFontMetrics metrics(w.Liste->font());
+        QVERIFY(header->sectionSize(1) > metrics.horizontalAdvance("nicht gefunden"));
+        QVERIFY(header->sectionSize(2) > metrics.horizontalAdvance("28.08.2026 28:28:28"));
+        QVERIFY(header->sectionSize(3) > metrics.horizontalAdvance("Dauer h:mm:ss"));
+        QVERIFY(header->sectionSize(0) >= Form1::tw(1500));
         // The spacer fills the rest: no horizontal scroll bar on an empty list.
         QVERIFY(!w.Liste->horizontalScrollBar()->isVisible());
 

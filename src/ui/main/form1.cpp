@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QUrl>
 
 #include "model/filelistmodel.h"
@@ -111,16 +112,31 @@ void Form1::buildLayout()
     header->setSectionsClickable(true);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(tw(150));
-    // The visible columns keep their widths, but never cut their own heading;
-    // the untitled spacer takes what is left instead of forcing a scroll bar.
-    const double widths[] = {4500, 666, 1444, 1000};
-    for (int c = 0; c < 4; ++c) {
+    // The figure columns are at least as wide as their longest text in this
+    // font, so no size or date is ever cut; the path column takes what is
+    // left, and the untitled spacer fills the rest without a scroll bar.
+    const QFontMetrics metrics(Liste->font());
+    const int padding = tw(180);
+    auto fitted = [&](double twips, std::initializer_list<const char *> samples) {
+        int width = tw(twips);
+        for (const char *sample : samples)
+            width = std::max(width, metrics.horizontalAdvance(text(sample)) + padding);
+        return width;
+    };
+    const int figureWidths[] = {
+        fitted(666, {"Größe", "1023,9 KB", "nicht gefunden"}),
+        fitted(1444, {"Datum", "28.08.2026 28:28:28"}),
+        fitted(1000, {"Dauer h:mm:ss", "888:88:88"}),
+    };
+    int remaining = tw(9015) - Liste->frameWidth() * 2
+                    - Liste->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - header->minimumSectionSize() - 2;
+    for (int c = 1; c <= 3; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Interactive);
-        const int headingWidth = header->fontMetrics().horizontalAdvance(
-                                     m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
-                                 + tw(180);
-        header->resizeSection(c, std::max(tw(widths[c]), headingWidth));
+        header->resizeSection(c, figureWidths[c - 1]);
+        remaining -= figureWidths[c - 1];
     }
+    header->setSectionResizeMode(FileListModel::ColName, QHeaderView::Interactive);
+    header->resizeSection(FileListModel::ColName, std::min(tw(4500), std::max(tw(1500), remaining)));
     header->setSectionResizeMode(FileListModel::ColSpacer, QHeaderView::Stretch);
     for (int c = FileListModel::ColDateKey; c < FileListModel::ColumnCount; ++c)
         header->setSectionHidden(c, true);
@@ -271,6 +287,8 @@ void Form1::buildLayout()
     StatusPanel[1] = new QLabel(Status);
     StatusPanel[1]->setObjectName(QStringLiteral("StatusPanel2"));
     StatusPanel[1]->setMinimumWidth(1);
+    for (QLabel *panel : StatusPanel)
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Status->addWidget(StatusPanel[0]);
     Status->addWidget(StatusPanel[1], 1);
 

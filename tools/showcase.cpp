@@ -1,0 +1,34 @@
+// Starts the main window with the given files and folders already dropped on
+// its list, for screenshots of the program in use:
+//   xvfb-run -a build/tools/ladograf_showcase FILE_OR_FOLDER...
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include "ui/main/filelistview.h"
+#include "ui/main/form1.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Form1 form;
+    form.Form_Load();
+    QList<QUrl> urls;
+    for (const QString &arg : app.arguments().mid(1))
+        urls.append(QUrl::fromLocalFile(arg));
+    QTimer::singleShot(200, &form, [&form, urls]() {
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget *viewport = form.Liste->viewport();
+        QDragEnterEvent enter(viewport->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(QPointF(viewport->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    });
+    return app.exec();
+}
