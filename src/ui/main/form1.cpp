@@ -72,7 +72,9 @@ Form1::Form1(QWidget *parent)
     setWindowTitle(QStringLiteral("---"));
     setWindowIcon(ProgramIcon());
     m_model = new FileListModel(this);
-    m_model->setRowIcon(PictureIcon(QStringLiteral(":/images/note16.svg")));
+    ImageList1 = {PictureIcon(QStringLiteral(":/images/folder16.svg")),
+                  PictureIcon(QStringLiteral(":/images/note16.svg"))};
+    m_model->setRowIcon(ImageList1[1]); // every row shows the note page
     buildLayout();
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this]() { Form_QueryUnload(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {
@@ -85,7 +87,9 @@ Form1::~Form1() = default;
 
 void Form1::buildLayout()
 {
+    // The classic dialog font where it is installed, else the system's own.
     QFont uiFont = QApplication::font();
+    uiFont.setFamilies({QStringLiteral("MS Sans Serif"), uiFont.family()});
     uiFont.setPointSizeF(8.25);
     setFont(uiFont);
     setFixedSize(tw(9375), tw(6090));
@@ -477,10 +481,9 @@ void Form1::yieldToEvents()
     StatusPanel[1]->setText(m_pendingHint);
     // Showing new rows costs the view a relayout of the whole list, so it is
     // done a few times a second, not at every yield.
-    static QElapsedTimer lastShown;
-    if (!lastShown.isValid() || lastShown.elapsed() >= 200) {
+    if (!m_rowsShown.isValid() || m_rowsShown.elapsed() >= 200) {
         m_model->flushAdded();
-        lastShown.start();
+        m_rowsShown.start();
     }
     m_deferHints = false;
     QCoreApplication::processEvents();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QIcon>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -50,6 +52,7 @@ public:
     QLabel *Image2 = nullptr;
     QStatusBar *Status = nullptr;
     std::array<QLabel *, 2> StatusPanel{}; // panels 1 and 2 of Status
+    std::array<QIcon, 2> ImageList1;       // pictures 1 (folder) and 2 (note page)
 
     FileListModel *model() const { return m_model; }
 
@@ -99,4 +102,5 @@ private:
     bool m_positionSaved = false;
     bool m_deferHints = false;
     QString m_pendingHint;
+    QElapsedTimer m_rowsShown; // when added rows were last handed to the view
 };
