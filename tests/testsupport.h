@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include "services/settings.h"
@@ -65,3 +66,13 @@ inline void AnswerNextMessageBox(SeenMessageBox *seen, int timeoutMs = 5000)
     });
     timer->start();
 }
+
+// Catches what the program hands to the desktop (QDesktopServices::setUrlHandler).
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void handle(const QUrl &url) { urls.append(url); }
+};

@@ -1,3 +1,4 @@
+#include <QDesktopServices>
 #include <QSettings>
 
 #include "mainwindowfixture.h"
@@ -302,17 +303,41 @@ private Q_SLOTS:
         checkFocusOnList();
     }
 
-    void helpButtonShowsTheMessageWithoutHelpFile()
+    void helpButton_data()
     {
-        QTemporaryDir emptyProgramDir;
-        SetAppPathOverride(emptyProgramDir.path());
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("opened"); // empty: the not-found message
+        QTest::newRow("hilfe.htm and index.htm") << QStringList{"hilfe.htm", "index.htm"} << "hilfe.htm";
+        QTest::newRow("only index.htm") << QStringList{"index.htm"} << "index.htm";
+        QTest::newRow("neither") << QStringList{} << "";
+    }
+    void helpButton()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, opened);
+        QTemporaryDir programDir;
+        for (const QString &name : files) {
+            QFile file(programDir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "handle");
+        SetAppPathOverride(programDir.path());
         f->start();
         SeenMessageBox box;
-        AnswerNextMessageBox(&box);
+        if (opened.isEmpty())
+            AnswerNextMessageBox(&box);
         f->click(10);
         SetAppPathOverride(QString());
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+        QDesktopServices::unsetUrlHandler("file");
+        if (opened.isEmpty()) {
+            QVERIFY(box.seen);
+            QCOMPARE(box.text, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+            QVERIFY(catcher.urls.isEmpty());
+        } else {
+            QVERIFY(!box.seen); // no confirmation from the button
+            QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(programDir.filePath(opened))});
+        }
     }
 
     void closingSavesThePlace()

@@ -7,16 +7,6 @@
 #include "services/shell.h"
 #include "testsupport.h"
 
-// Catches what the program hands to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void handle(const QUrl &url) { urls.append(url); }
-};
-
 class TestShell : public QObject
 {
     Q_OBJECT

@@ -1,12 +1,15 @@
 // Starts the main window with the given files and folders already dropped on
 // its list, for screenshots of the program in use:
-//   xvfb-run -a build/tools/ladograf_showcase FILE_OR_FOLDER...
+//   xvfb-run -a build/tools/ladograf_showcase [--info] [--tips] FILE_OR_FOLDER...
+// --info also opens the About window, --tips switches the tool tips on.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+
+#include <QCheckBox>
 
 #include "ui/main/filelistview.h"
 #include "ui/main/form1.h"
@@ -17,8 +20,14 @@ int main(int argc, char *argv[])
     Form1 form;
     form.Form_Load();
     QList<QUrl> urls;
-    for (const QString &arg : app.arguments().mid(1))
-        urls.append(QUrl::fromLocalFile(arg));
+    for (const QString &arg : app.arguments().mid(1)) {
+        if (arg == QLatin1String("--info"))
+            QTimer::singleShot(400, &form, [&form]() { form.BtnClick(5); });
+        else if (arg == QLatin1String("--tips"))
+            form.ToolTipCheck->click();
+        else
+            urls.append(QUrl::fromLocalFile(arg));
+    }
     QTimer::singleShot(200, &form, [&form, urls]() {
         QMimeData data;
         data.setUrls(urls);

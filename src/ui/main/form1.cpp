@@ -24,8 +24,11 @@
 #include "model/filesystem.h"
 #include "model/format.h"
 #include "model/transferrates.h"
+#include "services/banner.h"
 #include "services/settings.h"
 #include "services/shell.h"
+#include "ui/about/infoform.h"
+#include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
 #include "ui/pictures.h"
 
@@ -172,6 +175,8 @@ void Form1::buildLayout()
 
     ToolTipCheck = new QCheckBox(text("Autom. Tipps"), Frame1);
     named(ToolTipCheck, "ToolTipCheck");
+    connect(ToolTipCheck, &QCheckBox::clicked, this,
+            [this]() { LoadToolTips(ToolTipCheck->isChecked() ? 1 : 0); });
     place(ToolTipCheck, 7560, 3600, 1575, 312);
 
     // --- lower band: sliders, totals, banner and the program buttons -----------
@@ -259,18 +264,27 @@ void Form1::buildLayout()
 
     makeButton({8, "&Neuberechnung", 45, 690, 1905, 345, Picture1eeeeeee});
 
-    Image1 = new QLabel(Picture28387763);
+    // Both banners as laid out; ChooseBanner hides one of them at start.
+    Image1 = new ClickablePicture(Picture28387763);
     named(Image1, "Image1");
-    Image1->setScaledContents(true);
     place(Image1, 60, 60, 2505, 675);
-    Image1->setPixmap(RenderPicture(QStringLiteral(":/banners/fennek-wide.svg"), Image1->size(),
-                                    devicePixelRatioF()));
-    Image2 = new QLabel(Picture28387763);
+    Image2 = new ClickablePicture(Picture28387763);
     named(Image2, "Image2");
-    Image2->setScaledContents(true);
     place(Image2, 0, 0, 780, 255);
-    Image2->setPixmap(RenderPicture(QStringLiteral(":/banners/quarkpost-wide.svg"),
-                                    QSize(tw(2505), tw(675)), devicePixelRatioF()));
+    // Both pictures are drawn for the maker's box, where either one shows.
+    const QSize bannerSize = Image1->size();
+    Image1->setPixmap(RenderPicture(QStringLiteral(":/banners/fennek-wide.svg"), bannerSize,
+                                    devicePixelRatioF()));
+    Image2->setPixmap(RenderPicture(QStringLiteral(":/banners/quarkpost-wide.svg"), bannerSize,
+                                    devicePixelRatioF()));
+    Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
+    Image2->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-quarkpost.svg"), 10, 2));
+    Image1->setToolTip(text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+    Image2->setToolTip(text("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
+    for (ClickablePicture *banner : {Image1, Image2})
+        banner->setScaledContents(true);
+    connect(Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
+    connect(Image2, &ClickablePicture::clicked, this, []() { OpenMagazineSite(); });
 
     const ButtonSpec programButtons[] = {
         {10, "H&ilfe", 60, 930, 795, 315, Picture28387763},
@@ -310,7 +324,7 @@ void Form1::buildLayout()
 void Form1::Form_Load()
 {
     setWindowTitle(QStringLiteral("Ladograf"));
-    Image2->hide(); // the banner choice comes with the banners themselves
+    ChooseBanner(this);
     ToolTipCheck->setToolTip(text("Schaltet die automatischen Hinweise ein oder aus"));
     DefineStandardTransferRates();
     UserInfoLeereListe();
@@ -378,7 +392,7 @@ void Form1::BtnClick(int index)
         ChkSituation();
         break;
     case 5:
-        Q_EMIT infoRequested();
+        InfoForm::Show();
         break;
     case 8:
         ChkSituation();
@@ -406,6 +420,28 @@ void Form1::UserInfo(const QString &hint)
 void Form1::UserInfoLeereListe()
 {
     UserInfo(text("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
+}
+
+void Form1::LoadToolTips(int16_t mode)
+{
+    struct Tip { QWidget *control; const char *text; };
+    const Tip tips[] = {
+        {Liste, "Ziehen Sie die Namen der zu prüfenden Dateien in diese Liste"},
+        {Btn.at(0), "Löscht alle Dateinamen aus der obenstehenden Liste"},
+        {Btn.at(1), "Markiert alle Dateien in der Liste als ausgewählt"},
+        {Btn.at(2), "Löscht alle Dateimarkierungen"},
+        {Btn.at(3), "Kehrt die aktuelle Dateiauswahl um"},
+        {Btn.at(4), "Löscht alle markierten Dateinamen aus der obenstehenden Liste"},
+        {Btn.at(8), "Startet die Bearbeitung aller markierten Dateien in der Liste"},
+        {Btn.at(9), "Beendet das Programm"},
+        {Btn.at(5), "Gibt Zusatzinfos über das Programm"},
+        {Btn.at(10), "Startet die Online-Hilfe"},
+        {Progress, "Zeigt den aktuellen Verarbeitungsstand an"},
+        {StatusPanel[0], "Kleine Statistik über die Dateien in der Liste"},
+        {StatusPanel[1], "Programmstatus und Hinweise für den Anwender"},
+    };
+    for (const Tip &tip : tips)
+        tip.control->setToolTip(mode ? text(tip.text) : QString());
 }
 
 // --- recalculation --------------------------------------------------------------------

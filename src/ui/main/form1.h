@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 
+class ClickablePicture;
 class FileListModel;
 class FileListView;
 class QCheckBox;
@@ -48,8 +49,8 @@ public:
     std::array<QLabel *, 2> ReglerLabel{};
     QLabel *GesamtzeitLabel = nullptr;
     QProgressBar *Progress = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *Image2 = nullptr;
+    ClickablePicture *Image1 = nullptr;
+    ClickablePicture *Image2 = nullptr;
     QStatusBar *Status = nullptr;
     std::array<QLabel *, 2> StatusPanel{}; // panels 1 and 2 of Status
     std::array<QIcon, 2> ImageList1;       // pictures 1 (folder) and 2 (note page)
@@ -71,6 +72,7 @@ public:
     void BtnClick(int index);
     void UserInfo(const QString &text);
     void UserInfoLeereListe();
+    void LoadToolTips(int16_t mode);
     void ListeSelect(int16_t mode);
     void ClearAllSelectedItems();
     void ListeColumnClick(int column); // 1-based
@@ -82,10 +84,6 @@ public:
 
     // Twips to this screen's pixels.
     static int tw(double twips);
-
-Q_SIGNALS:
-    // The "&Info" button; the About dialog is opened by whoever listens.
-    void infoRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,173 @@
+#include "ui/about/infoform.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include "model/format.h"
+#include "services/settings.h"
+#include "services/shell.h"
+#include "ui/clickablepicture.h"
+#include "ui/main/form1.h"
+#include "ui/pictures.h"
+
+namespace {
+
+QPointer<InfoForm> &theInstance()
+{
+    static QPointer<InfoForm> form;
+    return form;
+}
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+InfoForm *InfoForm::Show()
+{
+    QPointer<InfoForm> &form = theInstance();
+    if (!form) {
+        form = new InfoForm;
+        form->Form_Load();
+        form->show();
+    } else {
+        form->show();
+        form->raise();
+        form->activateWindow();
+    }
+    return form;
+}
+
+InfoForm *InfoForm::instance()
+{
+    return theInstance();
+}
+
+bool InfoForm::PlaceInCorner(int screenWidthPixels, int screenHeightPixels)
+{
+    return screenHeightPixels <= 480 || screenWidthPixels <= 640;
+}
+
+QString InfoForm::DialogText(int year)
+{
+    const QString description = text("Praktische Ladezeitkontrolle für Webseiten");
+    const QString first = QStringLiteral("Ladograf") + VersionText(256) + text(" –")
+                          + IifText(QStringLiteral(" "), description.isEmpty() ? 0 : -1, QString())
+                          + description;
+    const QString second = text("Copyright © ") + QString::number(year) + QStringLiteral(" Fennek Software");
+    const QString third = QStringLiteral("Ladograf ")
+                          + text("gehört zu einer ganzen Serie von nützlichen, kleinen Helfern im PC-Alltag. "
+                                 "Interesse? Weitere Infos gibt es im Internet unter ")
+                          + QString::fromLatin1(kMakerSite).toUpper()
+                          + text(". Mit einem Klick auf den Taster links unten können Sie sich direkt "
+                                 "verbinden lassen ...");
+    // One empty line between the blocks.
+    return first + QStringLiteral("\n\n") + second + QStringLiteral("\n\n") + third;
+}
+
+QString InfoForm::MailAddress()
+{
+    return QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail) + QStringLiteral("?subject=")
+           + QStringLiteral("Ladograf") + VersionText(256) + QStringLiteral(" unter ") + SystemName()
+           + QLatin1Char(' ') + WinVersionText();
+}
+
+InfoForm::InfoForm()
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("InfoForm"));
+    setAttribute(Qt::WA_DeleteOnClose); // closing unloads it; the next showing loads anew
+    setWindowIcon(ProgramIcon());
+    setFixedSize(Form1::tw(9390), Form1::tw(4875));
+    auto place = [](QWidget *w, double left, double top, double width, double height) {
+        w->setGeometry(Form1::tw(left), Form1::tw(top), Form1::tw(width), Form1::tw(height));
+    };
+
+    Image1 = new ClickablePicture(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    place(Image1, 60, 120, 975, 4635);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(RenderPicture(QStringLiteral(":/banners/fennek-upright.svg"), Image1->size(),
+                                    devicePixelRatioF()));
+    Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
+    Image1->setToolTip(text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+    connect(Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
+
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("Label0"));
+    QFont font = label->font();
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), font.family()});
+    font.setPointSizeF(9.75);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(label, 1140, 120, 8115, 3975);
+    Label[0] = label;
+
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    place(Line1, 1140, 4170, 8160, 60);
+
+    struct Spec { int index; const char *caption; double left, width; };
+    const Spec buttons[] = {
+        {1, "Fennek besuchen", 1140, 1875},
+        {0, "&Mail an Fennek schreiben", 3758, 3000},
+        {3, "&Schliessen", 7500, 1845},
+    };
+    for (const Spec &spec : buttons) {
+        auto *button = new QPushButton(text(spec.caption), this);
+        button->setObjectName(QStringLiteral("Btn%1").arg(spec.index));
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        place(button, spec.left, 4320, spec.width, 435);
+        connect(button, &QPushButton::clicked, this, [this, index = spec.index]() { BtnClick(index); });
+        Btn[spec.index] = button;
+    }
+    Btn[1]->setToolTip(text("... startet Ihren Internet-Browser mit dem Ziel ")
+                       + QString::fromLatin1(kMakerNewProgramsPage));
+    Btn[3]->setToolTip(text("... bringt Sie zurück zum Programm"));
+    setTabOrder(Btn[1], Btn[0]);
+    setTabOrder(Btn[0], Btn[3]);
+}
+
+void InfoForm::Form_Load()
+{
+    setWindowTitle(QStringLiteral("Ladograf") + QStringLiteral(" - Info"));
+    Btn[1]->setText(text("Fennek besuchen"));
+    Btn[3]->setText(text("&Schliessen"));
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen ? screen->geometry().size() : QSize();
+    if (screen && PlaceInCorner(pixels.width(), pixels.height()))
+        move(screen->geometry().topLeft());
+    else
+        CenterForm(this);
+
+    Label[0]->setText(DialogText(QDate::currentDate().year()));
+}
+
+void InfoForm::BtnClick(int index)
+{
+    switch (index) {
+    case 0:
+        ShellOpen(MailAddress(), 0);
+        break;
+    case 1:
+        OpenMakerSite();
+        break;
+    case 3:
+        close();
+        break;
+    default:
+        break;
+    }
+}

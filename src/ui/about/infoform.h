@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+
+class ClickablePicture;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The About window: program, version and purpose, a copyright line, a note
+// on the maker's other programs, and buttons to visit the maker or write
+// a mail. It has no owner and does not block, and there is only ever one:
+// Show() opens it or brings the open one to the front.
+class InfoForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static InfoForm *Show();
+    static InfoForm *instance();
+
+    // Screens this small (in pixels) get the window in their corner.
+    static bool PlaceInCorner(int screenWidthPixels, int screenHeightPixels);
+    static QString DialogText(int year);
+    static QString MailAddress();
+
+    ClickablePicture *Image1 = nullptr;
+    std::map<int, QLabel *> Label;
+    QFrame *Line1 = nullptr;
+    std::map<int, QPushButton *> Btn; // 0, 1 and 3
+
+    void BtnClick(int index);
+
+private:
+    InfoForm();
+    void Form_Load();
+};
