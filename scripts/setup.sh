@@ -19,7 +19,7 @@ packages=(
     cmake ninja-build g++
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins
     libgl-dev libxkbcommon-x11-0 libxcb-cursor0
-    xvfb xauth x11-utils tzdata fonts-dejavu-core
+    xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
 )
 
 missing=()
