@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "mainwindowfixture.h"
+#include "model/format.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -77,12 +78,12 @@ private Q_SLOTS:
         f->form->WalkFolder(top, true);
         const QString sep = QDir::separator();
         // Files directly in the folder come first; subfolders follow in visiting order.
-        QCOMPARE(f->form->FoundFiles.first(), top + sep + "0.txt");
+        QCOMPARE(f->form->FoundFiles.text(0), top + sep + "0.txt");
         QCOMPARE(f->form->FoundFiles.size(), 3);
         QCOMPARE(f->form->FoundFolders.size(), 2);
         // A walk with first=true starts the lists afresh.
         f->form->WalkFolder(top + sep + "a", true);
-        QCOMPARE(f->form->FoundFiles, QStringList{top + sep + "a" + sep + "1.txt"});
+        QCOMPARE(f->form->FoundFiles.toStringList(), QStringList{top + sep + "a" + sep + "1.txt"});
         QVERIFY(f->form->FoundFolders.isEmpty());
     }
 
@@ -289,6 +290,30 @@ private Q_SLOTS:
         QCOMPARE(f->rowTexts(f->rowOf(gone)).mid(1, 3), QStringList({"1 KB", "02.01.2020 03:04:05", "0:00:00"}));
         QCOMPARE(f->totalText(), QStringLiteral("0:00:01 für 3 KB"));
         QCOMPARE(f->rowPaths(), QStringList({gone, keep}));
+    }
+
+    void longListsGiveTheSameFigures()
+    {
+        // Long lists are measured from several threads; the sums must still
+        // be taken in list order, in single precision.
+        const QString top = f->makeFolder("lang");
+        QStringList paths;
+        for (int i = 0; i < 2600; ++i)
+            paths << f->makeFile(QString("lang/d%1/f%2.bin").arg(i / 100).arg(i), 37 * i + 11);
+        f->dropPaths({top});
+        QStringList files = f->rowPaths();
+        QCOMPARE(files.size(), 2600 + 26);
+        float size = 0.0f, seconds = 0.0f;
+        const float rate = 4764.375f;
+        for (const QString &p : files) {
+            const qint64 length = QFileInfo(p).isDir() ? 0 : QFileInfo(p).size();
+            size = float(double(size) + double(length));
+            seconds += float(double(length) / double(rate));
+        }
+        QCOMPARE(f->countText(), QStringLiteral("2626 Dateien, davon 2626 ausgewählt"));
+        QCOMPARE(f->totalText(), FormatDuration(seconds) + QStringLiteral(" für ") + FormatBytes(size, 1, 0));
+        const int last = f->rowOf(paths.last());
+        QCOMPARE(f->rowTexts(last)[6], PadNumber(37 * 2599 + 11, 8));
     }
 
     void secondDropAtAYieldIsRefused()

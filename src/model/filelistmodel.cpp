@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "model/filesystem.h"
 #include "model/format.h"
@@ -73,14 +74,15 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 
 QString FileListModel::path(int row) const
 {
-    return rowAt(row).path;
+    const Row &r = rowAt(row);
+    return QString::fromUtf8(m_paths.data(r.path), qsizetype(r.pathSize));
 }
 
 QString FileListModel::text(int row, int column) const
 {
     const Row &r = rowAt(row);
     if (column == ColName)
-        return r.path;
+        return path(row);
     if (r.state == Missing)
         return column == ColSize ? QStringLiteral("nicht gefunden") : QString();
     if (r.state == Unmeasured)
@@ -146,15 +148,62 @@ void FileListModel::rebuildIndex()
         indexRow(i);
 }
 
+int FileListModel::comparePaths(std::string_view a, std::string_view b, Qt::CaseSensitivity cs)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) {
+            // Beyond ASCII the decoded texts decide.
+            return QString::compare(QString::fromUtf8(a.data() + i, qsizetype(a.size() - i)),
+                                    QString::fromUtf8(b.data() + i, qsizetype(b.size() - i)), cs);
+        }
+        if (cs == Qt::CaseInsensitive) {
+            if (x >= 'A' && x <= 'Z')
+                x += 'a' - 'A';
+            if (y >= 'A' && y <= 'Z')
+                y += 'a' - 'A';
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+uint32_t FileListModel::foldedHash(std::string_view utf8Path)
+{
+    uint32_t h = 2166136261u;
+    for (const char ch : utf8Path) {
+        uint32_t c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) // beyond ASCII: fold the decoded text
+            return foldedHash(QString::fromUtf8(utf8Path.data(), qsizetype(utf8Path.size())));
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+
 bool FileListModel::containsPath(const QString &path) const
+{
+    const QByteArray utf8 = path.toUtf8();
+    return containsPath(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+bool FileListModel::containsPath(std::string_view utf8Path) const
+{
+    return containsPath(utf8Path, foldedHash(utf8Path));
+}
+
+bool FileListModel::containsPath(std::string_view utf8Path, uint32_t hash) const
 {
     if (m_slots.empty())
         return false;
-    const uint32_t hash = foldedHash(path);
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
         const Row &row = m_rows[m_slots[slot] - 1];
-        if (row.hash == hash && QString::compare(row.path, path, Qt::CaseInsensitive) == 0)
+        if (row.hash == hash && comparePaths(pathBytes(row), utf8Path, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -162,12 +211,20 @@ bool FileListModel::containsPath(const QString &path) const
 
 bool FileListModel::addRow(const QString &path)
 {
-    if (containsPath(path))
+    const QByteArray utf8 = path.toUtf8();
+    return addRow(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+bool FileListModel::addRow(std::string_view utf8Path)
+{
+    const uint32_t hash = foldedHash(utf8Path);
+    if (containsPath(utf8Path, hash))
         return false;
     Row row;
-    row.path = path;
-    row.hash = foldedHash(path);
-    m_rows.push_back(std::move(row));
+    row.path = m_paths.add(utf8Path.data(), utf8Path.size());
+    row.pathSize = uint32_t(utf8Path.size());
+    row.hash = hash;
+    m_rows.push_back(row);
     if (m_slots.size() < m_rows.size() * 2 + 2)
         rebuildIndex();
     else
@@ -190,6 +247,8 @@ void FileListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_paths.clear();
     m_visibleRows = 0;
     m_slots.clear();
     endResetModel();
@@ -217,7 +276,19 @@ void FileListModel::removeSelected()
         beginRemoveRows(QModelIndex(), first, last);
     else
         beginResetModel();
-    std::erase_if(m_rows, [](const Row &row) { return row.selected; });
+    // Keep the paths of the rows that stay, packed anew.
+    PathStore kept;
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (const Row &row : m_rows) {
+        if (row.selected)
+            continue;
+        Row copy = row;
+        copy.path = kept.add(m_paths.data(row.path), row.pathSize);
+        rows.push_back(copy);
+    }
+    m_rows = std::move(rows);
+    m_paths = std::move(kept);
     m_visibleRows = int(m_rows.size());
     rebuildIndex();
     if (block)
@@ -342,9 +413,10 @@ void FileListModel::sortNow()
     const bool descending = m_sortOrder == 1;
     if (m_sortKey == ColName) {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            int c = QString::compare(m_rows[a].path, m_rows[b].path, Qt::CaseInsensitive);
+            const std::string_view pa = pathBytes(m_rows[a]), pb = pathBytes(m_rows[b]);
+            int c = comparePaths(pa, pb, Qt::CaseInsensitive);
             if (c == 0)
-                c = QString::compare(m_rows[a].path, m_rows[b].path, Qt::CaseSensitive);
+                c = comparePaths(pa, pb, Qt::CaseSensitive);
             return descending ? c > 0 : c < 0;
         });
     } else if (m_sortKey >= ColDateKey) {
@@ -388,6 +460,35 @@ void FileListModel::sortNow()
 
 // --- recalculation -----------------------------------------------------------
 
+bool FileListModel::measureRows(int from, int to, const std::function<void(int)> &progress)
+{
+    bool keysChanged = false;
+    const int count = to - from;
+    int shownPercent = -1;
+    FolderStatCache statter;
+    for (int r = from; r < to; ++r) {
+        if (progress) {
+            const int percent = int(static_cast<float>(double(r - from + 1) / count * 100.0));
+            if (percent != shownPercent) {
+                shownPercent = percent;
+                progress(percent);
+            }
+        }
+        Row &row = rowAt(r);
+        const FileFacts facts = statter.stat(m_paths.data(row.path), row.pathSize);
+        const RowState state = facts.found ? Found : Missing;
+        if (state != row.state || facts.length != row.length || facts.modified != row.modified) {
+            keysChanged = true;
+            if (facts.found && facts.modified != row.modified)
+                row.dateKey = DateKeyNumber(LocalFromEpoch(facts.modified));
+            row.state = state;
+            row.length = facts.found ? facts.length : 0;
+            row.modified = facts.found ? facts.modified : INT64_MIN;
+        }
+    }
+    return keysChanged;
+}
+
 FileListModel::PassTotals FileListModel::recalculate(float effectiveRate,
                                                      const std::function<void(int)> &progress)
 {
@@ -396,36 +497,37 @@ FileListModel::PassTotals FileListModel::recalculate(float effectiveRate,
     if (effectiveRate != m_rate && m_sortKey == ColTimeKey)
         m_sortDirty = true;
     m_rate = effectiveRate;
-
     const int n = m_visibleRows;
     totals.rows = n;
-    int shownPercent = -1;
+
+    // The system calls dominate a pass, so long lists are stated from
+    // several threads, each on its own rows; the sums below stay in list
+    // order, so every figure is the same as from one thread.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = n >= 2048 ? int(std::min(cores, 4u)) : 1;
+    std::vector<char> changed(size_t(parts), 0);
+    std::vector<std::thread> helpers;
+    for (int p = 1; p < parts; ++p) {
+        helpers.emplace_back([this, p, parts, n, &changed]() {
+            changed[size_t(p)] = measureRows(int(int64_t(n) * p / parts), int(int64_t(n) * (p + 1) / parts), {});
+        });
+    }
+    // This thread takes the first share and shows the progress.
+    changed[0] = measureRows(0, int(int64_t(n) / parts), progress);
+    for (std::thread &t : helpers)
+        t.join();
+    if (std::find(changed.begin(), changed.end(), 1) != changed.end())
+        m_sortDirty = true;
+
     for (int r = 0; r < n; ++r) {
-        if (progress) {
-            const int percent = int(static_cast<float>(double(r + 1) / n * 100.0));
-            if (percent != shownPercent) {
-                shownPercent = percent;
-                progress(percent);
-            }
-        }
-        Row &row = rowAt(r);
-        const FileFacts facts = StatPath(row.path);
-        const RowState state = facts.found ? Found : Missing;
-        if (state != row.state || facts.length != row.length || facts.modified != row.modified) {
-            m_sortDirty = true;
-            if (facts.found && facts.modified != row.modified)
-                row.dateKey = DateKeyNumber(LocalFromEpoch(facts.modified));
-            row.state = state;
-            row.length = facts.found ? facts.length : 0;
-            row.modified = facts.found ? facts.modified : INT64_MIN;
-        }
-        if (row.selected) {
-            ++totals.selected;
-            if (facts.found) {
-                // Each sum is rounded to single precision, as a float total would be.
-                totals.size = float(double(totals.size) + double(row.length));
-                totals.seconds = totals.seconds + LoadSeconds(row.length, effectiveRate);
-            }
+        const Row &row = rowAt(r);
+        if (!row.selected)
+            continue;
+        ++totals.selected;
+        if (row.state == Found) {
+            // Each sum is rounded to single precision, as a float total would be.
+            totals.size = float(double(totals.size) + double(row.length));
+            totals.seconds = totals.seconds + LoadSeconds(row.length, effectiveRate);
         }
     }
     if (n > 0)

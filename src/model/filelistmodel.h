@@ -6,13 +6,16 @@
 #include <functional>
 #include <vector>
 
+#include "model/pathstore.h"
+
 // The rows of the file list: each row's path, its selection, and the length
 // and date the last recalculation found. The column texts are made on
 // demand from those facts and the rate of the last recalculation, so a pass
 // touches no text and a view only formats the rows it shows.
 //
 // Rows are stored in reverse: view row r lives at m_rows[n-1-r], so adding
-// a row at the top of the list is an append.
+// a row at the top of the list is an append. Paths are kept as UTF-8 in a
+// PathStore; a row itself is a few numbers.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -50,10 +53,12 @@ public:
     // --- rows ---------------------------------------------------------------
     // Case-insensitive, like the whole-text search of the list.
     bool containsPath(const QString &path) const;
+    bool containsPath(std::string_view utf8Path) const;
     // Adds a selected row at the top; a path already listed is ignored.
     // Returns whether a row was added. Views learn of added rows in batches
     // (flushAdded), and every other operation flushes first.
     bool addRow(const QString &path);
+    bool addRow(std::string_view utf8Path);
     void flushAdded();
     void clear();
     void removeSelected();
@@ -92,23 +97,37 @@ Q_SIGNALS:
 private:
     enum RowState : uint8_t { Unmeasured, Found, Missing };
     struct Row {
-        QString path;
+        PathStore::Handle path = 0;
+        uint32_t pathSize = 0;
+        uint32_t hash = 0;
         int64_t length = 0;
         int64_t modified = INT64_MIN;
         int64_t dateKey = 0;
-        uint32_t hash = 0;
         RowState state = Unmeasured;
         bool selected = true;
     };
 
-    const Row &rowAt(int viewRow) const { return m_rows[m_rows.size() - 1 - size_t(viewRow)]; }
-    Row &rowAt(int viewRow) { return m_rows[m_rows.size() - 1 - size_t(viewRow)]; }
+    const Row &rowAt(int viewRow) const { return m_rows[size_t(m_visibleRows - 1 - viewRow)]; }
+    Row &rowAt(int viewRow) { return m_rows[size_t(m_visibleRows - 1 - viewRow)]; }
+    std::string_view pathBytes(const Row &row) const
+    {
+        return std::string_view(m_paths.data(row.path), row.pathSize);
+    }
+    // Stats rows from..to (view order) and updates their facts; true if a
+    // sort key changed.
+    bool measureRows(int from, int to, const std::function<void(int)> &progress);
     int64_t keyValue(const Row &row, int key) const;
     void sortNow();
     void rebuildIndex();
     void indexRow(uint32_t storage);
     static uint32_t foldedHash(const QString &path);
+    static uint32_t foldedHash(std::string_view utf8Path);
+    bool containsPath(std::string_view utf8Path, uint32_t hash) const;
+    // Orders like QString::compare on the decoded texts, without decoding
+    // where both sides are plain ASCII.
+    static int comparePaths(std::string_view a, std::string_view b, Qt::CaseSensitivity cs);
 
+    PathStore m_paths;
     std::vector<Row> m_rows;
     int m_visibleRows = 0; // rows the view has been told about
     std::vector<uint32_t> m_slots; // open addressing: storage index + 1, 0 = empty

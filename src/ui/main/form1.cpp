@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -512,9 +516,19 @@ void Form1::ListeClick()
 
 // --- collecting files -----------------------------------------------------------------
 
+void Form1::showDeferredHint()
+{
+    if (m_hintPathPending) {
+        UserInfo(text("Die Liste wird aufgefüllt: ")
+                 + QString::fromUtf8(m_pendingHintPath.data(), qsizetype(m_pendingHintPath.size())));
+        m_hintPathPending = false;
+    }
+    StatusPanel[1]->setText(m_pendingHint);
+}
+
 void Form1::yieldToEvents()
 {
-    StatusPanel[1]->setText(m_pendingHint);
+    showDeferredHint();
     // Showing new rows costs the view a relayout of the whole list, so it is
     // done a few times a second, not at every yield.
     if (!m_rowsShown.isValid() || m_rowsShown.elapsed() >= 200) {
@@ -572,9 +586,9 @@ void Form1::handleDroppedPaths(const QStringList &paths)
         Progress->setValue(i);
         const QString &path = paths.at(i - 1);
         if (path.contains(QLatin1Char('?'))) {
-            StatusPanel[1]->setText(m_pendingHint);
-            m_model->flushAdded();
+            showDeferredHint();
             m_deferHints = false;
+            m_model->flushAdded();
             showMessage(this, QMessageBox::NoIcon,
                         text("Der Verzeichnisname '") + path + QStringLiteral("'\n")
                             + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
@@ -583,21 +597,27 @@ void Form1::handleDroppedPaths(const QStringList &paths)
             if (droppedFolderGetsOwnRow(path))
                 AddToList(path);
             WalkFolder(path, true);
-            // Only what this walk found, even if the lists were touched at a yield.
-            const QStringList files = FoundFiles;
-            const QStringList folders = FoundFolders;
-            for (qsizetype k = 0; k < files.size() && !m_closing; ++k)
-                AddToList(files.at(k));
-            for (qsizetype k = 0; k < folders.size() && !m_closing; ++k)
-                AddToList(folders.at(k));
+            // Up to what this walk found: nothing else walks while a drop runs.
+            const qsizetype files = FoundFiles.size(), folders = FoundFolders.size();
+            for (qsizetype k = 0; k < files && k < FoundFiles.size() && !m_closing; ++k)
+                AddToList(FoundFiles.at(k));
+            for (qsizetype k = 0; k < folders && k < FoundFolders.size() && !m_closing; ++k)
+                AddToList(FoundFolders.at(k));
         } else {
             AddToList(path);
         }
     }
 
+    showDeferredHint();
     m_deferHints = false;
     m_dropRunning = false;
     Liste->setDropsAccepted(true);
+    // The walk's lists have served; a big tree's paths need not be kept twice.
+    FoundFiles.clear();
+    FoundFolders.clear();
+#ifdef __GLIBC__
+    malloc_trim(0); // and give what the walk used back to the system
+#endif
     if (m_closing) {
         // The window was closed at a yield: leave quietly, nothing is shown any more.
         unsetCursor();
@@ -612,43 +632,59 @@ void Form1::handleDroppedPaths(const QStringList &paths)
 
 void Form1::WalkFolder(const QString &path, bool first)
 {
-    QStringList subfolders;
+    walkFolder(path.toStdString(), first);
+}
+
+void Form1::walkFolder(const std::string &path, bool first)
+{
+    std::vector<std::string> subfolders;
     if (first) {
         FoundFiles.clear();
         FoundFolders.clear();
     }
-    QString prefix = path;
-    if (!prefix.endsWith(QDir::separator()))
-        prefix += QDir::separator();
+    const char separator = char(QDir::separator().toLatin1());
+    std::string prefix = path;
+    if (prefix.empty() || prefix.back() != separator)
+        prefix += separator;
 
     std::vector<FolderEntry> entries;
-    ListFolder(path, entries); // a folder that cannot be listed adds nothing
+    ListFolder(path.c_str(), entries); // a folder that cannot be listed adds nothing
+    std::string full;
     for (const FolderEntry &entry : entries) {
-        if (entry.name.startsWith(QLatin1Char('.')))
+        if (entry.name.empty() || entry.name.front() == '.')
             continue;
-        const QString full = prefix + entry.name;
+        full.assign(prefix).append(entry.name);
         if (entry.isFolder) {
-            subfolders.append(full);
+            subfolders.push_back(full);
             FoundFolders.append(full);
-        } else if (entry.isLink && IsFolder(full)) {
+        } else if (entry.isLink && StatNative(full.c_str()).isFolder) {
             FoundFolders.append(full); // listed, but never walked into
         } else {
             FoundFiles.append(full);
         }
     }
     yieldToEvents();
-    while (!subfolders.isEmpty() && !m_closing) {
-        WalkFolder(subfolders.last(), false);
-        subfolders.removeLast();
+    while (!subfolders.empty() && !m_closing) {
+        walkFolder(subfolders.back(), false);
+        subfolders.pop_back();
     }
 }
 
 void Form1::AddToList(const QString &path)
 {
-    if (m_model->containsPath(path))
-        return;
-    UserInfo(text("Die Liste wird aufgefüllt: ") + path);
-    m_model->addRow(path);
+    const QByteArray utf8 = path.toUtf8();
+    AddToList(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void Form1::AddToList(std::string_view utf8Path)
+{
+    if (!m_model->addRow(utf8Path))
+        return; // already listed, letter case ignored
+    // While a drop defers hints, the text is made when it can be seen: at the next yield.
+    m_pendingHintPath.assign(utf8Path);
+    m_hintPathPending = true;
+    if (!m_deferHints)
+        showDeferredHint();
     AddedRowCount = int16_t((AddedRowCount + 1) % 64);
     if (AddedRowCount == 0)
         yieldToEvents();

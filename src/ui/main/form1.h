@@ -7,6 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
+
+#include "model/pathstore.h"
 
 class ClickablePicture;
 class FileListModel;
@@ -61,8 +65,8 @@ public:
     int32_t SelectedCount = 0;
     int16_t LastSortColumn = 0;
     int16_t AddedRowCount = 0;
-    QStringList FoundFiles;
-    QStringList FoundFolders;
+    PathList FoundFiles;   // what the last walk found, UTF-8
+    PathList FoundFolders;
 
     // --- operations -------------------------------------------------------------
     // Start-up: title, profiles, restored sliders, first pass, show, place.
@@ -80,6 +84,7 @@ public:
     void ListeOLEDragDrop(const QMimeData *data);
     void WalkFolder(const QString &path, bool first);
     void AddToList(const QString &path);
+    void AddToList(std::string_view utf8Path);
     bool dropRunning() const { return m_dropRunning; }
 
     // Twips to this screen's pixels.
@@ -92,6 +97,8 @@ private:
     void buildLayout();
     void Form_QueryUnload();
     void yieldToEvents();
+    void walkFolder(const std::string &utf8Path, bool first);
+    void showDeferredHint();
     void handleDroppedPaths(const QStringList &paths);
 
     FileListModel *m_model = nullptr;
@@ -99,6 +106,8 @@ private:
     bool m_closing = false;
     bool m_positionSaved = false;
     bool m_deferHints = false;
-    QString m_pendingHint;
+    QString m_pendingHint;     // the hint panel's text while a drop defers it
+    std::string m_pendingHintPath; // the last row added since the panel was last set
+    bool m_hintPathPending = false;
     QElapsedTimer m_rowsShown; // when added rows were last handed to the view
 };

@@ -1,0 +1,87 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/filesystem.h"
+#include "model/pathstore.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+class TestFileSystem : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QByteArray make(const QString &relative, qint64 size)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.resize(size);
+        return path.toUtf8();
+    }
+
+private Q_SLOTS:
+    void folderStatCacheAgreesWithPlainStat()
+    {
+        const QByteArray a1 = make("a/eins.txt", 10);
+        const QByteArray a2 = make("a/zwei.txt", 20);
+        const QByteArray a3 = make("a/drei.txt", 30);
+        const QByteArray b1 = make("b/eins.txt", 40);
+        const QByteArray missing = dir.filePath("a/fehlt.txt").toUtf8();
+        const QByteArray noFolder = dir.filePath("weg/datei.txt").toUtf8();
+        const QByteArray folder = dir.filePath("a").toUtf8();
+        QList<QByteArray> sequence = {a1, a2, a3, missing, b1, a1, a2, noFolder, noFolder, folder, "/", "relativ.txt", ""};
+#ifdef Q_OS_UNIX
+        const QByteArray link = dir.filePath("a/verweis").toUtf8();
+        QVERIFY(::symlink(b1.constData(), link.constData()) == 0);
+        sequence << link << link;
+#endif
+        FolderStatCache cache;
+        for (const QByteArray &path : sequence) {
+            const FileFacts plain = StatNative(path.constData());
+            const FileFacts cached = cache.stat(path.constData(), size_t(path.size()));
+            QCOMPARE(cached.found, plain.found);
+            QCOMPARE(cached.isFolder, plain.isFolder);
+            QCOMPARE(cached.length, plain.length);
+            QCOMPARE(cached.modified, plain.modified);
+        }
+        // A file deleted between two calls in the same folder is gone for both.
+        QVERIFY(QFile::remove(QString::fromUtf8(a2)));
+        QVERIFY(!cache.stat(a2.constData(), size_t(a2.size())).found);
+        QCOMPARE(cache.stat(a3.constData(), size_t(a3.size())).length, int64_t(30));
+    }
+
+    void pathStoreKeepsEveryPath()
+    {
+        PathStore store;
+        std::vector<std::pair<PathStore::Handle, QByteArray>> kept;
+        // Enough to fill several growing blocks, and one path longer than any block.
+        for (int i = 0; i < 40000; ++i) {
+            const QByteArray path = "/ordner/" + QByteArray::number(i) + "/datei.txt";
+            kept.emplace_back(store.add(path), path);
+        }
+        const QByteArray huge(3 << 20, 'x');
+        kept.emplace_back(store.add(huge), huge);
+        kept.emplace_back(store.add(QByteArray("/danach")), QByteArray("/danach"));
+        for (const auto &[handle, path] : kept)
+            QCOMPARE(QByteArray(store.data(handle)), path);
+
+        PathList list;
+        list.append("/ä/ö.txt");
+        list.append("/b");
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.text(0), QStringLiteral("/ä/ö.txt"));
+        QCOMPARE(list.toStringList(), QStringList({"/ä/ö.txt", "/b"}));
+        list.clear();
+        QVERIFY(list.isEmpty());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"
