@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets Ladograf up on a Debian or Ubuntu machine and then starts it ("run")
-# or runs the whole test suite ("test").
+# Sets Ladograf up on a Debian or Ubuntu machine and then starts it ("run"),
+# runs the whole test suite ("test") or the benchmark ("bench").
 #
 # Installing packages needs root: run it as root, or as a user who may use
 # sudo (the script asks sudo only for apt-get, and only when something is
@@ -9,8 +9,8 @@ set -euo pipefail
 
 mode=${1:-run}
 case "$mode" in
-    run|test) ;;
-    *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+    run|test|bench) ;;
+    *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 
 cd "$(dirname "$0")/.."
@@ -60,4 +60,5 @@ with_display() {
 case "$mode" in
     run) with_display build/src/ladograf ;;
     test) with_display ctest --preset default ;;
+    bench) build/bench/ladograf_bench ;; # draws offscreen, needs no display
 esac
