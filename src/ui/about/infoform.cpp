@@ -117,20 +117,20 @@ InfoForm::InfoForm()
     Line1->setFrameShadow(QFrame::Sunken);
     place(Line1, 1140, 4170, 8160, 60);
 
-    struct Spec { int index; const char *caption; double left, width; };
-    const Spec buttons[] = {
+    struct ButtonEntry { int index; const char *caption; double left, width; };
+    const ButtonEntry buttons[] = {
         {1, "Fennek besuchen", 1140, 1875},
         {0, "&Mail an Fennek schreiben", 3758, 3000},
         {3, "&Schliessen", 7500, 1845},
     };
-    for (const Spec &spec : buttons) {
-        auto *button = new QPushButton(text(spec.caption), this);
-        button->setObjectName(QStringLiteral("Btn%1").arg(spec.index));
+    for (const ButtonEntry &entry : buttons) {
+        auto *button = new QPushButton(text(entry.caption), this);
+        button->setObjectName(QStringLiteral("Btn%1").arg(entry.index));
         button->setAutoDefault(false);
         button->setDefault(false);
-        place(button, spec.left, 4320, spec.width, 435);
-        connect(button, &QPushButton::clicked, this, [this, index = spec.index]() { BtnClick(index); });
-        Btn[spec.index] = button;
+        place(button, entry.left, 4320, entry.width, 435);
+        connect(button, &QPushButton::clicked, this, [this, index = entry.index]() { BtnClick(index); });
+        Btn[entry.index] = button;
     }
     Btn[1]->setToolTip(text("... startet Ihren Internet-Browser mit dem Ziel ")
                        + QString::fromLatin1(kMakerNewProgramsPage));

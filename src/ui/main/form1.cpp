@@ -157,25 +157,25 @@ void Form1::buildLayout()
     connect(Liste, &FileListView::selectionEdited, this, &Form1::ListeClick);
     connect(Liste, &FileListView::dropped, this, &Form1::ListeOLEDragDrop);
 
-    struct ButtonSpec { int index; const char *caption; double left, top, width, height; QWidget *parent; };
-    const ButtonSpec rowButtons[] = {
+    struct ButtonEntry { int index; const char *caption; double left, top, width, height; QWidget *parent; };
+    const ButtonEntry rowButtons[] = {
         {1, "Alle aus&wählen", 120, 3600, 1395, 312, Frame1},
         {2, "&Keine Auswahl", 1575, 3600, 1395, 312, Frame1},
         {3, "Ausw. &umkehren", 3030, 3600, 1395, 312, Frame1},
         {4, "Aus&gew. löschen", 4485, 3600, 1395, 312, Frame1},
         {0, "Liste l&öschen", 5940, 3600, 1455, 312, Frame1},
     };
-    auto makeButton = [&](const ButtonSpec &spec) {
-        auto *button = new QPushButton(text(spec.caption), spec.parent);
-        button->setObjectName(QStringLiteral("Btn%1").arg(spec.index));
+    auto makeButton = [&](const ButtonEntry &entry) {
+        auto *button = new QPushButton(text(entry.caption), entry.parent);
+        button->setObjectName(QStringLiteral("Btn%1").arg(entry.index));
         button->setAutoDefault(false);
         button->setDefault(false);
-        place(button, spec.left, spec.top, spec.width, spec.height);
-        Btn[spec.index] = button;
-        connect(button, &QPushButton::clicked, this, [this, index = spec.index]() { BtnClick(index); });
+        place(button, entry.left, entry.top, entry.width, entry.height);
+        Btn[entry.index] = button;
+        connect(button, &QPushButton::clicked, this, [this, index = entry.index]() { BtnClick(index); });
     };
-    for (const ButtonSpec &spec : rowButtons)
-        makeButton(spec);
+    for (const ButtonEntry &entry : rowButtons)
+        makeButton(entry);
 
     ToolTipCheck = new QCheckBox(text("Autom. Tipps"), Frame1);
     named(ToolTipCheck, "ToolTipCheck");
@@ -290,13 +290,13 @@ void Form1::buildLayout()
     connect(Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
     connect(Image2, &ClickablePicture::clicked, this, []() { OpenMagazineSite(); });
 
-    const ButtonSpec programButtons[] = {
+    const ButtonEntry programButtons[] = {
         {10, "H&ilfe", 60, 930, 795, 315, Picture28387763},
         {5, "&Info", 915, 930, 795, 315, Picture28387763},
         {9, "&Ende", 1770, 930, 855, 315, Picture28387763},
     };
-    for (const ButtonSpec &spec : programButtons)
-        makeButton(spec);
+    for (const ButtonEntry &entry : programButtons)
+        makeButton(entry);
 
     // --- status bar ---------------------------------------------------------------
     Status = new QStatusBar(this);
