@@ -139,6 +139,7 @@ private Q_SLOTS:
         QCOMPARE(DateDisplayText(t), QStringLiteral("05.03.2002 14:07:09"));
         QCOMPARE(DateKeyText(t), QStringLiteral("20020305140709"));
         QCOMPARE(DateKeyNumber(t), int64_t(20020305140709LL));
+        QCOMPARE(DateDisplayText(FromDateKeyNumber(DateKeyNumber(t))), DateDisplayText(t));
 
         const LocalDateTime late = LocalFromEpoch(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))
                                                       .toSecsSinceEpoch());

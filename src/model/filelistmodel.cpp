@@ -91,11 +91,11 @@ QString FileListModel::text(int row, int column) const
     case ColSize:
         return FormatBytes(double(r.length), 1, 0);
     case ColDate:
-        return DateDisplayText(LocalFromEpoch(r.modified));
+        return DateDisplayText(FromDateKeyNumber(r.dateKey));
     case ColTime:
         return FormatDuration(LoadSeconds(r.length, m_rate));
     case ColDateKey:
-        return DateKeyText(LocalFromEpoch(r.modified));
+        return DateKeyText(FromDateKeyNumber(r.dateKey));
     case ColLengthKey:
         return PadNumber(r.length, 8);
     case ColTimeKey:

@@ -177,3 +177,19 @@ int64_t DateKeyNumber(const LocalDateTime &t)
     return ((((int64_t(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute)
                * 100 + t.second;
 }
+
+LocalDateTime FromDateKeyNumber(int64_t key)
+{
+    LocalDateTime t;
+    t.second = int(key % 100);
+    key /= 100;
+    t.minute = int(key % 100);
+    key /= 100;
+    t.hour = int(key % 100);
+    key /= 100;
+    t.day = int(key % 100);
+    key /= 100;
+    t.month = int(key % 100);
+    t.year = int(key / 100);
+    return t;
+}

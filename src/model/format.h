@@ -23,6 +23,7 @@ QString DateDisplayText(const LocalDateTime &t); // "dd.mm.yyyy hh:mm:ss"
 QString DateKeyText(const LocalDateTime &t);     // "yyyymmddhhmmss"
 // The key's fourteen digits as a number: same order as the key text.
 int64_t DateKeyNumber(const LocalDateTime &t);
+LocalDateTime FromDateKeyNumber(int64_t key);
 
 // Whole number nearest to x, halves to the even neighbour, saturated to 64 bits.
 int64_t RoundHalfEven(double x);

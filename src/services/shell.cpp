@@ -21,13 +21,13 @@ QString &appPathOverride()
     return folder;
 }
 
-void showInformation(const QString &text)
+} // namespace
+
+void ShowProgramMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Ladograf"), text, QMessageBox::Ok);
+    QMessageBox box(icon, QStringLiteral("Ladograf"), text, QMessageBox::Ok, parent);
     box.exec();
 }
-
-} // namespace
 
 int16_t EffectiveShowMode(int16_t showMode)
 {
@@ -72,12 +72,12 @@ void ShowOnlineHelp(const QString &helpFile, int16_t confirm)
     } else if (FileExists(AppPathSlash() + QStringLiteral("index.htm"))) {
         chosen = AppPathSlash() + QStringLiteral("index.htm");
     } else {
-        showInformation(QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
+        ShowProgramMessage(nullptr, QMessageBox::Information, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
         return;
     }
     ShellOpen(chosen, 0);
     if (confirm)
-        showInformation(QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
+        ShowProgramMessage(nullptr, QMessageBox::Information, QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
 }
 
 int16_t FileExists(const QString &path)

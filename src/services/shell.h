@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QUrl>
 #include <cstdint>
@@ -26,6 +27,9 @@ void ShellOpen(const QString &target, int16_t showMode);
 void OpenMakerSite();
 void OpenMagazineSite();
 void ShowOnlineHelp(const QString &helpFile, int16_t confirm);
+
+// The program's modal message: title "Ladograf", one OK button.
+void ShowProgramMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text);
 
 // -1 for an ordinary, non-hidden file; 0 for anything else or any error.
 int16_t FileExists(const QString &path);

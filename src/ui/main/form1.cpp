@@ -43,12 +43,6 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &message)
-{
-    QMessageBox box(icon, QStringLiteral("Ladograf"), message, QMessageBox::Ok, parent);
-    box.exec();
-}
-
 // A folder dropped on a lettered drive gets no row of its own (its length
 // and date would mean nothing); a network folder does. Elsewhere folders
 // get none either.
@@ -66,9 +60,7 @@ bool droppedFolderGetsOwnRow(const QString &path)
 
 int Form1::tw(double twips)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const double twipsPerPixel = screen ? 1440.0 / screen->logicalDotsPerInchX() : 15.0;
-    return int(RoundHalfEven(twips / twipsPerPixel));
+    return int(RoundHalfEven(twips / TwipsPerPixelX()));
 }
 
 Form1::Form1(QWidget *parent)
@@ -561,7 +553,7 @@ void Form1::ListeOLEDragDrop(const QMimeData *data)
         fileList = fileList && !paths.isEmpty();
     }
     if (!fileList) {
-        showMessage(this, QMessageBox::Information,
+        ShowProgramMessage(this, QMessageBox::Information,
                     text("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
         return;
     }
@@ -589,7 +581,7 @@ void Form1::handleDroppedPaths(const QStringList &paths)
             showDeferredHint();
             m_deferHints = false;
             m_model->flushAdded();
-            showMessage(this, QMessageBox::NoIcon,
+            ShowProgramMessage(this, QMessageBox::NoIcon,
                         text("Der Verzeichnisname '") + path + QStringLiteral("'\n")
                             + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
             m_deferHints = true;
