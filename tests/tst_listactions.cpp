@@ -158,6 +158,17 @@ private Q_SLOTS:
         QCOMPARE(passes.count(), 4);
     }
 
+    void shiftSelectionStartsAtTheSameRowAfterSorting()
+    {
+        QWidget *viewport = f->form->Liste->viewport();
+        QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(0)); // the largest file
+        clickHeader(2); // by size: it moves to the end
+        QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
+        QCOMPARE(f->selection(), QList<bool>({false, true, true}));
+    }
+
     void deleteSelectedKeepsTheOthers()
     {
         QStringList more;

@@ -225,6 +225,7 @@ bool FileListModel::addRow(std::string_view utf8Path)
     row.pathSize = uint32_t(utf8Path.size());
     row.hash = hash;
     m_rows.push_back(row);
+    m_statOrderDirty = true;
     if (m_slots.size() < m_rows.size() * 2 + 2)
         rebuildIndex();
     else
@@ -249,6 +250,8 @@ void FileListModel::clear()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_paths.clear();
+    m_statOrder.clear();
+    m_statOrderDirty = true;
     m_visibleRows = 0;
     m_slots.clear();
     endResetModel();
@@ -276,19 +279,24 @@ void FileListModel::removeSelected()
         beginRemoveRows(QModelIndex(), first, last);
     else
         beginResetModel();
-    // Keep the paths of the rows that stay, packed anew.
-    PathStore kept;
+    // Keep the rows that stay and pack their paths anew, in the order they
+    // were stored, so each folder's paths stay together.
     std::vector<Row> rows;
     rows.reserve(m_rows.size());
     for (const Row &row : m_rows) {
-        if (row.selected)
-            continue;
-        Row copy = row;
-        copy.path = kept.add(m_paths.data(row.path), row.pathSize);
-        rows.push_back(copy);
+        if (!row.selected)
+            rows.push_back(row);
     }
+    std::vector<uint32_t> byHandle(rows.size());
+    std::iota(byHandle.begin(), byHandle.end(), 0u);
+    std::sort(byHandle.begin(), byHandle.end(),
+              [&](uint32_t a, uint32_t b) { return rows[a].path < rows[b].path; });
+    PathStore kept;
+    for (uint32_t i : byHandle)
+        rows[i].path = kept.add(m_paths.data(rows[i].path), rows[i].pathSize);
     m_rows = std::move(rows);
     m_paths = std::move(kept);
+    m_statOrderDirty = true;
     m_visibleRows = int(m_rows.size());
     rebuildIndex();
     if (block)
@@ -452,6 +460,7 @@ void FileListModel::sortNow()
     for (int i = 0; i < n; ++i)
         sortedRows[size_t(n - 1 - i)] = std::move(m_rows[order[size_t(i)]]);
     m_rows = std::move(sortedRows);
+    m_statOrderDirty = true;
     rebuildIndex();
 
     changePersistentIndexList(before, after);
@@ -474,7 +483,7 @@ bool FileListModel::measureRows(int from, int to, const std::function<void(int)>
                 progress(percent);
             }
         }
-        Row &row = rowAt(r);
+        Row &row = m_rows[m_statOrder[size_t(r)]];
         const FileFacts facts = statter.stat(m_paths.data(row.path), row.pathSize);
         const RowState state = facts.found ? Found : Missing;
         if (state != row.state || facts.length != row.length || facts.modified != row.modified) {
@@ -499,6 +508,13 @@ FileListModel::PassTotals FileListModel::recalculate(float effectiveRate,
     m_rate = effectiveRate;
     const int n = m_visibleRows;
     totals.rows = n;
+    if (m_statOrderDirty) {
+        m_statOrder.resize(size_t(n));
+        std::iota(m_statOrder.begin(), m_statOrder.end(), 0u);
+        std::sort(m_statOrder.begin(), m_statOrder.end(),
+                  [this](uint32_t a, uint32_t b) { return m_rows[a].path < m_rows[b].path; });
+        m_statOrderDirty = false;
+    }
 
     // The system calls dominate a pass, so long lists are stated from
     // several threads, each on its own rows; the sums below stay in list

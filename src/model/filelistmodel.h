@@ -113,8 +113,8 @@ private:
     {
         return std::string_view(m_paths.data(row.path), row.pathSize);
     }
-    // Stats rows from..to (view order) and updates their facts; true if a
-    // sort key changed.
+    // Stats the rows m_statOrder[from..to) and updates their facts; true if
+    // a sort key changed.
     bool measureRows(int from, int to, const std::function<void(int)> &progress);
     int64_t keyValue(const Row &row, int key) const;
     void sortNow();
@@ -129,6 +129,11 @@ private:
 
     PathStore m_paths;
     std::vector<Row> m_rows;
+    // The rows in the order their paths were stored, which keeps each
+    // folder's rows together: the order a pass stats them in, whatever
+    // the list's order.
+    std::vector<uint32_t> m_statOrder;
+    bool m_statOrderDirty = true;
     int m_visibleRows = 0; // rows the view has been told about
     std::vector<uint32_t> m_slots; // open addressing: storage index + 1, 0 = empty
     float m_rate = 0.0f;

@@ -28,7 +28,11 @@ void FileListView::setFileModel(FileListModel *model)
     setModel(model);
     connect(model, &FileListModel::selectionFlagsChanged, viewport(),
             qOverload<>(&QWidget::update));
-    connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_anchor = -1; });
+}
+
+void FileListView::setAnchor(int row)
+{
+    m_anchor = QPersistentModelIndex(m_model->index(row, 0));
 }
 
 void FileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
@@ -57,16 +61,16 @@ void FileListView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const int row = index.row();
-    if (shift && m_anchor >= 0 && m_anchor < m_model->rowCount()) {
-        m_model->selectRange(m_anchor, row, !ctrl);
+    if (shift && anchorRow() >= 0) {
+        m_model->selectRange(anchorRow(), row, !ctrl);
     } else if (ctrl) {
         m_model->toggle(row);
-        m_anchor = row;
+        setAnchor(row);
     } else if (event->button() == Qt::RightButton && m_model->isSelected(row)) {
         // A right click on the selection keeps it, as in a file manager.
     } else {
         m_model->selectOnly(row);
-        m_anchor = row;
+        setAnchor(row);
     }
     m_dragRow = (ctrl || shift) ? -1 : row;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -81,7 +85,7 @@ void FileListView::mouseMoveEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && index.row() != m_dragRow) {
         m_dragRow = index.row();
-        m_model->selectRange(m_anchor, m_dragRow, true);
+        m_model->selectRange(anchorRow(), m_dragRow, true);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     }
 }
@@ -122,7 +126,7 @@ void FileListView::keyPressEvent(QKeyEvent *event)
             m_model->toggle(current.row());
         else
             m_model->setSelected(current.row(), true);
-        m_anchor = current.row();
+        setAnchor(current.row());
         Q_EMIT selectionEdited();
         event->accept();
         return;
@@ -133,14 +137,14 @@ void FileListView::keyPressEvent(QKeyEvent *event)
     if (!moved.isValid() || moved.row() == current.row())
         return;
     if (shift) {
-        if (m_anchor < 0 || m_anchor >= m_model->rowCount())
-            m_anchor = current.isValid() ? current.row() : moved.row();
-        m_model->selectRange(m_anchor, moved.row(), !ctrl);
+        if (anchorRow() < 0)
+            setAnchor(current.isValid() ? current.row() : moved.row());
+        m_model->selectRange(anchorRow(), moved.row(), !ctrl);
     } else if (ctrl) {
         return; // moves the focus only
     } else {
         m_model->selectOnly(moved.row());
-        m_anchor = moved.row();
+        setAnchor(moved.row());
     }
     Q_EMIT selectionEdited();
 }

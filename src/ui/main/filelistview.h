@@ -43,7 +43,10 @@ protected:
 
 private:
     FileListModel *m_model = nullptr;
-    int m_anchor = -1;
+    // Where a Shift selection starts; follows its row through sorting and removal.
+    QPersistentModelIndex m_anchor;
+    int anchorRow() const { return m_anchor.isValid() ? m_anchor.row() : -1; }
+    void setAnchor(int row);
     bool m_pressed = false;
     int m_dragRow = -1;
     bool m_dropsAccepted = true;
