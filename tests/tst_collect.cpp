@@ -248,6 +248,21 @@ private Q_SLOTS:
     }
 #endif
 
+    void folderVanishingDuringTheWalk()
+    {
+        const QString top = f->makeFolder("flüchtig");
+        const QString kept = f->makeFile("flüchtig/a/bleibt.txt", 10);
+        f->makeFile("flüchtig/b/geht.txt", 10);
+        const QString gone = QDir::toNativeSeparators(f->files.filePath("flüchtig/b"));
+        // After the first listing, before its subfolders are entered.
+        atFirstYield([&]() { QVERIFY(QDir(gone).removeRecursively()); });
+        f->dropPaths({top});
+        QVERIFY(f->rowOf(kept) >= 0);
+        QCOMPARE(f->rowTexts(f->rowOf(gone))[1], QStringLiteral("nicht gefunden"));
+        QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
+        QCOMPARE(f->model()->rowCount(), 3);
+    }
+
     void filesOfSeveralGigabytes()
     {
         const QString small = f->makeFile("klein.bin", 1000);
