@@ -209,12 +209,6 @@ bool FileListModel::containsPath(std::string_view utf8Path, uint32_t hash) const
     return false;
 }
 
-bool FileListModel::addRow(const QString &path)
-{
-    const QByteArray utf8 = path.toUtf8();
-    return addRow(std::string_view(utf8.constData(), size_t(utf8.size())));
-}
-
 bool FileListModel::addRow(std::string_view utf8Path)
 {
     const uint32_t hash = foldedHash(utf8Path);

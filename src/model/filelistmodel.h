@@ -57,7 +57,6 @@ public:
     // Adds a selected row at the top; a path already listed is ignored.
     // Returns whether a row was added. Views learn of added rows in batches
     // (flushAdded), and every other operation flushes first.
-    bool addRow(const QString &path);
     bool addRow(std::string_view utf8Path);
     void flushAdded();
     void clear();
