@@ -140,7 +140,7 @@ void dropFolder(Form1 &form, const QString &folder)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder)});
-    QWidget *viewport = form.Liste->viewport();
+    QWidget *viewport = form.findChild<FileListView *>(QStringLiteral("Liste"))->viewport();
     const QPoint at = viewport->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -150,7 +150,7 @@ void dropFolder(Form1 &form, const QString &folder)
 
 void clickHeader(Form1 &form, int column)
 {
-    QHeaderView *header = form.Liste->header();
+    QHeaderView *header = form.findChild<FileListView *>(QStringLiteral("Liste"))->header();
     const int x = header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
     Form1 form;
     form.Form_Load();
     QCoreApplication::processEvents();
-    FileListModel *model = form.model();
+    FileListModel *model = form.findChild<FileListView *>(QStringLiteral("Liste"))->fileModel();
 
     std::vector<Result> results;
     for (int size : sizes) {
@@ -215,45 +215,45 @@ int main(int argc, char *argv[])
         r.walkFloor = medianOf(walkTimes);
         r.statFloor = medianOf(statTimes);
 
-        form.Btn.at(0)->click();
+        form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click();
         QCoreApplication::processEvents();
         const long rssEmpty = statusKiB("VmRSS:");
-        r.drop = medianTimed(runs, [&]() { form.Btn.at(0)->click(); }, [&]() { dropFolder(form, root); });
+        r.drop = medianTimed(runs, [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click(); }, [&]() { dropFolder(form, root); });
         if (model->rowCount() != int(listed.size()))
             std::fprintf(stderr, "warning: %d rows for %zu paths\n", model->rowCount(), listed.size());
         r.rssKiB = statusKiB("VmRSS:");
         r.rowBytes = double(r.rssKiB - rssEmpty) * 1024.0 / double(listed.size());
 
         r.pass = medianTimed(runs, {}, [&]() { form.ChkSituation(); });
-        QWidget *viewport = form.Liste->viewport();
-        const QPoint firstRow = form.Liste->visualRect(model->index(0, 0)).center();
-        const QPoint secondRow = form.Liste->visualRect(model->index(1, 0)).center();
+        QWidget *viewport = form.findChild<FileListView *>(QStringLiteral("Liste"))->viewport();
+        const QPoint firstRow = form.findChild<FileListView *>(QStringLiteral("Liste"))->visualRect(model->index(0, 0)).center();
+        const QPoint secondRow = form.findChild<FileListView *>(QStringLiteral("Liste"))->visualRect(model->index(1, 0)).center();
         int clicks = 0;
         r.click = medianTimed(runs, {}, [&]() {
             QTest::mouseClick(viewport, Qt::LeftButton, {}, (clicks++ % 2) ? firstRow : secondRow);
         });
         int keys = 0;
         r.keyboard = medianTimed(runs, {}, [&]() {
-            QTest::keyClick(form.Liste, (keys++ % 2) ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(form.findChild<FileListView *>(QStringLiteral("Liste")), (keys++ % 2) ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
         });
         int steps = 0;
         r.slider = medianTimed(runs, {}, [&]() {
-            form.Regler[1]->setValue(form.Regler[1]->value() + ((steps++ % 2) ? 1 : -1));
+            form.findChild<QSlider *>(QStringLiteral("Regler1"))->setValue(form.findChild<QSlider *>(QStringLiteral("Regler1"))->value() + ((steps++ % 2) ? 1 : -1));
         });
-        r.selectAll = medianTimed(runs, {}, [&]() { form.Btn.at(1)->click(); });
-        r.invert = medianTimed(runs, {}, [&]() { form.Btn.at(3)->click(); });
+        r.selectAll = medianTimed(runs, {}, [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn1"))->click(); });
+        r.invert = medianTimed(runs, {}, [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn3"))->click(); });
         int headers = 0;
         r.header = medianTimed(runs, {}, [&]() { clickHeader(form, (headers++ % 3) + 1); });
         r.deleteHalf = medianTimed(runs,
             [&]() {
-                form.Btn.at(0)->click();
+                form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click();
                 dropFolder(form, root);
                 for (int row = 0; row < model->rowCount(); ++row)
                     model->setSelected(row, row % 2 == 0);
                 form.ChkSituation();
             },
-            [&]() { form.Btn.at(4)->click(); });
-        form.Btn.at(0)->click();
+            [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn4"))->click(); });
+        form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click();
         results.push_back(r);
         std::fprintf(stderr, "done: %d files\n", size);
     }

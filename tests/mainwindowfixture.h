@@ -2,28 +2,30 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QGroupBox>
-#include <QScrollBar>
-#include <QStatusBar>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 
 #include "model/filelistmodel.h"
-#include "services/shell.h"
+#include "messageboxsupport.h"
 #include "testsupport.h"
+#include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/form1.h"
 
 // A started main window with its own settings, and a folder for test files.
+// Controls are found by their object names, as a user finds them by theirs.
 struct MainWindowFixture {
     TemporarySettings settings;
     QTemporaryDir files;
@@ -37,7 +39,23 @@ struct MainWindowFixture {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    FileListModel *model() const { return form->model(); }
+    template <typename T>
+    T *control(const QString &name) const
+    {
+        T *found = form->findChild<T *>(name);
+        if (!found)
+            qFatal("no control named %s", qPrintable(name));
+        return found;
+    }
+    FileListView *liste() const { return control<FileListView>(QStringLiteral("Liste")); }
+    FileListModel *model() const { return liste()->fileModel(); }
+    QPushButton *button(int index) const { return control<QPushButton>(QStringLiteral("Btn%1").arg(index)); }
+    QSlider *slider(int index) const { return control<QSlider>(QStringLiteral("Regler%1").arg(index)); }
+    QLabel *sliderLabel(int index) const { return control<QLabel>(QStringLiteral("ReglerLabel%1").arg(index)); }
+    QLabel *statusPanel(int number) const { return control<QLabel>(QStringLiteral("StatusPanel%1").arg(number)); }
+    QProgressBar *progress() const { return control<QProgressBar>(QStringLiteral("Progress")); }
+    QCheckBox *tipsCheck() const { return control<QCheckBox>(QStringLiteral("ToolTipCheck")); }
+    ClickablePicture *banner(int number) const { return control<ClickablePicture>(QStringLiteral("Image%1").arg(number)); }
 
     QString makeFile(const QString &relative, qint64 size,
                      const QDateTime &modified = QDateTime()) const
@@ -62,7 +80,7 @@ struct MainWindowFixture {
     // Drops through the list's real drop event.
     void drop(QMimeData *data) const
     {
-        QWidget *viewport = form->Liste->viewport();
+        QWidget *viewport = liste()->viewport();
         const QPoint at = viewport->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);
@@ -90,7 +108,7 @@ struct MainWindowFixture {
     QStringList rowTexts(int row) const
     {
         QStringList texts;
-        for (int c = 0; c < FileListModel::ColumnCount; ++c)
+        for (int c = 0; c < ColumnCount; ++c)
             texts.append(model()->text(row, c));
         return texts;
     }
@@ -101,8 +119,17 @@ struct MainWindowFixture {
             flags.append(model()->isSelected(r));
         return flags;
     }
-    QString countText() const { return form->StatusPanel[0]->text(); }
-    QString hintText() const { return form->StatusPanel[1]->text(); }
-    QString totalText() const { return form->GesamtzeitLabel->text(); }
-    void click(int button) const { form->Btn.at(button)->click(); }
+    QString countText() const { return statusPanel(1)->text(); }
+    QString hintText() const { return statusPanel(2)->text(); }
+    QString totalText() const { return control<QLabel>(QStringLiteral("GesamtzeitLabel"))->text(); }
+    void click(int button) const { this->button(button)->click(); }
 };
+
+// The paths of a found-list as texts.
+inline QStringList PathTexts(const PathList &list)
+{
+    QStringList texts;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        texts.append(DisplayPath(list.at(i)));
+    return texts;
+}

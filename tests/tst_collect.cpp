@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(passes.count(), 1);
         // Folder rows show length 0.
         QCOMPARE(f->rowTexts(f->rowOf(empty))[1], QStringLiteral("0 Byte"));
-        QCOMPARE(f->form->Progress->value(), 0);
+        QCOMPARE(f->progress()->value(), 0);
 
         // The same dot-file dropped by itself does get a row.
         f->dropPaths({dotFile});
@@ -75,16 +75,17 @@ private Q_SLOTS:
         f->makeFile("w/a/1.txt", 1);
         f->makeFile("w/b/2.txt", 1);
         f->makeFile("w/0.txt", 1);
-        f->form->WalkFolder(top, true);
+        f->form->WalkFolder(NativePath(top).toStdString(), true);
         const QString sep = QDir::separator();
+        const FolderCollector &found = f->form->collector();
         // Files directly in the folder come first; subfolders follow in visiting order.
-        QCOMPARE(f->form->FoundFiles.text(0), top + sep + "0.txt");
-        QCOMPARE(f->form->FoundFiles.size(), 3);
-        QCOMPARE(f->form->FoundFolders.size(), 2);
+        QCOMPARE(PathTexts(found.FoundFiles).first(), top + sep + "0.txt");
+        QCOMPARE(found.FoundFiles.size(), 3);
+        QCOMPARE(found.FoundFolders.size(), 2);
         // A walk with first=true starts the lists afresh.
-        f->form->WalkFolder(top + sep + "a", true);
-        QCOMPARE(f->form->FoundFiles.toStringList(), QStringList{top + sep + "a" + sep + "1.txt"});
-        QVERIFY(f->form->FoundFolders.isEmpty());
+        f->form->WalkFolder(NativePath(top + sep + "a").toStdString(), true);
+        QCOMPARE(PathTexts(found.FoundFiles), QStringList{top + sep + "a" + sep + "1.txt"});
+        QVERIFY(found.FoundFolders.isEmpty());
     }
 
     void duplicatesInAnotherLetterCase()
@@ -97,16 +98,16 @@ private Q_SLOTS:
         QCOMPARE(f->rowPaths(), QStringList{path});
         QCOMPARE(f->selection(), QList<bool>{false}); // selection untouched
         QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
-        QCOMPARE(f->model()->containsPath(path.toUpper()), true);
-        QCOMPARE(f->model()->containsPath(path + "x"), false);
+        QCOMPARE(f->model()->containsPath(NativePath(path.toUpper()).toStdString()), true);
+        QCOMPARE(f->model()->containsPath(NativePath(path + "x").toStdString()), false);
     }
 
     void caseInsensitiveBeyondAscii()
     {
         const QString path = f->makeFile(QStringLiteral("Äpfel-Öl.txt"), 10);
         f->dropPaths({path});
-        QVERIFY(f->model()->containsPath(path.toUpper()));
-        QVERIFY(f->model()->containsPath(path.toLower()));
+        QVERIFY(f->model()->containsPath(NativePath(path.toUpper()).toStdString()));
+        QVERIFY(f->model()->containsPath(NativePath(path.toLower()).toStdString()));
     }
 
     void textIsRefused()
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QString seenHint;
         bool busy = false;
         atFirstYield([&]() {
-            seenMaximum = f->form->Progress->maximum();
+            seenMaximum = f->progress()->maximum();
             seenHint = f->hintText();
             busy = f->form->cursor().shape() == Qt::WaitCursor;
         });
@@ -185,19 +186,19 @@ private Q_SLOTS:
         QStringList paths;
         for (int i = 0; i < 70; ++i)
             paths << f->makeFile(QString("f%1.txt").arg(i, 2, 10, QChar('0')), 1);
-        f->form->AddedRowCount = 0;
+        QCOMPARE(f->form->addedRowCount(), int16_t(0)); // a new window
         f->dropPaths(paths.mid(0, 63));
-        QCOMPARE(f->form->AddedRowCount, int16_t(63));
+        QCOMPARE(f->form->addedRowCount(), int16_t(63));
         // The next row added is the 64th since the window opened: it yields.
         int yields = 0;
         atFirstYield([&]() { ++yields; });
         f->dropPaths(paths.mid(63, 1));
         QCOMPARE(yields, 1);
-        QCOMPARE(f->form->AddedRowCount, int16_t(0));
+        QCOMPARE(f->form->addedRowCount(), int16_t(0));
         // Clearing the list does not reset the count.
         f->dropPaths(paths.mid(64, 3));
         f->click(0);
-        QCOMPARE(f->form->AddedRowCount, int16_t(3));
+        QCOMPARE(f->form->addedRowCount(), int16_t(3));
     }
 
     void newRowsJoinTheOldSelection()
@@ -360,7 +361,7 @@ private Q_SLOTS:
             ++yields;
             if (yields == 1) {
                 f->click(0); // clears the list in the middle of the drop
-                f->form->Regler[1]->setValue(50);
+                f->slider(1)->setValue(50);
                 f->click(3);
             }
         };
@@ -369,7 +370,7 @@ private Q_SLOTS:
         // The rows added after the clearing are there, sorted, and all selected.
         QCOMPARE(f->model()->rowCount(), 6);
         QVERIFY(f->rowOf(before) < 0);
-        QCOMPARE(f->form->ReglerLabel[1]->text(), QStringLiteral("50 %"));
+        QCOMPARE(f->sliderLabel(1)->text(), QStringLiteral("50 %"));
         QCOMPARE(f->countText(), QStringLiteral("6 Dateien, davon 6 ausgewählt"));
         QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
     }

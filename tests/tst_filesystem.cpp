@@ -44,7 +44,7 @@ private Q_SLOTS:
 #endif
         FolderStatCache cache;
         for (const QByteArray &path : sequence) {
-            const FileFacts plain = StatNative(path.constData());
+            const FileFacts plain = StatPath(path.toStdString());
             const FileFacts cached = cache.stat(path.constData(), size_t(path.size()));
             QCOMPARE(cached.found, plain.found);
             QCOMPARE(cached.isFolder, plain.isFolder);
@@ -76,8 +76,8 @@ private Q_SLOTS:
         list.append("/ä/ö.txt");
         list.append("/b");
         QCOMPARE(list.size(), 2);
-        QCOMPARE(list.text(0), QStringLiteral("/ä/ö.txt"));
-        QCOMPARE(list.toStringList(), QStringList({"/ä/ö.txt", "/b"}));
+        QCOMPARE(list.at(0), std::string_view("/ä/ö.txt"));
+        QCOMPARE(list.at(1), std::string_view("/b"));
         list.clear();
         QVERIFY(list.isEmpty());
     }

@@ -120,8 +120,10 @@ private Q_SLOTS:
     void programVersion()
     {
         // The build's own version numbers reach the text.
-        QCOMPARE(VersionText(256), QStringLiteral(" (V1.5)"));
-        QCOMPARE(VersionText(1), QStringLiteral("1.5.2"));
+        const QString major = QString::number(LADOGRAF_VERSION_MAJOR);
+        const QString minor = QString::number(LADOGRAF_VERSION_MINOR);
+        QCOMPARE(VersionText(256), " (V" + major + "." + minor + ")");
+        QCOMPARE(VersionText(1), QStringLiteral(LADOGRAF_VERSION_TEXT));
     }
 
     void iifText()

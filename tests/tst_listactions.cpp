@@ -10,13 +10,13 @@ private:
 
     void clickHeader(int column) // 1-based, through the real header
     {
-        QHeaderView *header = f->form->Liste->header();
+        QHeaderView *header = f->liste()->header();
         const int x = header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
     QPoint rowPoint(int row) const
     {
-        return f->form->Liste->visualRect(f->model()->index(row, 0)).center();
+        return f->liste()->visualRect(f->model()->index(row, 0)).center();
     }
 
 private Q_SLOTS:
@@ -36,11 +36,11 @@ private Q_SLOTS:
         FileListModel *m = f->model();
         // The first drop sorted by path ascending before any click.
         QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
-        QCOMPARE(f->form->LastSortColumn, int16_t(0));
+        QCOMPARE(f->form->lastSortColumn(), int16_t(0));
 
         clickHeader(2); // first click: sets the key, never reverses
-        QCOMPARE(f->form->LastSortColumn, int16_t(2));
-        QCOMPARE(m->sortKey(), int(FileListModel::ColLengthKey));
+        QCOMPARE(f->form->lastSortColumn(), int16_t(2));
+        QCOMPARE(m->sortKey(), int(ColLengthKey));
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
         QCOMPARE(f->rowTexts(2)[1], QStringLiteral("1 KB"));
         clickHeader(2);
@@ -49,25 +49,25 @@ private Q_SLOTS:
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
 
         clickHeader(3); // date, by the key not the day-first text
-        QCOMPARE(m->sortKey(), int(FileListModel::ColDateKey));
+        QCOMPARE(m->sortKey(), int(ColDateKey));
         QCOMPARE(f->rowPaths(), QStringList({middle, small, large}));
         clickHeader(4); // load time in tenths: all three take 0,2 s and keep their order
-        QCOMPARE(m->sortKey(), int(FileListModel::ColTimeKey));
+        QCOMPARE(m->sortKey(), int(ColTimeKey));
         QCOMPARE(f->rowTexts(0)[7], f->rowTexts(2)[7]);
         QCOMPARE(f->rowPaths(), QStringList({middle, small, large}));
 
         // Descending under "Dateiname", then "Größe" keeps the descending order.
         clickHeader(1);
         clickHeader(1);
-        QCOMPARE(m->sortOrder(), 1);
+        QCOMPARE(m->sortOrder(), Qt::DescendingOrder);
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
         clickHeader(2);
         QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
 
         // The untitled column sorts by a key that is empty in every row.
         clickHeader(5);
-        QCOMPARE(m->sortKey(), int(FileListModel::ColSpacer));
-        QCOMPARE(f->form->LastSortColumn, int16_t(5));
+        QCOMPARE(m->sortKey(), int(ColSpacer));
+        QCOMPARE(f->form->lastSortColumn(), int16_t(5));
         QCOMPARE(f->rowPaths().size(), 3);
 
         // Each click recalculates.
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void keyColumnsAreClickableByNumber()
     {
         f->form->ListeColumnClick(7); // the hidden length key itself
-        QCOMPARE(f->model()->sortKey(), int(FileListModel::ColLengthKey));
+        QCOMPARE(f->model()->sortKey(), int(ColLengthKey));
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
     }
 
@@ -105,8 +105,7 @@ private Q_SLOTS:
 
     void mouseSelection()
     {
-        Form1 &w = *f->form;
-        QWidget *viewport = w.Liste->viewport();
+        QWidget *viewport = f->liste()->viewport();
         QSignalSpy passes(f->model(), &QAbstractItemModel::dataChanged);
 
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(1));
@@ -128,31 +127,30 @@ private Q_SLOTS:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 5));
         QCOMPARE(f->selection(), QList<bool>({false, false, false}));
         QCOMPARE(f->totalText(), QStringLiteral("( keine Auswahl )"));
-        QVERIFY(!w.Btn.at(4)->isEnabled());
+        QVERIFY(!f->button(4)->isEnabled());
     }
 
     void keyboardSelection()
     {
-        Form1 &w = *f->form;
-        QWidget *viewport = w.Liste->viewport();
+        QWidget *viewport = f->liste()->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(0));
         QSignalSpy passes(f->model(), &QAbstractItemModel::dataChanged);
 
-        QTest::keyClick(w.Liste, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(f->liste(), Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(f->selection(), QList<bool>({true, true, false}));
         QCOMPARE(f->countText(), QStringLiteral("3 Dateien, davon 2 ausgewählt"));
         QCOMPARE(passes.count(), 1);
 
-        QTest::keyClick(w.Liste, Qt::Key_Down);
+        QTest::keyClick(f->liste(), Qt::Key_Down);
         QCOMPARE(f->selection(), QList<bool>({false, false, true}));
         QCOMPARE(passes.count(), 2);
 
-        QTest::keyClick(w.Liste, Qt::Key_Up, Qt::ControlModifier); // moves the focus only
+        QTest::keyClick(f->liste(), Qt::Key_Up, Qt::ControlModifier); // moves the focus only
         QCOMPARE(f->selection(), QList<bool>({false, false, true}));
-        QTest::keyClick(w.Liste, Qt::Key_Space, Qt::ControlModifier);
+        QTest::keyClick(f->liste(), Qt::Key_Space, Qt::ControlModifier);
         QCOMPARE(f->selection(), QList<bool>({false, true, true}));
 
-        QTest::keyClick(w.Liste, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f->liste(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(f->selection(), QList<bool>({true, true, true}));
         QCOMPARE(f->countText(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
         QCOMPARE(passes.count(), 4);
@@ -160,7 +158,7 @@ private Q_SLOTS:
 
     void shiftSelectionStartsAtTheSameRowAfterSorting()
     {
-        QWidget *viewport = f->form->Liste->viewport();
+        QWidget *viewport = f->liste()->viewport();
         QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(0)); // the largest file
         clickHeader(2); // by size: it moves to the end

@@ -3,6 +3,7 @@
 
 #include "mainwindowfixture.h"
 #include "model/transferrates.h"
+#include "services/shell.h"
 
 class TestMainWindow : public QObject
 {
@@ -29,25 +30,25 @@ private Q_SLOTS:
         f->start();
         Form1 &w = *f->form;
         QCOMPARE(w.windowTitle(), QStringLiteral("Ladograf"));
-        QCOMPARE(w.Regler[0]->value(), 4);
-        QCOMPARE(w.ReglerLabel[0]->text(), QStringLiteral("Modem 56 kBit"));
-        QCOMPARE(w.Regler[1]->value(), 90);
-        QCOMPARE(w.ReglerLabel[1]->text(), QStringLiteral("90 %"));
+        QCOMPARE(f->slider(0)->value(), 4);
+        QCOMPARE(f->sliderLabel(0)->text(), QStringLiteral("Modem 56 kBit"));
+        QCOMPARE(f->slider(1)->value(), 90);
+        QCOMPARE(f->sliderLabel(1)->text(), QStringLiteral("90 %"));
         QCOMPARE(f->hintText(), QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
         QCOMPARE(f->countText(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
         QCOMPARE(f->totalText(), QStringLiteral("( keine Auswahl )"));
-        QVERIFY(!w.Btn.at(4)->isEnabled());
-        QVERIFY(!w.Btn.at(8)->isEnabled());
-        QCOMPARE(w.Progress->value(), 0);
+        QVERIFY(!f->button(4)->isEnabled());
+        QVERIFY(!f->button(8)->isEnabled());
+        QCOMPARE(f->progress()->value(), 0);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor); // default pointer
         // Both keys are written during every start.
         QCOMPARE(stored("Regler0"), QStringLiteral("4"));
         QCOMPARE(stored("Regler1"), QStringLiteral("90"));
-        // No stored place: centred.
-        QWidget probe;
-        probe.resize(w.frameGeometry().size());
-        CenterForm(&probe);
-        QCOMPARE(w.frameGeometry().topLeft(), probe.frameGeometry().topLeft());
+        // No stored place: centred on the 800 x 800 test screen, by the frame (the
+        // offscreen frame adds 2 px a side: 629 x 410). Left: (800 - 629) px = 2565
+        // twips, halved 1282, 85 px; top: (800 - 410) px = 5850 twips, 2925, 195 px.
+        QCOMPARE(w.frameGeometry().size(), QSize(629, 410));
+        QCOMPARE(w.frameGeometry().topLeft(), QPoint(85, 195));
         QVERIFY(w.isVisible());
     }
 
@@ -76,9 +77,9 @@ private Q_SLOTS:
         store("Regler0", regler0);
         store("Regler1", regler1);
         f->start();
-        QCOMPARE(f->form->Regler[0]->value(), rate);
-        QCOMPARE(f->form->Regler[1]->value(), availability);
-        QCOMPARE(f->form->ReglerLabel[1]->text(), QString::number(availability) + " %");
+        QCOMPARE(f->slider(0)->value(), rate);
+        QCOMPARE(f->slider(1)->value(), availability);
+        QCOMPARE(f->sliderLabel(1)->text(), QString::number(availability) + " %");
         QCOMPARE(stored("Regler0"), QString::number(rate));
         QCOMPARE(stored("Regler1"), QString::number(availability));
     }
@@ -96,9 +97,7 @@ private Q_SLOTS:
         f->start();
         Form1 &w = *f->form;
         // 9375 x 6090 twips; 625 x 406 pixels at 96 dpi.
-        QCOMPARE(w.size(), QSize(Form1::tw(9375), Form1::tw(6090)));
-        if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96)
-            QCOMPARE(w.size(), QSize(625, 406));
+        QCOMPARE(w.size(), QSize(625, 406));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -107,64 +106,70 @@ private Q_SLOTS:
             {0, "Liste l&öschen"}, {1, "Alle aus&wählen"}, {2, "&Keine Auswahl"},
             {3, "Ausw. &umkehren"}, {4, "Aus&gew. löschen"}, {5, "&Info"},
             {8, "&Neuberechnung"}, {9, "&Ende"}, {10, "H&ilfe"}};
-        QCOMPARE(int(w.Btn.size()), int(captions.size()));
+        QCOMPARE(int(w.findChildren<QPushButton *>().size()), int(captions.size()));
         for (auto it = captions.begin(); it != captions.end(); ++it) {
-            QPushButton *b = w.Btn.at(it.key());
+            QPushButton *b = f->button(it.key());
             QCOMPARE(b->text(), it.value());
             QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(it.value()));
         }
-        QVERIFY(!w.Btn.count(6) && !w.Btn.count(7));
+        QVERIFY(!w.findChild<QPushButton *>("Btn6") && !w.findChild<QPushButton *>("Btn7"));
+        const QString count = f->countText(), hint = f->hintText();
+        const int windows = int(QApplication::topLevelWidgets().size());
         w.BtnClick(6); // ignored
         w.BtnClick(7);
+        QCOMPARE(f->countText(), count);
+        QCOMPARE(f->hintText(), hint);
+        QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
 
-        QCOMPARE(w.Frame1->title(), QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
-        QCOMPARE(w.Frame2->title(), QStringLiteral("Steuerung"));
-        QCOMPARE(w.ToolTipCheck->text(), QStringLiteral("Autom. Tipps"));
-        QVERIFY(!w.ToolTipCheck->isChecked());
+        QCOMPARE(f->control<QGroupBox>("Frame1")->title(), QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
+        QCOMPARE(f->control<QGroupBox>("Frame2")->title(), QStringLiteral("Steuerung"));
+        QCOMPARE(f->tipsCheck()->text(), QStringLiteral("Autom. Tipps"));
+        QVERIFY(!f->tipsCheck()->isChecked());
         const QStringList headings = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(w.Label1[i]->text(), headings[i]);
-            QVERIFY(w.Label1[i]->font().italic());
-            QCOMPARE(w.Label1[i]->palette().color(QPalette::WindowText), QColor(Qt::yellow));
-            QCOMPARE(w.Label1[i]->palette().color(QPalette::Window), QColor(Qt::black));
+            const QLabel *heading = f->control<QLabel>(QStringLiteral("Label1_%1").arg(i));
+            QCOMPARE(heading->text(), headings[i]);
+            QVERIFY(heading->font().italic());
+            QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+            QCOMPARE(heading->palette().color(QPalette::Window), QColor(Qt::black));
         }
-        QCOMPARE(w.Regler[0]->minimum(), 1);
-        QCOMPARE(w.Regler[0]->maximum(), 11);
-        QCOMPARE(w.Regler[0]->singleStep(), 1);
-        QCOMPARE(w.Regler[0]->pageStep(), 2);
-        QCOMPARE(w.Regler[1]->minimum(), 10);
-        QCOMPARE(w.Regler[1]->maximum(), 100);
-        QCOMPARE(w.Regler[1]->pageStep(), 10);
+        QCOMPARE(f->slider(0)->minimum(), 1);
+        QCOMPARE(f->slider(0)->maximum(), 11);
+        QCOMPARE(f->slider(0)->singleStep(), 1);
+        QCOMPARE(f->slider(0)->pageStep(), 2);
+        QCOMPARE(f->slider(1)->minimum(), 10);
+        QCOMPARE(f->slider(1)->maximum(), 100);
+        QCOMPARE(f->slider(1)->pageStep(), 10);
 
         const QStringList headers = {"Dateiname", "Größe", "Datum", "Dauer h:mm:ss", "",
                                      "---hiddenchange---", "---hiddenfilelen---", "---hiddenladezeit---"};
-        QHeaderView *header = w.Liste->header();
+        QHeaderView *header = f->liste()->header();
         for (int c = 0; c < 8; ++c) {
             QCOMPARE(f->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
             QCOMPARE(header->isSectionHidden(c), c >= 5);
         }
         // Figure columns hold their longest texts uncut.
-        const QFontMetrics metrics(w.Liste->font());
+        const QFontMetrics metrics(f->liste()->font());
         QVERIFY(header->sectionSize(1) > metrics.horizontalAdvance("nicht gefunden"));
         QVERIFY(header->sectionSize(2) > metrics.horizontalAdvance("28.08.2026 28:28:28"));
         QVERIFY(header->sectionSize(3) > metrics.horizontalAdvance("Dauer h:mm:ss"));
-        QVERIFY(header->sectionSize(0) >= Form1::tw(1500));
+        QVERIFY(header->sectionSize(0) >= 100); // 1500 twips
         // The spacer fills the rest: no horizontal scroll bar on an empty list.
-        QVERIFY(!w.Liste->horizontalScrollBar()->isVisible());
+        QVERIFY(!f->liste()->horizontalScrollBar()->isVisible());
 
         // Keyboard order.
-        QWidget *order[] = {w.Liste, w.Btn.at(1), w.Btn.at(2), w.Btn.at(3), w.Btn.at(4), w.Btn.at(0),
-                            w.ToolTipCheck, w.Regler[0], w.Regler[1], w.Btn.at(8), w.Btn.at(10),
-                            w.Btn.at(5), w.Btn.at(9)};
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Liste));
+        QWidget *order[] = {f->liste(), f->button(1), f->button(2), f->button(3), f->button(4), f->button(0),
+                            f->tipsCheck(), f->slider(0), f->slider(1), f->button(8), f->button(10),
+                            f->button(5), f->button(9)};
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->liste()));
         for (QWidget *next : order) {
-            if (next == w.Liste || !next->isEnabled())
+            if (next == f->liste() || !next->isEnabled())
                 continue; // disabled buttons are passed over
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Liste));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->liste()));
     }
 
     void workedPass()
@@ -176,10 +181,10 @@ private Q_SLOTS:
                                               "20020305140709", "000186A0", "000000D2"}));
         QCOMPARE(f->countText(), QStringLiteral("1 Datei, davon 1 ausgewählt"));
         QCOMPARE(f->totalText(), QStringLiteral("0:00:21 für 97,7 KB"));
-        QCOMPARE(f->form->SelectedCount, 1);
-        QVERIFY(f->form->Btn.at(4)->isEnabled());
-        QVERIFY(f->form->Btn.at(8)->isEnabled());
-        QCOMPARE(f->form->Progress->value(), 0);
+        QCOMPARE(f->form->selectedCount(), 1);
+        QVERIFY(f->button(4)->isEnabled());
+        QVERIFY(f->button(8)->isEnabled());
+        QCOMPARE(f->progress()->value(), 0);
         QCOMPARE(f->form->cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -193,7 +198,7 @@ private Q_SLOTS:
         // Only empty files selected: no time, though two rows are selected.
         QCOMPARE(f->countText(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
         QCOMPARE(f->totalText(), QStringLiteral("( keine Auswahl )"));
-        QVERIFY(f->form->Btn.at(4)->isEnabled());
+        QVERIFY(f->button(4)->isEnabled());
         QCOMPARE(f->rowTexts(0).mid(1), QStringList({"0 Byte", f->rowTexts(0)[2], "0:00:00", "",
                                                      f->rowTexts(0)[5], "00000000", "00000000"}));
         f->click(2); // none selected
@@ -217,30 +222,29 @@ private Q_SLOTS:
     {
         const QString path = f->makeFile("bild.jpg", 100000);
         f->start();
-        Form1 &w = *f->form;
 
         // With an empty list a move changes the label and the key, nothing else.
-        w.StatusPanel[0]->setText("unverändert");
-        w.Regler[0]->setValue(11);
-        QCOMPARE(w.ReglerLabel[0]->text(), QStringLiteral("DSL 768 kBit"));
+        f->statusPanel(1)->setText("unverändert");
+        f->slider(0)->setValue(11);
+        QCOMPARE(f->sliderLabel(0)->text(), QStringLiteral("DSL 768 kBit"));
         QCOMPARE(stored("Regler0"), QStringLiteral("11"));
-        QCOMPARE(w.StatusPanel[0]->text(), QStringLiteral("unverändert"));
+        QCOMPARE(f->statusPanel(1)->text(), QStringLiteral("unverändert"));
 
-        w.Regler[0]->setValue(4);
+        f->slider(0)->setValue(4);
         f->dropPaths({path});
         f->click(2); // no row selected: rows still follow the sliders
         QCOMPARE(f->rowTexts(0)[3], QStringLiteral("0:00:21"));
         QSignalSpy passes(f->model(), &QAbstractItemModel::dataChanged);
-        QTest::keyClick(w.Regler[1], Qt::Key_PageUp); // 90 -> 100
-        QCOMPARE(w.Regler[1]->value(), 100);
-        QCOMPARE(w.ReglerLabel[1]->text(), QStringLiteral("100 %"));
+        QTest::keyClick(f->slider(1), Qt::Key_PageUp); // 90 -> 100
+        QCOMPARE(f->slider(1)->value(), 100);
+        QCOMPARE(f->sliderLabel(1)->text(), QStringLiteral("100 %"));
         QCOMPARE(stored("Regler1"), QStringLiteral("100"));
         QCOMPARE(passes.count(), 1);
         QCOMPARE(f->rowTexts(0)[1], QStringLiteral("97,7 KB")); // size unchanged
         QCOMPARE(f->rowTexts(0)[3], QStringLiteral("0:00:19")); // 100000 / 5293.75
         QCOMPARE(f->rowTexts(0)[7], QStringLiteral("000000BD"));
-        QTest::keyClick(w.Regler[0], Qt::Key_Home);
-        QCOMPARE(w.ReglerLabel[0]->text(), QStringLiteral("Modem 14,4 kBit"));
+        QTest::keyClick(f->slider(0), Qt::Key_Home);
+        QCOMPARE(f->sliderLabel(0)->text(), QStringLiteral("Modem 14,4 kBit"));
         QCOMPARE(f->rowTexts(0)[3], QStringLiteral("0:01:03"));
         QCOMPARE(stored("Regler0"), QStringLiteral("1"));
     }
@@ -255,17 +259,17 @@ private Q_SLOTS:
         f->dropPaths(paths);
         QCOMPARE(f->selection(), QList<bool>({true, true, true, true}));
 
-        auto checkFocusOnList = [&]() { QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Liste)); };
-        w.Btn.at(9)->setFocus();
+        auto checkFocusOnList = [&]() { QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->liste())); };
+        f->button(9)->setFocus();
         f->click(2);
         QCOMPARE(f->selection(), QList<bool>({false, false, false, false}));
         QCOMPARE(f->countText(), QStringLiteral("4 Dateien, davon 0 ausgewählt"));
-        QVERIFY(!w.Btn.at(4)->isEnabled() && !w.Btn.at(8)->isEnabled());
+        QVERIFY(!f->button(4)->isEnabled() && !f->button(8)->isEnabled());
         checkFocusOnList();
 
         f->model()->setSelected(0, true);
         f->model()->setSelected(2, true);
-        w.Btn.at(9)->setFocus();
+        f->button(9)->setFocus();
         f->click(3);
         QCOMPARE(f->selection(), QList<bool>({false, true, false, true}));
         QCOMPARE(f->countText(), QStringLiteral("4 Dateien, davon 2 ausgewählt"));
@@ -280,12 +284,12 @@ private Q_SLOTS:
         QCOMPARE(f->countText(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
         checkFocusOnList();
 
-        w.Btn.at(8)->setEnabled(true);
+        f->button(8)->setEnabled(true);
         f->click(1);
         QCOMPARE(f->selection(), QList<bool>({true, true}));
-        w.Btn.at(8)->setFocus();
+        f->button(8)->setFocus();
         f->click(8);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Btn.at(8)));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->button(8)));
 
         // Deleting every row keeps the hint; clearing the list shows the empty-list hint.
         w.UserInfo("vorher");
@@ -343,11 +347,12 @@ private Q_SLOTS:
     void closingSavesThePlace()
     {
         f->start();
-        f->form->move(Form1::tw(1500), Form1::tw(750));
+        f->form->move(100, 50);
         f->click(9);
         QVERIFY(!f->form->isVisible());
-        QCOMPARE(stored("_Top"), QString::number(Form1::tw(750) * TwipsPerPixelY()));
-        QCOMPARE(stored("_Left"), QString::number(Form1::tw(1500) * TwipsPerPixelX()));
+        // 15 twips a pixel at 96 dpi.
+        QCOMPARE(stored("_Top"), QStringLiteral("750"));
+        QCOMPARE(stored("_Left"), QStringLiteral("1500"));
     }
 };
 

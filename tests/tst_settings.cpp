@@ -1,4 +1,3 @@
-#include <QScreen>
 #include <QSettings>
 #include <QTest>
 
@@ -12,14 +11,6 @@ private:
     QString stored(const QString &key) const
     {
         return QSettings(m_settings->file(), QSettings::IniFormat).value(key).toString();
-    }
-    QPoint centredPosition(const QWidget &w) const
-    {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const double tpp = TwipsPerPixelX();
-        const int left = CenterOffset(screen.width() * tpp, w.frameGeometry().width() * tpp);
-        const int top = CenterOffset(screen.height() * tpp, w.frameGeometry().height() * tpp);
-        return QPoint(qRound(left / tpp), qRound(top / tpp));
     }
 
     std::unique_ptr<TemporarySettings> m_settings;
@@ -80,93 +71,6 @@ private Q_SLOTS:
             QCOMPARE(*result, number);
     }
 
-    void centerOffset_data()
-    {
-        QTest::addColumn<double>("difference");
-        QTest::addColumn<int>("offset");
-        QTest::newRow("1001") << 1001.0 << 500;
-        QTest::newRow("-1001") << -1001.0 << -500;
-        QTest::newRow("1000.5") << 1000.5 << 500;
-        QTest::newRow("1001.5") << 1001.5 << 501;
-        QTest::newRow("0") << 0.0 << 0;
-    }
-    void centerOffset()
-    {
-        QFETCH(double, difference);
-        QFETCH(int, offset);
-        QCOMPARE(CenterOffset(10000.0 + difference, 10000.0), offset);
-    }
-
-    void twipsFollowTheScreen()
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        QCOMPARE(TwipsPerPixelX(), 1440.0 / screen->logicalDotsPerInchX());
-        QCOMPARE(ScreenWidthTwips(), screen->geometry().width() * TwipsPerPixelX());
-    }
-
-    void restoreFormPos_data()
-    {
-        QTest::addColumn<QString>("top");
-        QTest::addColumn<QString>("left");
-        QTest::addColumn<bool>("centred");
-        QTest::addColumn<QPoint>("pixels");
-        const double tpp = TwipsPerPixelX();
-        const QString screenHeight = QString::number(ScreenHeightTwips());
-        const QString screenWidth = QString::number(ScreenWidthTwips());
-        QTest::newRow("nothing stored") << QString() << QString() << true << QPoint();
-        QTest::newRow("corner 0 0 is accepted") << "0" << "0" << false << QPoint(0, 0);
-        QTest::newRow("stored place")
-            << QString::number(30 * tpp) << QString::number(45 * tpp) << false << QPoint(45, 30);
-        QTest::newRow("top at screen height") << screenHeight << "0" << true << QPoint();
-        QTest::newRow("left at screen width") << "0" << screenWidth << true << QPoint();
-        QTest::newRow("negative top") << "-15" << "0" << true << QPoint();
-        QTest::newRow("only top stored") << "0" << QString() << true << QPoint();
-        QTest::newRow("not a number") << "abc" << "0" << false << QPoint(0, 0);
-        QTest::newRow("too large for 32 bits") << "99999999999" << "0" << true << QPoint();
-    }
-    void restoreFormPos()
-    {
-        QFETCH(QString, top);
-        QFETCH(QString, left);
-        QFETCH(bool, centred);
-        QFETCH(QPoint, pixels);
-        {
-            QSettings store(m_settings->file(), QSettings::IniFormat);
-            if (!top.isNull())
-                store.setValue("_Top", top);
-            if (!left.isNull())
-                store.setValue("_Left", left);
-        }
-        QWidget window;
-        window.resize(400, 300);
-        window.move(123, 77);
-        RestoreFormPos(&window);
-        QCOMPARE(window.frameGeometry().topLeft(), centred ? centredPosition(window) : pixels);
-    }
-
-    void saveFormPosWritesTopThenLeft()
-    {
-        QWidget window;
-        window.resize(400, 300);
-        window.move(20, 10);
-        SaveFormPos(&window);
-        const double tpp = TwipsPerPixelX();
-        QCOMPARE(stored("_Top"), QString::number(10 * tpp));
-        QCOMPARE(stored("_Left"), QString::number(20 * tpp));
-        // What was saved comes back.
-        window.move(300, 200);
-        RestoreFormPos(&window);
-        QCOMPARE(window.frameGeometry().topLeft(), QPoint(20, 10));
-    }
-
-    void centerFormIsNotClamped()
-    {
-        QWidget window;
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        window.resize(screen.width() + 200, 100);
-        CenterForm(&window);
-        QCOMPARE(window.frameGeometry().left(), -100);
-    }
 };
 
 QTEST_MAIN(TestSettings)

@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include "services/shell.h"
+#include "messageboxsupport.h"
 #include "testsupport.h"
+#include "ui/messages.h"
 
 class TestShell : public QObject
 {
@@ -35,7 +37,12 @@ private Q_SLOTS:
         QDir().mkpath(m_programDir.path());
         SetAppPathOverride(m_programDir.path());
     }
-    void cleanupTestCase() { SetAppPathOverride(QString()); }
+    void cleanupTestCase()
+    {
+        SetAppPathOverride(QString());
+        for (const char *scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
 
     void urlForTarget_data()
     {

@@ -2,6 +2,7 @@
 
 #include "mainwindowfixture.h"
 #include "services/banner.h"
+#include "services/shell.h"
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
 
@@ -15,18 +16,16 @@ private:
 
     QList<QWidget *> switchedControls() const
     {
-        Form1 &w = *f->form;
-        return {w.Liste, w.Btn.at(0), w.Btn.at(1), w.Btn.at(2), w.Btn.at(3), w.Btn.at(4),
-                w.Btn.at(8), w.Btn.at(9), w.Btn.at(5), w.Btn.at(10), w.Progress,
-                w.StatusPanel[0], w.StatusPanel[1]};
+        return {f->liste(), f->button(0), f->button(1), f->button(2), f->button(3), f->button(4),
+                f->button(8), f->button(9), f->button(5), f->button(10), f->progress(),
+                f->statusPanel(1), f->statusPanel(2)};
     }
     void checkAlwaysPresentTips() const
     {
-        Form1 &w = *f->form;
-        QCOMPARE(w.ToolTipCheck->toolTip(), QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
-        QCOMPARE(w.Image1->toolTip(),
+        QCOMPARE(f->tipsCheck()->toolTip(), QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
+        QCOMPARE(f->banner(1)->toolTip(),
                  QStringLiteral("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
-        QCOMPARE(w.Image2->toolTip(), QStringLiteral("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
+        QCOMPARE(f->banner(2)->toolTip(), QStringLiteral("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
     }
     static void clickOn(QWidget *w)
     {
@@ -38,6 +37,11 @@ private Q_SLOTS:
     {
         for (const char *scheme : {"https", "mailto", "file"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "handle");
+    }
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
     void init()
     {
@@ -76,13 +80,13 @@ private Q_SLOTS:
                 QCOMPARE(controls[i]->toolTip(), on ? texts[i] : QString());
             checkAlwaysPresentTips();
         };
-        QVERIFY(!f->form->ToolTipCheck->isChecked());
+        QVERIFY(!f->tipsCheck()->isChecked());
         check(false); // off at start
-        clickOn(f->form->ToolTipCheck);
+        clickOn(f->tipsCheck());
         check(true);
-        clickOn(f->form->ToolTipCheck);
+        clickOn(f->tipsCheck());
         check(false);
-        QTest::keyClick(f->form->ToolTipCheck, Qt::Key_Space);
+        QTest::keyClick(f->tipsCheck(), Qt::Key_Space);
         check(true);
     }
 
@@ -114,42 +118,36 @@ private Q_SLOTS:
         QFETCH(qint64, days);
         QFETCH(bool, magazine);
         QCOMPARE(CalendarDaysBetween(file, now), days);
-        Form1 &w = *f->form;
-        const QRect makerBox(Form1::tw(60), Form1::tw(60), Form1::tw(2505), Form1::tw(675));
-        ChooseBanner(&w, file, now);
-        QCOMPARE(w.Image2->isVisible(), magazine);
-        QCOMPARE(w.Image1->isVisible(), !magazine);
-        if (magazine)
-            QCOMPARE(w.Image2->geometry(), makerBox);
-        else
-            QCOMPARE(w.Image1->geometry(), makerBox);
+        QCOMPARE(ChooseBanner(file, now), magazine ? Banner::Magazine : Banner::Maker);
     }
 
     void unreadableProgramDateShowsTheMaker()
     {
-        ChooseBanner(f->form.get(), std::nullopt, QDateTime::currentDateTime());
-        QVERIFY(f->form->Image1->isVisible());
-        QVERIFY(!f->form->Image2->isVisible());
+        QCOMPARE(ChooseBanner(std::nullopt, QDateTime::currentDateTime()), Banner::Maker);
     }
 
     void runningProgramsOwnDate()
     {
-        // This test binary was just built: it is 0 days old, so the magazine shows.
+        // The window chose by the date of this very program file.
         const std::optional<QDateTime> date = ProgramFileDate();
         QVERIFY(date.has_value());
-        QCOMPARE(CalendarDaysBetween(*date, QDateTime::currentDateTime()), qint64(0));
-        QVERIFY(f->form->Image2->isVisible());
+        QCOMPARE(*date, QFileInfo(QCoreApplication::applicationFilePath()).lastModified());
+        const bool magazine = CalendarDaysBetween(*date, QDateTime::currentDateTime()) <= 60;
+        QCOMPARE(f->banner(2)->isVisible(), magazine);
+        QCOMPARE(f->banner(1)->isVisible(), !magazine);
+        // Whichever shows, it fills the maker's box: 60, 60, 2505, 675 twips.
+        QCOMPARE((magazine ? f->banner(2) : f->banner(1))->geometry(), QRect(4, 4, 167, 45));
     }
 
     void bannersOpenTheirSites()
     {
-        Form1 &w = *f->form;
-        QCOMPARE(w.Image1->cursor().shape(), Qt::BitmapCursor);
-        QCOMPARE(w.Image2->cursor().shape(), Qt::BitmapCursor);
-        ChooseBanner(&w, QDateTime::currentDateTime(), QDateTime::currentDateTime());
-        clickOn(w.Image2);
-        ChooseBanner(&w, QDateTime::currentDateTime().addDays(-100), QDateTime::currentDateTime());
-        clickOn(w.Image1);
+        QCOMPARE(f->banner(1)->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(f->banner(2)->cursor().shape(), Qt::BitmapCursor);
+        // Both react to a click, whichever the window shows.
+        for (int number : {1, 2})
+            f->banner(number)->setVisible(true);
+        clickOn(f->banner(2));
+        clickOn(f->banner(1));
         QCOMPARE(catcher.urls, QList<QUrl>({QUrl("https://www.quarkpost.example"),
                                             QUrl("https://www.fennek-software.example")}));
     }
@@ -173,15 +171,15 @@ private Q_SLOTS:
 
     void aboutDialog()
     {
-        Form1 &w = *f->form;
-        w.Btn.at(5)->click();
+        const QString version = QStringLiteral(" (V%1.%2)").arg(LADOGRAF_VERSION_MAJOR).arg(LADOGRAF_VERSION_MINOR);
+        f->button(5)->click();
         InfoForm *info = InfoForm::instance();
         QVERIFY(info);
         QVERIFY(info->isVisible());
         QVERIFY(!info->parentWidget()); // no owner
         QVERIFY(!info->isModal());
         QCOMPARE(info->windowTitle(), QStringLiteral("Ladograf - Info"));
-        QCOMPARE(info->size(), QSize(Form1::tw(9390), Form1::tw(4875)));
+        QCOMPARE(info->size(), QSize(626, 325)); // 9390 x 4875 twips
         QCOMPARE(info->Btn.at(1)->text(), QStringLiteral("Fennek besuchen"));
         QCOMPARE(info->Btn.at(0)->text(), QStringLiteral("&Mail an Fennek schreiben"));
         QCOMPARE(info->Btn.at(3)->text(), QStringLiteral("&Schliessen"));
@@ -190,14 +188,14 @@ private Q_SLOTS:
 
         const QStringList blocks = info->Label.at(0)->text().split("\n\n");
         QCOMPARE(blocks.size(), 3);
-        QCOMPARE(blocks[0], QStringLiteral("Ladograf (V1.5) – Praktische Ladezeitkontrolle für Webseiten"));
+        QCOMPARE(blocks[0], "Ladograf" + version + QStringLiteral(" – Praktische Ladezeitkontrolle für Webseiten"));
         QCOMPARE(blocks[1], QStringLiteral("Copyright © %1 Fennek Software").arg(QDate::currentDate().year()));
         QVERIFY(blocks[2].startsWith(QStringLiteral("Ladograf gehört zu einer ganzen Serie")));
         QVERIFY(blocks[2].contains(QStringLiteral("WWW.FENNEK-SOFTWARE.EXAMPLE. Mit einem Klick")));
 
         // A second click shows the same window and does not rebuild its text.
         info->Label.at(0)->setText("unverändert");
-        w.Btn.at(5)->click();
+        f->button(5)->click();
         QCOMPARE(InfoForm::instance(), info);
         QCOMPARE(info->Label.at(0)->text(), QStringLiteral("unverändert"));
         const QWidgetList windows = QApplication::topLevelWidgets();
@@ -224,21 +222,21 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls[2].toString(QUrl::PrettyDecoded), InfoForm::MailAddress());
 #ifdef Q_OS_LINUX
         QCOMPARE(InfoForm::MailAddress(),
-                 "mailto:support@fennek-software.example?subject=Ladograf (V1.5) unter Linux " + WinVersionText());
+                 "mailto:support@fennek-software.example?subject=Ladograf" + version + " unter Linux " + WinVersionText());
 #endif
 
         // Closing unloads it; the next showing loads the text again.
         QPointer<InfoForm> closed = info;
         info->Btn.at(3)->click();
         QTRY_VERIFY(closed.isNull());
-        w.Btn.at(5)->click();
+        f->button(5)->click();
         QVERIFY(InfoForm::instance());
         QCOMPARE(InfoForm::instance()->Label.at(0)->text().split("\n\n").size(), 3);
     }
 
     void aboutOutlivesTheMainWindow()
     {
-        f->form->Btn.at(5)->click();
+        f->button(5)->click();
         QPointer<InfoForm> info = InfoForm::instance();
         f->click(9); // "&Ende"
         QVERIFY(!f->form->isVisible());

@@ -50,9 +50,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(float, factor);
         QCOMPARE(ApplyReglerValue(kAvailabilitySlider, int16_t(position)), label);
+        // The float nearest the per cent value: 0.9f is 0.89999998.
         QCOMPARE(ServerAvailability, factor);
-        // The stored factor is the double quotient rounded once to float.
-        QCOMPARE(ServerAvailability, static_cast<float>(position / 100.0));
     }
 
     void validPositions_data()

@@ -22,16 +22,16 @@ int main(int argc, char *argv[])
     QList<QUrl> urls;
     for (const QString &arg : app.arguments().mid(1)) {
         if (arg == QLatin1String("--info"))
-            QTimer::singleShot(400, &form, [&form]() { form.BtnClick(5); });
+            QTimer::singleShot(400, &form, [&form]() { form.BtnClick(BtnInfo); });
         else if (arg == QLatin1String("--tips"))
-            form.ToolTipCheck->click();
+            form.findChild<QCheckBox *>(QStringLiteral("ToolTipCheck"))->click();
         else
             urls.append(QUrl::fromLocalFile(arg));
     }
     QTimer::singleShot(200, &form, [&form, urls]() {
         QMimeData data;
         data.setUrls(urls);
-        QWidget *viewport = form.Liste->viewport();
+        QWidget *viewport = form.findChild<FileListView *>(QStringLiteral("Liste"))->viewport();
         QDragEnterEvent enter(viewport->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);

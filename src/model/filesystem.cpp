@@ -1,29 +1,38 @@
 #include "model/filesystem.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
+#include <QtGlobal>
 
 #if defined(Q_OS_UNIX)
 #include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
+#include <limits.h>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#else
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
+#include "model/nativepath.h"
 #endif
 
 #if defined(Q_OS_UNIX)
 
-FileFacts StatPath(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (native.contains('\0'))
-        return FileFacts();
-    return StatNative(native.constData());
-}
-
 namespace {
+
+#ifdef O_PATH
+constexpr int kLookupOnly = O_PATH;
+#else
+constexpr int kLookupOnly = O_RDONLY;
+#endif
+
+#ifdef PATH_MAX
+constexpr size_t kPathLimit = PATH_MAX;
+#else
+constexpr size_t kPathLimit = 4096;
+#endif
+
 FileFacts factsOf(const struct stat &st)
 {
     FileFacts facts;
@@ -33,7 +42,77 @@ FileFacts factsOf(const struct stat &st)
     facts.modified = static_cast<int64_t>(st.st_mtime);
     return facts;
 }
+
+// Opens a folder however long its path. The system resolves fewer than
+// kPathLimit bytes at a time, so a longer path is opened in pieces of whole
+// names, each relative to the folder the piece before it opened.
+int openFolder(std::string_view path, int flags)
+{
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    if (path.empty())
+        return -1;
+    if (path.size() < kPathLimit)
+        return ::open(std::string(path).c_str(), flags);
+    int fd = AT_FDCWD;
+    size_t pos = 0;
+    if (path.front() == '/') {
+        fd = ::open("/", kLookupOnly | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        while (pos < path.size() && path[pos] == '/')
+            ++pos;
+    }
+    while (pos < path.size()) {
+        size_t end = path.size();
+        if (end - pos >= kPathLimit) {
+            end = path.rfind('/', pos + kPathLimit - 1);
+            if (end == std::string_view::npos || end <= pos)
+                end = pos; // one name longer than the limit: no such folder
+        }
+        int next = -1;
+        if (end > pos) {
+            const bool last = end == path.size();
+            next = ::openat(fd, std::string(path.substr(pos, end - pos)).c_str(),
+                            last ? flags : (kLookupOnly | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (fd != AT_FDCWD)
+            ::close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+        pos = end;
+        while (pos < path.size() && path[pos] == '/')
+            ++pos;
+    }
+    return fd;
+}
+
 } // namespace
+
+FileFacts StatPath(std::string_view path)
+{
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return FileFacts();
+    struct stat st;
+    if (path.size() < kPathLimit) {
+        char terminated[kPathLimit];
+        std::memcpy(terminated, path.data(), path.size());
+        terminated[path.size()] = '\0';
+        if (::stat(terminated, &st) != 0)
+            return FileFacts();
+        return factsOf(st);
+    }
+    // Too long for the system in one piece: open the folder, then ask for the name.
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == path.size())
+        return FileFacts();
+    const int folder = openFolder(path.substr(0, slash), kLookupOnly);
+    if (folder < 0)
+        return FileFacts();
+    const int result = ::fstatat(folder, std::string(path.substr(slash + 1)).c_str(), &st, 0);
+    ::close(folder);
+    return result == 0 ? factsOf(st) : FileFacts();
+}
 
 FolderStatCache::~FolderStatCache()
 {
@@ -41,12 +120,13 @@ FolderStatCache::~FolderStatCache()
         ::close(m_folderFd);
 }
 
-FileFacts FolderStatCache::stat(const char *utf8Path, size_t size)
+FileFacts FolderStatCache::stat(const char *pathData, size_t size)
 {
-    const std::string_view path(utf8Path, size);
+    const std::string_view path(pathData, size);
     const size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == size)
-        return StatNative(utf8Path);
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()
+        || path.find('\0') != std::string_view::npos)
+        return StatPath(path);
     const std::string_view folder = path.substr(0, slash);
     if (folder != m_folder) {
         // A new folder: stat plainly, and open the folder only if the next
@@ -56,70 +136,58 @@ FileFacts FolderStatCache::stat(const char *utf8Path, size_t size)
         m_folderFd = -1;
         m_openTried = false;
         m_folder.assign(folder);
-        return StatNative(utf8Path);
+        return StatPath(path);
     }
     if (!m_openTried) {
         m_openTried = true;
-#ifdef O_PATH
-        m_folderFd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-        m_folderFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
+        m_folderFd = openFolder(m_folder, kLookupOnly);
     }
     if (m_folderFd < 0)
-        return StatNative(utf8Path);
+        return StatPath(path);
     struct stat st;
-    if (::fstatat(m_folderFd, utf8Path + slash + 1, &st, 0) != 0)
+    if (::fstatat(m_folderFd, pathData + slash + 1, &st, 0) != 0)
         return FileFacts();
     return factsOf(st);
 }
 
-FileFacts StatNative(const char *utf8Path)
-{
-    FileFacts facts;
-    struct stat st;
-    if (utf8Path[0] == '\0' || ::stat(utf8Path, &st) != 0)
-        return facts;
-    return factsOf(st);
-}
-
-bool ListFolder(const char *utf8Folder, std::vector<FolderEntry> &entries)
+bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
 {
     entries.clear();
-    DIR *dir = ::opendir(utf8Folder);
-    if (!dir)
+    const int fd = openFolder(folder, O_RDONLY);
+    if (fd < 0)
         return false;
-    std::string prefix = utf8Folder;
-    if (prefix.empty() || prefix.back() != '/')
-        prefix += '/';
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        FolderEntry e;
-        e.name = name;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st;
-            if (::lstat((prefix + name).c_str(), &st) != 0)
+            if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // vanished since the listing
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
         }
+        FolderEntry &e = entries.emplace_back();
+        e.name = name;
         e.isFolder = type == DT_DIR;
         e.isLink = type == DT_LNK;
-        entries.push_back(std::move(e));
     }
-    ::closedir(dir);
+    ::closedir(dir); // closes fd as well
     return true;
 }
 
 #else
 
-FileFacts StatPath(const QString &path)
+FileFacts StatPath(std::string_view path)
 {
     FileFacts facts;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    const QFileInfo info(DisplayPath(path));
+    if (path.empty() || !info.exists())
         return facts;
     facts.found = true;
     facts.isFolder = info.isDir();
@@ -128,41 +196,35 @@ FileFacts StatPath(const QString &path)
     return facts;
 }
 
-FileFacts StatNative(const char *utf8Path)
-{
-    return StatPath(QString::fromUtf8(utf8Path));
-}
-
 FolderStatCache::~FolderStatCache() = default;
 
-FileFacts FolderStatCache::stat(const char *utf8Path, size_t)
+FileFacts FolderStatCache::stat(const char *path, size_t size)
 {
-    return StatNative(utf8Path);
+    return StatPath(std::string_view(path, size));
 }
 
-bool ListFolder(const char *utf8Folder, std::vector<FolderEntry> &entries)
+bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
 {
     entries.clear();
-    const QString folder = QString::fromUtf8(utf8Folder);
-    const QFileInfo folderInfo(folder);
+    const QString folderText = DisplayPath(folder);
+    const QFileInfo folderInfo(folderText);
     if (!folderInfo.isDir() || !folderInfo.isReadable())
         return false;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDirIterator it(folderText, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        FolderEntry e;
+        FolderEntry &e = entries.emplace_back();
         e.name = info.fileName().toStdString();
         e.isLink = info.isSymLink() || info.isJunction();
         e.isFolder = !e.isLink && info.isDir();
-        entries.push_back(std::move(e));
     }
     return true;
 }
 
 #endif
 
-bool IsFolder(const QString &path)
+bool IsFolder(std::string_view path)
 {
     return StatPath(path).isFolder;
 }

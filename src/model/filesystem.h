@@ -1,12 +1,16 @@
 #pragma once
 
-#include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The few file-system questions the program asks, answered with one system
-// call each where the platform allows it.
+// The few file-system questions the program asks, for paths in the file
+// system's own spelling (see nativepath.h), answered with as few system
+// calls as the platform allows. Paths of any length work: where the system
+// limits a path (4096 bytes on Linux), longer ones are resolved a piece at
+// a time relative to open folders.
 
 struct FileFacts {
     bool found = false;   // false: gone, unreadable or not a valid name
@@ -16,10 +20,8 @@ struct FileFacts {
 };
 
 // Follows symbolic links, so a link to a file reports its target's length.
-FileFacts StatPath(const QString &path);
-// The same for a path in the file system's own encoding (UTF-8), as the
-// file list stores it. Safe to call from several threads.
-FileFacts StatNative(const char *utf8Path);
+// Safe to call from several threads.
+FileFacts StatPath(std::string_view path);
 
 // Stats a run of paths, resolving each one relative to its folder while the
 // paths stay in one folder: the system then walks only the last name, not
@@ -31,7 +33,8 @@ public:
     FolderStatCache(const FolderStatCache &) = delete;
     FolderStatCache &operator=(const FolderStatCache &) = delete;
     ~FolderStatCache();
-    FileFacts stat(const char *utf8Path, size_t size);
+    // `path` ends in a NUL at path[size], as the list stores its paths.
+    FileFacts stat(const char *path, size_t size);
 
 private:
     std::string m_folder;
@@ -40,14 +43,14 @@ private:
 };
 
 struct FolderEntry {
-    std::string name; // UTF-8, as the system gives it
+    std::string name; // as the system gives it
     bool isFolder = false; // a real folder, to be walked
     bool isLink = false;   // a symbolic link or junction: listed, never walked
 };
 
 // The entries directly in `folder` (no "." or ".."), in the order the
 // system lists them. False when the folder cannot be listed.
-bool ListFolder(const char *utf8Folder, std::vector<FolderEntry> &entries);
+bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries);
 
 // True when `path` names a folder (links to folders included).
-bool IsFolder(const QString &path);
+bool IsFolder(std::string_view path);

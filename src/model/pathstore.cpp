@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-PathStore::Handle PathStore::add(const char *utf8, size_t size)
+PathStore::Handle PathStore::add(const char *bytes, size_t size)
 {
     const size_t needed = size + 1;
     if (m_blocks.empty() || m_used + needed > m_blockSize) {
@@ -14,7 +14,7 @@ PathStore::Handle PathStore::add(const char *utf8, size_t size)
     }
     const size_t block = m_blocks.size() - 1;
     char *target = m_blocks[block].get() + m_used;
-    std::memcpy(target, utf8, size);
+    std::memcpy(target, bytes, size);
     target[size] = '\0';
     const Handle handle = (Handle(block) << 32) | Handle(m_used);
     m_used += needed;

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-// The list's paths as UTF-8 (the file system's own form on Unix), packed into
+// Paths in the file system's own spelling, packed into
 // large blocks: a row keeps an 8-byte handle instead of a string object, and
 // the recalculation hands the stored bytes to the system as they are.
 class PathStore
@@ -16,8 +14,8 @@ class PathStore
 public:
     using Handle = uint64_t;
 
-    Handle add(const char *utf8, size_t size);
-    Handle add(const QByteArray &utf8) { return add(utf8.constData(), size_t(utf8.size())); }
+    Handle add(const char *bytes, size_t size);
+    Handle add(const QByteArray &bytes) { return add(bytes.constData(), size_t(bytes.size())); }
     // NUL-terminated.
     const char *data(Handle handle) const
     {
@@ -35,7 +33,7 @@ private:
     size_t m_used = 0;      // in the last block
 };
 
-// A growing list of UTF-8 paths, packed like the list's own.
+// A growing list of paths, packed like the list's own.
 class PathList
 {
 public:
@@ -45,27 +43,15 @@ public:
         m_items.clear();
         m_items.shrink_to_fit();
     }
-    void append(std::string_view utf8)
+    void append(std::string_view path)
     {
-        m_items.push_back({m_store.add(utf8.data(), utf8.size()), uint32_t(utf8.size())});
+        m_items.push_back({m_store.add(path.data(), path.size()), uint32_t(path.size())});
     }
     qsizetype size() const { return qsizetype(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
     std::string_view at(qsizetype i) const
     {
         return std::string_view(m_store.data(m_items[size_t(i)].first), m_items[size_t(i)].second);
-    }
-    QString text(qsizetype i) const
-    {
-        const std::string_view v = at(i);
-        return QString::fromUtf8(v.data(), qsizetype(v.size()));
-    }
-    QStringList toStringList() const
-    {
-        QStringList list;
-        for (qsizetype i = 0; i < size(); ++i)
-            list.append(text(i));
-        return list;
     }
 
 private:

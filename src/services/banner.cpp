@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QWidget>
 
 qint64 CalendarDaysBetween(const QDateTime &fileTime, const QDateTime &now)
 {
@@ -18,23 +17,14 @@ std::optional<QDateTime> ProgramFileDate()
     return modified;
 }
 
-void ChooseBanner(QWidget *window)
+Banner ChooseBanner()
 {
-    ChooseBanner(window, ProgramFileDate(), QDateTime::currentDateTime());
+    return ChooseBanner(ProgramFileDate(), QDateTime::currentDateTime());
 }
 
-void ChooseBanner(QWidget *window, const std::optional<QDateTime> &fileTime, const QDateTime &now)
+Banner ChooseBanner(const std::optional<QDateTime> &fileTime, const QDateTime &now)
 {
-    auto *maker = window->findChild<QWidget *>(QStringLiteral("Image1"));
-    auto *magazine = window->findChild<QWidget *>(QStringLiteral("Image2"));
-    if (!maker || !magazine)
-        return;
-    if (!fileTime || CalendarDaysBetween(*fileTime, now) > kMagazineBannerDays) {
-        magazine->setVisible(false);
-        maker->setVisible(true);
-        return;
-    }
-    maker->setVisible(false);
-    magazine->setGeometry(maker->geometry());
-    magazine->setVisible(true);
+    if (!fileTime || CalendarDaysBetween(*fileTime, now) > kMagazineBannerDays)
+        return Banner::Maker;
+    return Banner::Magazine;
 }

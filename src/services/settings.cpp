@@ -1,9 +1,6 @@
 #include "services/settings.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QSettings>
-#include <QWidget>
 
 #include <charconv>
 #include <cmath>
@@ -27,16 +24,6 @@ std::unique_ptr<QSettings> openStore()
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
     return std::make_unique<QSettings>(QStringLiteral("Fennek Software"),
                                        QStringLiteral("Ladograf"));
-}
-
-QScreen *primaryScreen()
-{
-    return QGuiApplication::primaryScreen();
-}
-
-int twipsToPixels(double twips, double twipsPerPixel)
-{
-    return static_cast<int>(RoundHalfEven(twips / twipsPerPixel));
 }
 
 } // namespace
@@ -119,67 +106,3 @@ std::optional<int32_t> WholeNumberFromText(const QString &text)
     return static_cast<int32_t>(rounded);
 }
 
-double TwipsPerPixelX()
-{
-    QScreen *screen = primaryScreen();
-    return screen ? 1440.0 / screen->logicalDotsPerInchX() : 15.0;
-}
-
-double TwipsPerPixelY()
-{
-    QScreen *screen = primaryScreen();
-    return screen ? 1440.0 / screen->logicalDotsPerInchY() : 15.0;
-}
-
-double ScreenWidthTwips()
-{
-    QScreen *screen = primaryScreen();
-    return screen ? screen->geometry().width() * TwipsPerPixelX() : 0.0;
-}
-
-double ScreenHeightTwips()
-{
-    QScreen *screen = primaryScreen();
-    return screen ? screen->geometry().height() * TwipsPerPixelY() : 0.0;
-}
-
-int CenterOffset(double screenTwips, double windowTwips)
-{
-    // Round first (halves to even), then halve with truncation toward zero.
-    return static_cast<int>(RoundHalfEven(screenTwips - windowTwips) / 2);
-}
-
-void CenterForm(QWidget *window)
-{
-    const QRect frame = window->frameGeometry();
-    const double tppX = TwipsPerPixelX(), tppY = TwipsPerPixelY();
-    const int left = CenterOffset(ScreenWidthTwips(), frame.width() * tppX);
-    const int top = CenterOffset(ScreenHeightTwips(), frame.height() * tppY);
-    QScreen *screen = primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    window->move(origin + QPoint(twipsToPixels(left, tppX), twipsToPixels(top, tppY)));
-}
-
-void SaveFormPos(QWidget *window)
-{
-    QScreen *screen = primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    const QPoint pos = window->frameGeometry().topLeft() - origin;
-    SaveProgSetting(QStringLiteral("_Top"), static_cast<float>(pos.y() * TwipsPerPixelY()));
-    SaveProgSetting(QStringLiteral("_Left"), static_cast<float>(pos.x() * TwipsPerPixelX()));
-}
-
-void RestoreFormPos(QWidget *window)
-{
-    const std::optional<int32_t> top = WholeNumberFromText(GetProgSetting(QStringLiteral("_Top"), -1));
-    const std::optional<int32_t> left = WholeNumberFromText(GetProgSetting(QStringLiteral("_Left"), -1));
-    if (top && left && ScreenHeightTwips() > *top && ScreenWidthTwips() > *left && *top >= 0
-        && *left >= 0) {
-        QScreen *screen = primaryScreen();
-        const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-        window->move(origin + QPoint(twipsToPixels(*left, TwipsPerPixelX()),
-                                     twipsToPixels(*top, TwipsPerPixelY())));
-        return;
-    }
-    CenterForm(window);
-}

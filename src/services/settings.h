@@ -4,11 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-class QWidget;
-
-// Per-user settings under company "Fennek Software", section "Ladograf",
-// and the window placement built on them. Positions are kept in twips
-// (1/1440 inch) so that stored values mean the same on every screen.
+// Per-user settings under company "Fennek Software", section "Ladograf".
+// Values are stored as text and written through at once.
 
 void SaveProgSetting(const QString &key, int value);
 void SaveProgSetting(const QString &key, float value);
@@ -22,15 +19,3 @@ void SetSettingsFile(const QString &iniPath);
 // decimal point, no number gives 0), rounded halves to even. Empty when the
 // number does not fit 32 bits, which callers treat as out of range.
 std::optional<int32_t> WholeNumberFromText(const QString &text);
-
-double TwipsPerPixelX();
-double TwipsPerPixelY();
-double ScreenWidthTwips();
-double ScreenHeightTwips();
-
-// Where a window of `windowTwips` starts when centred on `screenTwips`.
-int CenterOffset(double screenTwips, double windowTwips);
-
-void CenterForm(QWidget *window);
-void SaveFormPos(QWidget *window);
-void RestoreFormPos(QWidget *window);

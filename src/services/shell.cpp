@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QOperatingSystemVersion>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -22,12 +21,6 @@ QString &appPathOverride()
 }
 
 } // namespace
-
-void ShowProgramMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text)
-{
-    QMessageBox box(icon, QStringLiteral("Ladograf"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
 
 int16_t EffectiveShowMode(int16_t showMode)
 {
@@ -62,22 +55,16 @@ void OpenMagazineSite()
     ShellOpen(QString::fromLatin1(kMagazineSite), 0);
 }
 
-void ShowOnlineHelp(const QString &helpFile, int16_t confirm)
+QString FindHelpFile(const QString &helpFile)
 {
-    QString chosen;
-    if (!helpFile.isEmpty() && FileExists(helpFile)) {
-        chosen = helpFile;
-    } else if (FileExists(AppPathSlash() + QStringLiteral("hilfe.htm"))) {
-        chosen = AppPathSlash() + QStringLiteral("hilfe.htm");
-    } else if (FileExists(AppPathSlash() + QStringLiteral("index.htm"))) {
-        chosen = AppPathSlash() + QStringLiteral("index.htm");
-    } else {
-        ShowProgramMessage(nullptr, QMessageBox::Information, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
-        return;
+    if (!helpFile.isEmpty() && FileExists(helpFile))
+        return helpFile;
+    for (const QString &name : {QStringLiteral("hilfe.htm"), QStringLiteral("index.htm")}) {
+        const QString path = AppPathSlash() + name;
+        if (FileExists(path))
+            return path;
     }
-    ShellOpen(chosen, 0);
-    if (confirm)
-        ShowProgramMessage(nullptr, QMessageBox::Information, QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
+    return QString();
 }
 
 int16_t FileExists(const QString &path)

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QString>
 #include <QUrl>
 #include <cstdint>
-
-class QWidget;
 
 // The program's addresses, written without scheme; turned into URLs only
 // when they are opened.
@@ -26,10 +23,9 @@ QUrl UrlForTarget(const QString &target);
 void ShellOpen(const QString &target, int16_t showMode);
 void OpenMakerSite();
 void OpenMagazineSite();
-void ShowOnlineHelp(const QString &helpFile, int16_t confirm);
-
-// The program's modal message: title "Ladograf", one OK button.
-void ShowProgramMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text);
+// The help file to open: `helpFile` when it exists, else "hilfe.htm", else
+// "index.htm" in the program's folder; empty when there is none.
+QString FindHelpFile(const QString &helpFile);
 
 // -1 for an ordinary, non-hidden file; 0 for anything else or any error.
 int16_t FileExists(const QString &path);

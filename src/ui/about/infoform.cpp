@@ -8,11 +8,11 @@
 #include <QScreen>
 
 #include "model/format.h"
-#include "services/settings.h"
 #include "services/shell.h"
 #include "ui/clickablepicture.h"
-#include "ui/main/form1.h"
 #include "ui/pictures.h"
+#include "ui/placement.h"
+#include "ui/twips.h"
 
 namespace {
 
@@ -85,9 +85,9 @@ InfoForm::InfoForm()
     setObjectName(QStringLiteral("InfoForm"));
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads it; the next showing loads anew
     setWindowIcon(ProgramIcon());
-    setFixedSize(Form1::tw(9390), Form1::tw(4875));
+    setFixedSize(TwipsToPixelsX(9390), TwipsToPixelsY(4875));
     auto place = [](QWidget *w, double left, double top, double width, double height) {
-        w->setGeometry(Form1::tw(left), Form1::tw(top), Form1::tw(width), Form1::tw(height));
+        w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
     };
 
     Image1 = new ClickablePicture(this);

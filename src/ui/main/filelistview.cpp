@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include "model/filelistmodel.h"
+#include "ui/twips.h"
 
 FileListView::FileListView(QWidget *parent) : QTreeView(parent)
 {
@@ -28,11 +31,44 @@ void FileListView::setFileModel(FileListModel *model)
     setModel(model);
     connect(model, &FileListModel::selectionFlagsChanged, viewport(),
             qOverload<>(&QWidget::update));
+    fitColumns();
 }
 
-void FileListView::setAnchor(int row)
+void FileListView::fitColumns()
 {
-    m_anchor = QPersistentModelIndex(m_model->index(row, 0));
+    QHeaderView *head = header();
+    head->setSectionsMovable(false);
+    head->setSectionsClickable(true);
+    head->setStretchLastSection(false);
+    head->setMinimumSectionSize(TwipsToPixelsX(150));
+    // The figure columns are at least as wide as their longest text in this
+    // font, so no size or date is ever cut; the path column takes what is
+    // left, and the untitled spacer fills the rest without a scroll bar.
+    const QFontMetrics metrics(font());
+    const int padding = TwipsToPixelsX(180);
+    auto fitted = [&](double twips, std::initializer_list<const char *> samples) {
+        int width = TwipsToPixelsX(twips);
+        for (const char *sample : samples)
+            width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(sample)) + padding);
+        return width;
+    };
+    const int figureWidths[] = {
+        fitted(666, {"Größe", "1023,9 KB", "nicht gefunden"}),
+        fitted(1444, {"Datum", "28.08.2026 28:28:28"}),
+        fitted(1000, {"Dauer h:mm:ss", "888:88:88"}),
+    };
+    int remaining = width() - frameWidth() * 2 - style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                    - head->minimumSectionSize() - 2;
+    for (int c = ColSize; c <= ColTime; ++c) {
+        head->setSectionResizeMode(c, QHeaderView::Interactive);
+        head->resizeSection(c, figureWidths[c - ColSize]);
+        remaining -= figureWidths[c - ColSize];
+    }
+    head->setSectionResizeMode(ColName, QHeaderView::Interactive);
+    head->resizeSection(ColName, std::min(TwipsToPixelsX(4500), std::max(TwipsToPixelsX(1500), remaining)));
+    head->setSectionResizeMode(ColSpacer, QHeaderView::Stretch);
+    for (int c = ColDateKey; c < ColumnCount; ++c)
+        head->setSectionHidden(c, true);
 }
 
 void FileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
@@ -44,6 +80,13 @@ void FileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     QTreeView::drawRow(painter, opt, index);
 }
 
+namespace {
+RowSelection::Modifiers modifiersOf(Qt::KeyboardModifiers mods)
+{
+    return {bool(mods & Qt::ControlModifier), bool(mods & Qt::ShiftModifier)};
+}
+} // namespace
+
 void FileListView::mousePressEvent(QMouseEvent *event)
 {
     QTreeView::mousePressEvent(event); // focus, current row, scrolling
@@ -51,41 +94,24 @@ void FileListView::mousePressEvent(QMouseEvent *event)
         return;
     m_pressed = true;
     const QModelIndex index = indexAt(event->position().toPoint());
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool shift = mods & Qt::ShiftModifier;
-    if (!index.isValid()) {
-        if (!ctrl && !shift)
-            m_model->selectAll(0);
-        m_dragRow = -1;
-        return;
-    }
-    const int row = index.row();
-    if (shift && anchorRow() >= 0) {
-        m_model->selectRange(anchorRow(), row, !ctrl);
-    } else if (ctrl) {
-        m_model->toggle(row);
-        setAnchor(row);
-    } else if (event->button() == Qt::RightButton && m_model->isSelected(row)) {
-        // A right click on the selection keeps it, as in a file manager.
-    } else {
-        m_model->selectOnly(row);
-        setAnchor(row);
-    }
-    m_dragRow = (ctrl || shift) ? -1 : row;
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    const RowSelection::Modifiers mods = modifiersOf(event->modifiers());
+    m_model->editSelection([&](RowSelection &s) {
+        s.press(index.isValid() ? index.row() : -1, mods, event->button() == Qt::RightButton);
+    });
+    m_dragging = index.isValid() && !mods.ctrl && !mods.shift;
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
 void FileListView::mouseMoveEvent(QMouseEvent *event)
 {
     QTreeView::mouseMoveEvent(event);
-    if (!m_pressed || m_dragRow < 0 || !(event->buttons() & Qt::LeftButton))
+    if (!m_pressed || !m_dragging || !(event->buttons() & Qt::LeftButton))
         return;
     // Dragging over the rows extends the selection from the anchor.
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && index.row() != m_dragRow) {
-        m_dragRow = index.row();
-        m_model->selectRange(anchorRow(), m_dragRow, true);
+    if (index.isValid() && index != currentIndex()) {
+        m_model->editSelection([&](RowSelection &s) { s.dragTo(index.row()); });
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     }
 }
@@ -96,7 +122,7 @@ void FileListView::mouseReleaseEvent(QMouseEvent *event)
     if (!m_pressed)
         return;
     m_pressed = false;
-    m_dragRow = -1;
+    m_dragging = false;
     Q_EMIT listClicked();
 }
 
@@ -113,20 +139,15 @@ void FileListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event == QKeySequence::SelectAll) {
-        m_model->selectAll(1);
+        m_model->select(::SelectionMode::All);
         Q_EMIT selectionEdited();
         event->accept();
         return;
     }
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const RowSelection::Modifiers mods = modifiersOf(event->modifiers());
     const QModelIndex current = currentIndex();
     if (event->key() == Qt::Key_Space && current.isValid()) {
-        if (ctrl)
-            m_model->toggle(current.row());
-        else
-            m_model->setSelected(current.row(), true);
-        setAnchor(current.row());
+        m_model->editSelection([&](RowSelection &s) { s.space(current.row(), mods); });
         Q_EMIT selectionEdited();
         event->accept();
         return;
@@ -136,16 +157,11 @@ void FileListView::keyPressEvent(QKeyEvent *event)
     const QModelIndex moved = currentIndex();
     if (!moved.isValid() || moved.row() == current.row())
         return;
-    if (shift) {
-        if (anchorRow() < 0)
-            setAnchor(current.isValid() ? current.row() : moved.row());
-        m_model->selectRange(anchorRow(), moved.row(), !ctrl);
-    } else if (ctrl) {
+    if (mods.ctrl && !mods.shift)
         return; // moves the focus only
-    } else {
-        m_model->selectOnly(moved.row());
-        setAnchor(moved.row());
-    }
+    m_model->editSelection([&](RowSelection &s) {
+        s.cursorMoved(current.isValid() ? current.row() : -1, moved.row(), mods);
+    });
     Q_EMIT selectionEdited();
 }
 

@@ -6,9 +6,10 @@ class FileListModel;
 class QMimeData;
 
 // The report view of the file list. The selection lives in the model (one
-// flag per row), so selecting, totalling and painting stay linear however
-// the selected rows are scattered; this view turns mouse and keyboard
-// input into changes of those flags, as an extended-selection list would.
+// flag per row, see RowSelection), so selecting, totalling and painting
+// stay linear however the selected rows are scattered; this view turns
+// mouse and keyboard input into changes of those flags, as an
+// extended-selection list would.
 class FileListView : public QTreeView
 {
     Q_OBJECT
@@ -42,12 +43,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Figure columns as wide as their longest texts, the path column the
+    // rest, the untitled spacer stretched, the key columns hidden.
+    void fitColumns();
+
     FileListModel *m_model = nullptr;
-    // Where a Shift selection starts; follows its row through sorting and removal.
-    QPersistentModelIndex m_anchor;
-    int anchorRow() const { return m_anchor.isValid() ? m_anchor.row() : -1; }
-    void setAnchor(int row);
     bool m_pressed = false;
-    int m_dragRow = -1;
+    bool m_dragging = false;
     bool m_dropsAccepted = true;
 };

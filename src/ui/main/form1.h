@@ -1,33 +1,22 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QIcon>
-#include <QStringList>
 #include <QWidget>
-#include <array>
 #include <cstdint>
-#include <map>
-#include <string>
+#include <memory>
 #include <string_view>
 
-#include "model/pathstore.h"
+#include "model/foldercollector.h"
+#include "ui/main/form1layout.h"
+#include "ui/main/hintpanel.h"
 
-class ClickablePicture;
 class FileListModel;
-class FileListView;
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
 class QMimeData;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class QStatusBar;
 
-// The main window: the file list, its buttons, the two sliders with the
-// totals, and the status bar. Controls carry the names the program's
-// documentation uses, so the handlers read like their descriptions.
+// The main window's controller: start-up and closing, the sliders, the
+// button row, the hints, and taking in dropped files. Its operations carry
+// the names the program's documentation gives them; the controls are laid
+// out by BuildForm1Layout and are reached by their object names from outside.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -36,40 +25,7 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
 
-    // --- controls -------------------------------------------------------------
-    QGroupBox *Frame1 = nullptr;
-    FileListView *Liste = nullptr;
-    std::map<int, QPushButton *> Btn; // indices 0-5 and 8-10; 6 and 7 do not exist
-    QCheckBox *ToolTipCheck = nullptr;
-    QGroupBox *Frame2 = nullptr;
-    std::array<QLabel *, 3> Label1{};
-    QFrame *Picture1sss = nullptr;
-    QFrame *Picture1eee = nullptr;
-    QFrame *Picture1eeeeeee = nullptr;
-    QFrame *Picture28387763 = nullptr;
-    std::array<QSlider *, 2> Regler{};
-    QLabel *Image122 = nullptr;
-    QLabel *Image12 = nullptr;
-    std::array<QLabel *, 2> ReglerLabel{};
-    QLabel *GesamtzeitLabel = nullptr;
-    QProgressBar *Progress = nullptr;
-    ClickablePicture *Image1 = nullptr;
-    ClickablePicture *Image2 = nullptr;
-    QStatusBar *Status = nullptr;
-    std::array<QLabel *, 2> StatusPanel{}; // panels 1 and 2 of Status
-    std::array<QIcon, 2> ImageList1;       // pictures 1 (folder) and 2 (note page)
-
-    FileListModel *model() const { return m_model; }
-
-    // --- program-wide values ----------------------------------------------------
-    int32_t SelectedCount = 0;
-    int16_t LastSortColumn = 0;
-    int16_t AddedRowCount = 0;
-    PathList FoundFiles;   // what the last walk found, UTF-8
-    PathList FoundFolders;
-
-    // --- operations -------------------------------------------------------------
-    // Start-up: title, profiles, restored sliders, first pass, show, place.
+    // Start-up: title, banner, profiles, restored sliders, first pass, show, place.
     void Form_Load();
     void ChkSituation();
     void ServeRegler(int16_t index);
@@ -79,35 +35,42 @@ public:
     void LoadToolTips(int16_t mode);
     void ListeSelect(int16_t mode);
     void ClearAllSelectedItems();
-    void ListeColumnClick(int column); // 1-based
+    void ListeColumnClick(int column); // 1-based, as the header counts
     void ListeClick();
     void ListeOLEDragDrop(const QMimeData *data);
-    void WalkFolder(const QString &path, bool first);
-    void AddToList(const QString &path);
-    void AddToList(std::string_view utf8Path);
-    bool dropRunning() const { return m_dropRunning; }
+    void WalkFolder(std::string_view path, bool first);
+    void AddToList(std::string_view path);
 
-    // Twips to this screen's pixels.
-    static int tw(double twips);
+    bool dropRunning() const { return m_dropRunning; }
+    int32_t selectedCount() const { return SelectedCount; }
+    int16_t lastSortColumn() const { return LastSortColumn; }
+    int16_t addedRowCount() const { return AddedRowCount; }
+    const FolderCollector &collector() const { return m_collector; }
+
+Q_SIGNALS:
+    // A drop has been taken in (or ended by closing the window).
+    void dropFinished();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildLayout();
     void Form_QueryUnload();
+    void showBanner(bool magazine);
     void yieldToEvents();
-    void walkFolder(const std::string &utf8Path, bool first);
-    void showDeferredHint();
-    void handleDroppedPaths(const QStringList &paths);
+    void handleDroppedPaths(const std::vector<QByteArray> &paths);
 
     FileListModel *m_model = nullptr;
+    Form1Controls m_ui;
+    HintPanel m_hints;
+    FolderCollector m_collector;
+
+    int32_t SelectedCount = 0;
+    int16_t LastSortColumn = 0;
+    int16_t AddedRowCount = 0; // rows added since the window opened, modulo 64
+
     bool m_dropRunning = false;
     bool m_closing = false;
     bool m_positionSaved = false;
-    bool m_deferHints = false;
-    QString m_pendingHint;     // the hint panel's text while a drop defers it
-    std::string m_pendingHintPath; // the last row added since the panel was last set
-    bool m_hintPathPending = false;
     QElapsedTimer m_rowsShown; // when added rows were last handed to the view
 };

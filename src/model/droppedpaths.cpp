@@ -1,0 +1,75 @@
+#include "model/droppedpaths.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include "model/nativepath.h"
+
+namespace {
+
+bool startsWithNoCase(const QByteArray &text, const char *prefix)
+{
+    return text.size() >= qsizetype(qstrlen(prefix)) && qstrnicmp(text.constData(), prefix, qstrlen(prefix)) == 0;
+}
+
+void dropTrailingSeparators(QByteArray &path)
+{
+    const char separator = NativeSeparator();
+    while (path.size() > 1 && path.endsWith(separator)
+           && !(path.size() == 3 && path.at(1) == ':')) // "C:\" stays a drive's root
+        path.chop(1);
+}
+
+} // namespace
+
+std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
+{
+    if (!startsWithNoCase(url, "file:"))
+        return std::nullopt;
+    QByteArray rest = url.mid(5);
+    QByteArray host;
+    if (rest.startsWith("//")) {
+        const qsizetype slash = rest.indexOf('/', 2);
+        host = rest.mid(2, slash < 0 ? -1 : slash - 2);
+        rest = slash < 0 ? QByteArray() : rest.mid(slash);
+    }
+    // The path's bytes exactly: percent escapes are decoded to bytes, with no
+    // text conversion in between.
+    QByteArray path = QByteArray::fromPercentEncoding(rest);
+    const bool localHost = host.isEmpty() || qstricmp(host.constData(), "localhost") == 0;
+#ifdef Q_OS_WIN
+    if (!localHost) // a share on another machine: \\host\share\...
+        path = QByteArray("//") + QByteArray::fromPercentEncoding(host) + path;
+    else if (path.size() >= 3 && path.at(0) == '/' && path.at(2) == ':') // "/C:/..."
+        path.remove(0, 1);
+    path.replace('/', '\\');
+#else
+    if (!localHost)
+        return std::nullopt;
+#endif
+    if (path.isEmpty() || path.contains('\0'))
+        return std::nullopt;
+    dropTrailingSeparators(path);
+    return path;
+}
+
+std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data)
+{
+    const QString uriList = QStringLiteral("text/uri-list");
+    if (!data.hasFormat(uriList))
+        return std::nullopt;
+    std::vector<QByteArray> paths;
+    const QList<QByteArray> lines = data.data(uriList).split('\n');
+    for (QByteArray line : lines) {
+        line = line.trimmed(); // also the "\r" of "\r\n" line ends
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        std::optional<QByteArray> path = LocalPathFromFileUrl(line);
+        if (!path)
+            return std::nullopt;
+        paths.push_back(std::move(*path));
+    }
+    if (paths.empty())
+        return std::nullopt;
+    return paths;
+}

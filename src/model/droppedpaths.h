@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <vector>
+
+class QMimeData;
+
+// The local paths that dropped or pasted data carries, in the file
+// system's own spelling, in the order the data gives them. Nothing when it
+// carries no file list: no URL list, an empty one, or a URL that is not a
+// local file (another scheme, or on POSIX a file URL naming another host).
+// Paths are taken from the URL list's bytes, so a name that is not valid
+// UTF-8 arrives exactly as the file system spells it. A trailing separator
+// is dropped, so "dir/" and "dir" are one row.
+std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data);
+
+// One line of a URL list as a local path, if it is a local file URL.
+std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url);

@@ -1,0 +1,81 @@
+#include "model/recalculation.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "model/filesystem.h"
+#include "model/format.h"
+#include "model/rowselection.h"
+#include "model/rowstore.h"
+#include "model/transferrates.h"
+
+namespace {
+
+// Stats the rows with ids from..to and updates their facts; true if any changed.
+bool measureRows(RowStore &rows, uint32_t from, uint32_t to, const std::function<void(int)> &progress)
+{
+    bool changed = false;
+    const uint32_t count = to - from;
+    int shownPercent = -1;
+    FolderStatCache statter;
+    for (uint32_t id = from; id < to; ++id) {
+        if (progress) {
+            const int percent = int(static_cast<float>(double(id - from + 1) / count * 100.0));
+            if (percent != shownPercent) {
+                shownPercent = percent;
+                progress(percent);
+            }
+        }
+        RowFacts &row = rows.facts(id);
+        const FileFacts found = statter.stat(rows.pathData(id), rows.path(id).size());
+        const RowState state = found.found ? RowState::Found : RowState::Missing;
+        if (state != row.state || found.length != row.length || found.modified != row.modified) {
+            changed = true;
+            if (found.found && found.modified != row.modified)
+                row.dateKey = DateKeyNumber(LocalFromEpoch(found.modified));
+            row.state = state;
+            row.length = found.found ? found.length : 0;
+            row.modified = found.found ? found.modified : INT64_MIN;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, float effectiveRate,
+                              const std::function<void(int)> &progress)
+{
+    PassTotals totals;
+    const uint32_t n = uint32_t(rows.size());
+    totals.rows = int(n);
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const uint32_t parts = n >= 2048 ? std::min(cores, 4u) : 1;
+    std::vector<char> changed(parts, 0);
+    std::vector<std::thread> helpers;
+    auto share = [&](uint32_t p) { return uint32_t(uint64_t(n) * p / parts); };
+    for (uint32_t p = 1; p < parts; ++p) {
+        helpers.emplace_back([&rows, &changed, p, from = share(p), to = share(p + 1)]() {
+            changed[p] = measureRows(rows, from, to, {});
+        });
+    }
+    // This thread takes the first share and reports the progress.
+    changed[0] = measureRows(rows, 0, share(1), progress);
+    for (std::thread &t : helpers)
+        t.join();
+    totals.factsChanged = std::find(changed.begin(), changed.end(), 1) != changed.end();
+
+    for (uint32_t position = 0; position < n; ++position) {
+        if (!selection.isSelected(int(position)))
+            continue;
+        ++totals.selected;
+        const RowFacts &row = rows.facts(rows.idAt(int(position)));
+        if (row.state == RowState::Found) {
+            // Each sum is rounded to single precision, as a float total would be.
+            totals.size = float(double(totals.size) + double(row.length));
+            totals.seconds = totals.seconds + LoadSeconds(row.length, effectiveRate);
+        }
+    }
+    return totals;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+class RowSelection;
+class RowStore;
+
+// What one recalculation pass found.
+struct PassTotals {
+    int rows = 0;
+    int selected = 0;   // SelectedCount
+    float size = 0.0f;  // bytes of the selected rows, summed in single precision
+    float seconds = 0.0f; // their load time, summed in single precision
+    bool factsChanged = false; // some row's length, date or state changed
+};
+
+// The recalculation pass over the rows: reads every row's length and date
+// once, and sums the selected rows in list order. The system calls
+// dominate, so long lists are stated from several threads, each on its own
+// rows, in the order the rows were stored (folder by folder); the sums
+// stay in list order, so every figure is the same as from one thread.
+class Recalculation
+{
+public:
+    // `progress` gets the share of rows reached in per cent whenever it changes.
+    static PassTotals run(RowStore &rows, const RowSelection &selection, float effectiveRate,
+                          const std::function<void(int)> &progress = {});
+};

@@ -1,0 +1,113 @@
+#include "model/rowstore.h"
+
+RowStore::RowStore(PathIdentity identity) : m_identity(identity) {}
+
+void RowStore::indexRow(uint32_t id)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = m_rows[id].hash & mask;
+    while (m_slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = id + 1;
+}
+
+void RowStore::rebuildIndex()
+{
+    size_t capacity = 16;
+    while (capacity < m_rows.size() * 2 + 2)
+        capacity *= 2;
+    m_slots.assign(capacity, 0);
+    for (uint32_t id = 0; id < m_rows.size(); ++id)
+        indexRow(id);
+}
+
+bool RowStore::contains(std::string_view path) const
+{
+    return contains(path, PathHash(path, m_identity));
+}
+
+bool RowStore::contains(std::string_view path, uint32_t hash) const
+{
+    if (m_slots.empty())
+        return false;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const uint32_t id = m_slots[slot] - 1;
+        if (m_rows[id].hash == hash && SamePath(this->path(id), path, m_identity))
+            return true;
+    }
+    return false;
+}
+
+bool RowStore::addAtTop(std::string_view path)
+{
+    const uint32_t hash = PathHash(path, m_identity);
+    if (contains(path, hash))
+        return false;
+    Row row;
+    row.path = m_paths.add(path.data(), path.size());
+    row.pathSize = uint32_t(path.size());
+    row.hash = hash;
+    m_rows.push_back(row);
+    const uint32_t id = uint32_t(m_rows.size() - 1);
+    m_order.push_back(id);
+    if (m_slots.size() < m_rows.size() * 2 + 2)
+        rebuildIndex();
+    else
+        indexRow(id);
+    return true;
+}
+
+void RowStore::clear()
+{
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_paths.clear();
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+}
+
+void RowStore::reorder(const std::vector<uint32_t> &from)
+{
+    const size_t n = m_order.size();
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[n - 1 - i] = idAt(int(from[i]));
+    m_order = std::move(order);
+}
+
+void RowStore::removeAt(const std::vector<bool> &flags)
+{
+    const size_t n = m_order.size();
+    std::vector<bool> gone(n, false);
+    for (size_t position = 0; position < n; ++position) {
+        if (flags[position])
+            gone[idAt(int(position))] = true;
+    }
+    // Keep the rows that stay in the order they were stored, with their
+    // paths packed anew in that order, so each folder stays together.
+    std::vector<uint32_t> newId(n, UINT32_MAX);
+    std::vector<Row> rows;
+    rows.reserve(n);
+    PathStore kept;
+    for (uint32_t id = 0; id < n; ++id) {
+        if (gone[id])
+            continue;
+        Row row = m_rows[id];
+        row.path = kept.add(m_paths.data(row.path), row.pathSize);
+        newId[id] = uint32_t(rows.size());
+        rows.push_back(row);
+    }
+    std::vector<uint32_t> order;
+    order.reserve(rows.size());
+    for (const uint32_t id : m_order) {
+        if (newId[id] != UINT32_MAX)
+            order.push_back(newId[id]);
+    }
+    m_rows = std::move(rows);
+    m_order = std::move(order);
+    m_paths = std::move(kept);
+    rebuildIndex();
+}

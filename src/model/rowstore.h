@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "model/listcolumns.h"
+#include "model/nativepath.h"
+#include "model/pathstore.h"
+
+// The rows of the file list: each row's path, in the file system's own
+// spelling, and what the last pass found for it.
+//
+// Rows are stored in the order they were added, which is also the order
+// their paths lie in memory and keeps each folder's rows together; the
+// list's order is a separate permutation, so sorting moves four bytes a
+// row and a pass can stat the rows folder by folder whatever the list
+// shows. A row is addressed in two ways: its id (where it is stored,
+// stable until rows are removed) and its position in the list (0 = top).
+class RowStore
+{
+public:
+    explicit RowStore(PathIdentity identity = PlatformPathIdentity());
+
+    int size() const { return int(m_rows.size()); }
+    PathIdentity identity() const { return m_identity; }
+
+    bool contains(std::string_view path) const;
+    // Adds a row at the top of the list; a path already listed is ignored.
+    // Returns whether a row was added.
+    bool addAtTop(std::string_view path);
+    void clear();
+
+    // The id of the row at a list position.
+    uint32_t idAt(int position) const { return m_order[m_order.size() - 1 - size_t(position)]; }
+    std::string_view path(uint32_t id) const
+    {
+        return std::string_view(m_paths.data(m_rows[id].path), m_rows[id].pathSize);
+    }
+    // NUL-terminated, as the file system wants it.
+    const char *pathData(uint32_t id) const { return m_paths.data(m_rows[id].path); }
+    const RowFacts &facts(uint32_t id) const { return m_rows[id].facts; }
+    RowFacts &facts(uint32_t id) { return m_rows[id].facts; }
+
+    // Reorders the list: the row now at position `from[i]` moves to position i.
+    void reorder(const std::vector<uint32_t> &from);
+    // Removes the rows at the positions whose flag is set (flags[position]).
+    void removeAt(const std::vector<bool> &flags);
+
+private:
+    struct Row {
+        PathStore::Handle path = 0;
+        uint32_t pathSize = 0;
+        uint32_t hash = 0;
+        RowFacts facts;
+    };
+    bool contains(std::string_view path, uint32_t hash) const;
+    void rebuildIndex();
+    void indexRow(uint32_t id);
+
+    PathIdentity m_identity;
+    PathStore m_paths;
+    std::vector<Row> m_rows;       // by id
+    std::vector<uint32_t> m_order; // ids from the bottom of the list to the top
+    std::vector<uint32_t> m_slots; // open addressing: id + 1, 0 = empty
+};

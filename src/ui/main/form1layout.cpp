@@ -1,0 +1,221 @@
+#include "ui/main/form1layout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+
+#include "model/transferrates.h"
+#include "ui/clickablepicture.h"
+#include "ui/main/filelistview.h"
+#include "ui/pictures.h"
+#include "ui/twips.h"
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+void place(QWidget *w, double left, double top, double width, double height)
+{
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+                   TwipsToPixelsY(height));
+}
+
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+struct ButtonPlace {
+    int index;
+    const char *caption;
+    double left, top, width, height;
+};
+
+} // namespace
+
+Form1Controls BuildForm1Layout(QWidget *window)
+{
+    Form1Controls c;
+
+    // The classic dialog font where it is installed, else the system's own.
+    QFont uiFont = QApplication::font();
+    uiFont.setFamilies({QStringLiteral("MS Sans Serif"), uiFont.family()});
+    uiFont.setPointSizeF(8.25);
+    window->setFont(uiFont);
+
+    auto makeButton = [&](const ButtonPlace &entry, QWidget *parent) {
+        auto *button = new QPushButton(text(entry.caption), parent);
+        button->setObjectName(QStringLiteral("Btn%1").arg(entry.index));
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        place(button, entry.left, entry.top, entry.width, entry.height);
+        c.Btn[entry.index] = button;
+    };
+
+    // --- upper band: the list and its buttons ---------------------------------
+    c.Frame1 = named(new QGroupBox(text("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"),
+                                   window),
+                     "Frame1");
+    place(c.Frame1, 60, 0, 9255, 4035);
+
+    c.Liste = named(new FileListView(c.Frame1), "Liste");
+    place(c.Liste, 120, 240, 9015, 3255);
+
+    const ButtonPlace rowButtons[] = {
+        {BtnSelectAll, "Alle aus&wählen", 120, 3600, 1395, 312},
+        {BtnSelectNone, "&Keine Auswahl", 1575, 3600, 1395, 312},
+        {BtnInvertSelection, "Ausw. &umkehren", 3030, 3600, 1395, 312},
+        {BtnDeleteSelected, "Aus&gew. löschen", 4485, 3600, 1395, 312},
+        {BtnClearList, "Liste l&öschen", 5940, 3600, 1455, 312},
+    };
+    for (const ButtonPlace &entry : rowButtons)
+        makeButton(entry, c.Frame1);
+
+    c.ToolTipCheck = named(new QCheckBox(text("Autom. Tipps"), c.Frame1), "ToolTipCheck");
+    place(c.ToolTipCheck, 7560, 3600, 1575, 312);
+
+    // --- lower band: sliders, totals, banner and the program buttons -----------
+    c.Frame2 = named(new QGroupBox(text("Steuerung"), window), "Frame2");
+    place(c.Frame2, 60, 4080, 9255, 1695);
+
+    const char *headings[] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
+    const double columnLeft[] = {120, 2190, 4260};
+    QFont headingFont = uiFont;
+    headingFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                             QStringLiteral("DejaVu Sans"), uiFont.family()});
+    headingFont.setPointSizeF(8.25);
+    headingFont.setItalic(true);
+    QPalette headingPalette = window->palette();
+    headingPalette.setColor(QPalette::Window, Qt::black);
+    headingPalette.setColor(QPalette::WindowText, Qt::yellow);
+    for (size_t i = 0; i < 3; ++i) {
+        auto *label = new QLabel(text(headings[i]), c.Frame2);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        label->setFont(headingFont);
+        label->setAutoFillBackground(true);
+        label->setPalette(headingPalette);
+        label->setAlignment(Qt::AlignCenter);
+        place(label, columnLeft[i], 255, 1995, 225);
+        c.Label1[i] = label;
+    }
+
+    auto makePanel = [&](const char *name, double left, double top, double width, double height) {
+        auto *panel = named(new QFrame(c.Frame2), name);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        place(panel, left, top, width, height);
+        return panel;
+    };
+    c.Picture1sss = makePanel("Picture1sss", columnLeft[0], 495, 1995, 1110);
+    c.Picture1eee = makePanel("Picture1eee", columnLeft[1], 495, 1995, 1110);
+    c.Picture1eeeeeee = makePanel("Picture1eeeeeee", columnLeft[2], 495, 1995, 1110);
+    c.Picture28387763 = makePanel("Picture28387763", 6330, 255, 2835, 1350);
+    c.Picture28387763->setFrameShape(QFrame::NoFrame);
+
+    const QPixmap gradient = RenderPicture(QStringLiteral(":/images/gradient.svg"),
+                                           QSize(TwipsToPixelsX(1515), TwipsToPixelsY(135)),
+                                           window->devicePixelRatioF());
+    QFrame *sliderPanels[] = {c.Picture1sss, c.Picture1eee};
+    struct SliderRange { int minimum, maximum, singleStep, pageStep, tickInterval; };
+    const SliderRange ranges[] = {{kRateMin, kRateMax, 1, 2, 1},
+                                  {kAvailabilityMin, kAvailabilityMax, 1, 10, 10}};
+    const char *placeholders[] = {"56 kBit (Modem)", "100 %"};
+    for (size_t i = 0; i < 2; ++i) {
+        auto *slider = new QSlider(Qt::Horizontal, sliderPanels[i]);
+        slider->setObjectName(QStringLiteral("Regler%1").arg(i));
+        slider->setRange(ranges[i].minimum, ranges[i].maximum);
+        slider->setSingleStep(ranges[i].singleStep);
+        slider->setPageStep(ranges[i].pageStep);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(ranges[i].tickInterval);
+        place(slider, 60, 45, 1875, 390);
+        c.Regler[i] = slider;
+
+        auto *strip = new QLabel(sliderPanels[i]);
+        strip->setObjectName(i == 0 ? QStringLiteral("Image122") : QStringLiteral("Image12"));
+        strip->setPixmap(gradient);
+        strip->setScaledContents(true);
+        place(strip, 240, 480, 1515, 135);
+        (i == 0 ? c.Image122 : c.Image12) = strip;
+
+        auto *value = new QLabel(text(placeholders[i]), sliderPanels[i]);
+        value->setObjectName(QStringLiteral("ReglerLabel%1").arg(i));
+        value->setAlignment(Qt::AlignCenter);
+        place(value, 60, 690, 1875, 270);
+        c.ReglerLabel[i] = value;
+    }
+
+    c.GesamtzeitLabel = named(new QLabel(text("100 %"), c.Picture1eeeeeee), "GesamtzeitLabel");
+    c.GesamtzeitLabel->setAlignment(Qt::AlignCenter);
+    place(c.GesamtzeitLabel, 30, 60, 1935, 270);
+
+    c.Progress = named(new QProgressBar(c.Picture1eeeeeee), "Progress");
+    c.Progress->setRange(0, 100);
+    c.Progress->setValue(0);
+    c.Progress->setTextVisible(false);
+    place(c.Progress, 90, 390, 1815, 210);
+
+    makeButton({BtnRecalculate, "&Neuberechnung", 45, 690, 1905, 345}, c.Picture1eeeeeee);
+
+    // Both banners as laid out; the window hides one of them at start.
+    c.Image1 = named(new ClickablePicture(c.Picture28387763), "Image1");
+    place(c.Image1, 60, 60, 2505, 675);
+    c.Image2 = named(new ClickablePicture(c.Picture28387763), "Image2");
+    place(c.Image2, 0, 0, 780, 255);
+    // Both pictures are drawn for the maker's box, where either one shows.
+    const QSize bannerSize = c.Image1->size();
+    c.Image1->setPixmap(RenderPicture(QStringLiteral(":/banners/fennek-wide.svg"), bannerSize,
+                                      window->devicePixelRatioF()));
+    c.Image2->setPixmap(RenderPicture(QStringLiteral(":/banners/quarkpost-wide.svg"), bannerSize,
+                                      window->devicePixelRatioF()));
+    c.Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
+    c.Image2->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-quarkpost.svg"), 10, 2));
+    c.Image1->setToolTip(text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+    c.Image2->setToolTip(text("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
+    for (ClickablePicture *banner : {c.Image1, c.Image2})
+        banner->setScaledContents(true);
+
+    const ButtonPlace programButtons[] = {
+        {BtnHelp, "H&ilfe", 60, 930, 795, 315},
+        {BtnInfo, "&Info", 915, 930, 795, 315},
+        {BtnEnd, "&Ende", 1770, 930, 855, 315},
+    };
+    for (const ButtonPlace &entry : programButtons)
+        makeButton(entry, c.Picture28387763);
+
+    // --- status bar ---------------------------------------------------------------
+    c.Status = named(new QStatusBar(window), "Status");
+    c.Status->setSizeGripEnabled(false);
+    place(c.Status, 0, 5820, 9375, 270);
+    c.StatusPanel[0] = named(new QLabel(text("0 Dateien"), c.Status), "StatusPanel1");
+    c.StatusPanel[0]->setMinimumWidth(TwipsToPixelsX(1440));
+    c.StatusPanel[1] = named(new QLabel(c.Status), "StatusPanel2");
+    c.StatusPanel[1]->setMinimumWidth(1);
+    for (QLabel *panel : c.StatusPanel) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText); // hints carry file names
+    }
+    c.Status->addWidget(c.StatusPanel[0]);
+    c.Status->addWidget(c.StatusPanel[1], 1);
+
+    // Keyboard order; everything else takes no focus.
+    QWidget *order[] = {c.Liste, c.Btn[BtnSelectAll], c.Btn[BtnSelectNone], c.Btn[BtnInvertSelection],
+                        c.Btn[BtnDeleteSelected], c.Btn[BtnClearList], c.ToolTipCheck,
+                        c.Regler[SliderRate], c.Regler[SliderAvailability], c.Btn[BtnRecalculate],
+                        c.Btn[BtnHelp], c.Btn[BtnInfo], c.Btn[BtnEnd]};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    c.Progress->setFocusPolicy(Qt::NoFocus);
+    c.Status->setFocusPolicy(Qt::NoFocus);
+    return c;
+}

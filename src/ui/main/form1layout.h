@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <map>
+
+class ClickablePicture;
+class FileListView;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QWidget;
+
+// The buttons of the main window by their index in the button array
+// `Btn`; there are no buttons 6 and 7.
+enum ButtonIndex : int {
+    BtnClearList = 0,      // "Liste l&öschen"
+    BtnSelectAll = 1,      // "Alle aus&wählen"
+    BtnSelectNone = 2,     // "&Keine Auswahl"
+    BtnInvertSelection = 3, // "Ausw. &umkehren"
+    BtnDeleteSelected = 4, // "Aus&gew. löschen"
+    BtnInfo = 5,           // "&Info"
+    BtnRecalculate = 8,    // "&Neuberechnung"
+    BtnEnd = 9,            // "&Ende"
+    BtnHelp = 10,          // "H&ilfe"
+};
+
+// The two sliders `Regler`.
+enum SliderIndex : int {
+    SliderRate = 0,         // connection profile
+    SliderAvailability = 1, // server availability in per cent
+};
+
+// Every control of the main window, under the names the program's
+// documentation uses; object names follow them ("Btn4", "Regler1", ...).
+struct Form1Controls {
+    QGroupBox *Frame1 = nullptr;
+    FileListView *Liste = nullptr;
+    std::map<int, QPushButton *> Btn;
+    QCheckBox *ToolTipCheck = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    std::array<QLabel *, 3> Label1{};
+    QFrame *Picture1sss = nullptr;
+    QFrame *Picture1eee = nullptr;
+    QFrame *Picture1eeeeeee = nullptr;
+    QFrame *Picture28387763 = nullptr;
+    std::array<QSlider *, 2> Regler{};
+    QLabel *Image122 = nullptr;
+    QLabel *Image12 = nullptr;
+    std::array<QLabel *, 2> ReglerLabel{};
+    QLabel *GesamtzeitLabel = nullptr;
+    QProgressBar *Progress = nullptr;
+    ClickablePicture *Image1 = nullptr;
+    ClickablePicture *Image2 = nullptr;
+    QStatusBar *Status = nullptr;
+    std::array<QLabel *, 2> StatusPanel{}; // panels 1 and 2 of Status
+};
+
+// Builds the controls at their places in `window`, with their captions,
+// ranges, pictures and keyboard order. Connects nothing.
+Form1Controls BuildForm1Layout(QWidget *window);

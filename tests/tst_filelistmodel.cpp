@@ -1,0 +1,209 @@
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/filelistmodel.h"
+#include "model/rowsort.h"
+#include "model/rowstore.h"
+
+// The list model without a window: its row store, its use of the selection
+// and the recalculation, and its behaviour as a Qt item model.
+class TestFileListModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    static constexpr float kWorkedRate = 4764.375f; // profile 4 at 90 %
+
+    std::string make(const QString &relative, qint64 size, const QDateTime &modified = QDateTime())
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+            return std::string();
+        if (modified.isValid())
+            f.setFileTime(modified, QFileDevice::FileModificationTime);
+        return QFile::encodeName(path).toStdString();
+    }
+    static QStringList paths(const FileListModel &m)
+    {
+        QStringList list;
+        for (int r = 0; r < m.rowCount(); ++r)
+            list.append(QFileInfo(m.path(r)).fileName());
+        return list;
+    }
+
+private Q_SLOTS:
+    void asAnItemModel()
+    {
+        FileListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const std::string a = make("t/a.txt", 300), b = make("t/b.txt", 100), c = make("t/c.txt", 200);
+        QVERIFY(model.addRow(c));
+        QVERIFY(model.addRow(a));
+        QCOMPARE(model.rowCount(), 0); // not yet told
+        model.flushAdded();
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(model.addRow(b));
+        QVERIFY(!model.addRow(a)); // already listed
+        const PassTotals totals = model.recalculate(kWorkedRate); // flushes first
+        QCOMPARE(totals.rows, 3);
+        QCOMPARE(totals.selected, 3); // new rows are selected
+        QCOMPARE(totals.size, 600.0f);
+        QCOMPARE(paths(model), QStringList({"b.txt", "a.txt", "c.txt"})); // newest on top
+
+        model.sort(ColSize); // by the hidden length key
+        QCOMPARE(model.sortKey(), int(ColLengthKey));
+        QVERIFY(model.sorted());
+        QCOMPARE(paths(model), QStringList({"b.txt", "c.txt", "a.txt"}));
+        model.sort(ColName, Qt::DescendingOrder);
+        QCOMPARE(paths(model), QStringList({"c.txt", "b.txt", "a.txt"}));
+
+        model.setSelected(1, false);
+        model.removeSelected();
+        QCOMPARE(paths(model), QStringList({"b.txt"}));
+        QVERIFY(model.containsPath(b));
+        QVERIFY(!model.containsPath(a));
+        QVERIFY(model.addRow(a)); // removed rows may come back
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.containsPath(b));
+    }
+
+    void workedRow()
+    {
+        FileListModel model;
+        const std::string page = make("seite.htm", 100000, QDateTime(QDate(2002, 3, 5), QTime(14, 7, 9)));
+        model.addRow(page);
+        QCOMPARE(model.text(0, ColSize), QString()); // unmeasured rows show no figures
+        model.flushAdded();
+        const PassTotals totals = model.recalculate(kWorkedRate);
+        QStringList texts;
+        for (int c = ColSize; c < ColumnCount; ++c)
+            texts << model.text(0, c);
+        QCOMPARE(texts, QStringList({"97,7 KB", "05.03.2002 14:07:09", "0:00:21", "", "20020305140709",
+                                     "000186A0", "000000D2"}));
+        QCOMPARE(CountText(totals.rows, totals.selected), QStringLiteral("1 Datei, davon 1 ausgewählt"));
+        QCOMPARE(TotalText(totals.seconds, totals.size), QStringLiteral("0:00:21 für 97,7 KB"));
+        QCOMPARE(model.data(model.index(0, ColSize), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(model.headerData(ColTimeKey, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("---hiddenladezeit---"));
+    }
+
+    void summaryTexts_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << 0 << "0 Dateien, davon 0 ausgewählt";
+        QTest::newRow("one") << 1 << 0 << "1 Datei, davon 0 ausgewählt";
+        QTest::newRow("several") << 3 << 2 << "3 Dateien, davon 2 ausgewählt";
+    }
+    void summaryTexts()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, selected);
+        QFETCH(QString, text);
+        QCOMPARE(CountText(rows, selected), text);
+        QCOMPARE(TotalText(0.0f, 1234.0f), QStringLiteral("( keine Auswahl )")); // the time decides
+    }
+
+    void theRateChangesTimesNotSizes()
+    {
+        FileListModel model;
+        model.addRow(make("r/bild.jpg", 100000));
+        model.recalculate(kWorkedRate);
+        QCOMPARE(model.text(0, ColTime), QStringLiteral("0:00:21"));
+        model.recalculate(5293.75f); // 100 %
+        QCOMPARE(model.text(0, ColTime), QStringLiteral("0:00:19"));
+        QCOMPARE(model.text(0, ColTimeKey), QStringLiteral("000000BD"));
+        QCOMPARE(model.text(0, ColSize), QStringLiteral("97,7 KB"));
+    }
+
+    void sortingByTimeFollowsTheRate()
+    {
+        // Two files whose times differ only at another rate: equal keys keep their order.
+        FileListModel model;
+        model.addRow(make("s/a", 1000));
+        model.addRow(make("s/b", 1001));
+        model.sort(ColTime);
+        model.recalculate(96000.0f); // both take 0 tenths: the order stays
+        QCOMPARE(paths(model), QStringList({"b", "a"}));
+        model.recalculate(157.5f); // 6,349 s and 6,356 s: 63 and 64 tenths
+        QCOMPARE(paths(model), QStringList({"a", "b"}));
+    }
+
+    void rowStoreKeepsIdsAndOrderApart()
+    {
+        RowStore rows(PathIdentity::Exact);
+        for (const char *p : {"/x/1", "/x/2", "/x/3", "/x/4"})
+            QVERIFY(rows.addAtTop(p));
+        // The list shows the newest first; ids keep the order of adding.
+        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/4"));
+        QCOMPARE(rows.idAt(0), 3u);
+        rows.reorder({3, 2, 1, 0}); // reverse the list
+        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/1"));
+        QCOMPARE(rows.idAt(0), 0u);
+        rows.facts(rows.idAt(1)).length = 22; // "/x/2"
+        rows.removeAt({true, false, true, false}); // "/x/1" and "/x/3"
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/2"));
+        QCOMPARE(rows.facts(rows.idAt(0)).length, int64_t(22));
+        QCOMPARE(rows.path(rows.idAt(1)), std::string_view("/x/4"));
+        QVERIFY(rows.contains("/x/4"));
+        QVERIFY(!rows.contains("/x/3"));
+        QVERIFY(std::string_view(rows.pathData(rows.idAt(1))) == "/x/4"); // NUL-terminated
+    }
+
+    void identity_data()
+    {
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("exact: case differs") << false << QByteArray("/a/README") << QByteArray("/a/readme") << false;
+        QTest::newRow("exact: equal") << false << QByteArray("/a/b") << QByteArray("/a/b") << true;
+        QTest::newRow("exact: bytes that decode alike")
+            << false << QByteArray("/caf\xE9") << QByteArray("/caf\xE8") << false;
+        QTest::newRow("ignore case: ASCII") << true << QByteArray("/a/README") << QByteArray("/a/readme") << true;
+        QTest::newRow("ignore case: beyond ASCII") << true << QByteArray("/Äpfel/Öl") << QByteArray("/äpfel/öl") << true;
+        QTest::newRow("ignore case: different") << true << QByteArray("/a/b") << QByteArray("/a/c") << false;
+    }
+    void identity()
+    {
+        QFETCH(bool, ignoreCase);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, same);
+        RowStore rows(ignoreCase ? PathIdentity::IgnoreCase : PathIdentity::Exact);
+        QVERIFY(rows.addAtTop(first.toStdString()));
+        QCOMPARE(rows.addAtTop(second.toStdString()), !same);
+        QCOMPARE(rows.size(), same ? 1 : 2);
+    }
+
+    void manyRowsKeepTheirIndex()
+    {
+        // The hash index grows and is rebuilt after removals.
+        FileListModel model(nullptr, PathIdentity::Exact);
+        for (int i = 0; i < 5000; ++i)
+            QVERIFY(model.addRow("/viele/" + std::to_string(i)));
+        model.flushAdded();
+        model.editSelection([](RowSelection &s) {
+            for (int p = 0; p < s.size(); ++p)
+                s.set(p, p % 3 == 0);
+        });
+        model.removeSelected();
+        QCOMPARE(model.rowCount(), 5000 - 1667);
+        for (int i = 0; i < 5000; ++i)
+            QCOMPARE(model.containsPath("/viele/" + std::to_string(i)), (4999 - i) % 3 != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileListModel)
+#include "tst_filelistmodel.moc"
