@@ -17,8 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "model/filelistmodel.h"
 #include "messageboxsupport.h"
+#include "model/filelistmodel.h"
 #include "testsupport.h"
 #include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
@@ -39,8 +39,7 @@ struct MainWindowFixture {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    template <typename T>
-    T *control(const QString &name) const
+    template <typename T> T *control(const QString &name) const
     {
         T *found = form->findChild<T *>(name);
         if (!found)
@@ -51,14 +50,22 @@ struct MainWindowFixture {
     FileListModel *model() const { return liste()->fileModel(); }
     QPushButton *button(int index) const { return control<QPushButton>(QStringLiteral("Btn%1").arg(index)); }
     QSlider *slider(int index) const { return control<QSlider>(QStringLiteral("Regler%1").arg(index)); }
-    QLabel *sliderLabel(int index) const { return control<QLabel>(QStringLiteral("ReglerLabel%1").arg(index)); }
-    QLabel *statusPanel(int number) const { return control<QLabel>(QStringLiteral("StatusPanel%1").arg(number)); }
+    QLabel *sliderLabel(int index) const
+    {
+        return control<QLabel>(QStringLiteral("ReglerLabel%1").arg(index));
+    }
+    QLabel *statusPanel(int number) const
+    {
+        return control<QLabel>(QStringLiteral("StatusPanel%1").arg(number));
+    }
     QProgressBar *progress() const { return control<QProgressBar>(QStringLiteral("Progress")); }
     QCheckBox *tipsCheck() const { return control<QCheckBox>(QStringLiteral("ToolTipCheck")); }
-    ClickablePicture *banner(int number) const { return control<ClickablePicture>(QStringLiteral("Image%1").arg(number)); }
+    ClickablePicture *banner(int number) const
+    {
+        return control<ClickablePicture>(QStringLiteral("Image%1").arg(number));
+    }
 
-    QString makeFile(const QString &relative, qint64 size,
-                     const QDateTime &modified = QDateTime()) const
+    QString makeFile(const QString &relative, qint64 size, const QDateTime &modified = QDateTime()) const
     {
         const QString path = files.filePath(relative);
         QDir().mkpath(QFileInfo(path).path());

@@ -45,4 +45,3 @@ inline void AnswerNextMessageBox(SeenMessageBox *seen, int timeoutMs = 5000)
     });
     timer->start();
 }
-

@@ -41,8 +41,13 @@ private Q_SLOTS:
 
         QSignalSpy passes(f->model(), &QAbstractItemModel::dataChanged);
         f->dropPaths({top});
-        QStringList expected = {a, b, c, top + sep + "css", top + sep + "img",
-                                top + sep + "img" + sep + "deep", top + sep + "img" + sep + "deep" + sep + "er",
+        QStringList expected = {a,
+                                b,
+                                c,
+                                top + sep + "css",
+                                top + sep + "img",
+                                top + sep + "img" + sep + "deep",
+                                top + sep + "img" + sep + "deep" + sep + "er",
                                 empty};
         expected.sort(Qt::CaseInsensitive);
         // No row for the dropped folder itself, none for dot names inside it;
@@ -151,8 +156,9 @@ private Q_SLOTS:
         AnswerNextMessageBox(&box);
         f->dropPaths({odd, fine});
         QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Der Verzeichnisname '") + odd
-                               + QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt."));
+        QCOMPARE(box.text,
+                 QStringLiteral("Der Verzeichnisname '") + odd
+                     + QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt."));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.title, QStringLiteral("Ladograf"));
         QCOMPARE(f->rowPaths(), QStringList{fine});
@@ -244,7 +250,8 @@ private Q_SLOTS:
         const QString open = f->makeFile("zu/offen.txt", 1);
         QFile::setPermissions(locked, QFileDevice::Permissions());
         f->dropPaths({top});
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(f->rowPaths(), QStringList({locked, open}));
     }
 #endif
@@ -293,8 +300,7 @@ private Q_SLOTS:
         f->dropPaths({keep, gone});
         QVERIFY(QFile::remove(gone));
         f->click(1);
-        QCOMPARE(f->rowTexts(f->rowOf(gone)),
-                 QStringList({gone, "nicht gefunden", "", "", "", "", "", ""}));
+        QCOMPARE(f->rowTexts(f->rowOf(gone)), QStringList({gone, "nicht gefunden", "", "", "", "", "", ""}));
         QCOMPARE(f->countText(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
         QCOMPARE(f->totalText(), QStringLiteral("0:00:00 für 2 KB"));
         // Sorting by size puts the row without a key first.
@@ -303,7 +309,8 @@ private Q_SLOTS:
 
         f->makeFile("weg.txt", 1024, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
         f->click(8);
-        QCOMPARE(f->rowTexts(f->rowOf(gone)).mid(1, 3), QStringList({"1 KB", "02.01.2020 03:04:05", "0:00:00"}));
+        QCOMPARE(f->rowTexts(f->rowOf(gone)).mid(1, 3),
+                 QStringList({"1 KB", "02.01.2020 03:04:05", "0:00:00"}));
         QCOMPARE(f->totalText(), QStringLiteral("0:00:01 für 3 KB"));
         QCOMPARE(f->rowPaths(), QStringList({gone, keep}));
     }

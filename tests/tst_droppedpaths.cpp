@@ -22,14 +22,16 @@ private Q_SLOTS:
                                          << QList<QByteArray>{"/tmp/a.html", "/tmp/b.css"};
         QTest::newRow("escapes are bytes") << QByteArray("file:///tmp/a%20b/caf%C3%A9.html") << true
                                            << QList<QByteArray>{"/tmp/a b/caf\xC3\xA9.html"};
-        QTest::newRow("not UTF-8 stays as it is") << QByteArray("file:///tmp/caf%E9.html") << true
-                                                  << QList<QByteArray>{"/tmp/caf\xE9.html"};
-        QTest::newRow("localhost") << QByteArray("file://localhost/tmp/x") << true << QList<QByteArray>{"/tmp/x"};
-        QTest::newRow("LOCALHOST") << QByteArray("FILE://LocalHost/tmp/x") << true << QList<QByteArray>{"/tmp/x"};
-        QTest::newRow("comments and blank lines") << QByteArray("# von irgendwo\n\nfile:///tmp/x\n") << true
-                                                  << QList<QByteArray>{"/tmp/x"};
-        QTest::newRow("trailing separator") << QByteArray("file:///tmp/ordner/") << true
-                                            << QList<QByteArray>{"/tmp/ordner"};
+        QTest::newRow("not UTF-8 stays as it is")
+            << QByteArray("file:///tmp/caf%E9.html") << true << QList<QByteArray>{"/tmp/caf\xE9.html"};
+        QTest::newRow("localhost") << QByteArray("file://localhost/tmp/x") << true
+                                   << QList<QByteArray>{"/tmp/x"};
+        QTest::newRow("LOCALHOST") << QByteArray("FILE://LocalHost/tmp/x") << true
+                                   << QList<QByteArray>{"/tmp/x"};
+        QTest::newRow("comments and blank lines")
+            << QByteArray("# von irgendwo\n\nfile:///tmp/x\n") << true << QList<QByteArray>{"/tmp/x"};
+        QTest::newRow("trailing separator")
+            << QByteArray("file:///tmp/ordner/") << true << QList<QByteArray>{"/tmp/ordner"};
         QTest::newRow("the root stays") << QByteArray("file:///") << true << QList<QByteArray>{"/"};
         QTest::newRow("markup is only a name") << QByteArray("file:///tmp/%3Cb%3Efett%3C/b%3E.html") << true
                                                << QList<QByteArray>{"/tmp/<b>fett</b>.html"};

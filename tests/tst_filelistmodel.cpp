@@ -50,7 +50,7 @@ private Q_SLOTS:
         model.flushAdded();
         QCOMPARE(model.rowCount(), 2);
         QVERIFY(model.addRow(b));
-        QVERIFY(!model.addRow(a)); // already listed
+        QVERIFY(!model.addRow(a));                                // already listed
         const PassTotals totals = model.recalculate(kWorkedRate); // flushes first
         QCOMPARE(totals.rows, 3);
         QCOMPARE(totals.selected, 3); // new rows are selected
@@ -150,7 +150,7 @@ private Q_SLOTS:
         rows.reorder({3, 2, 1, 0}); // reverse the list
         QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/1"));
         QCOMPARE(rows.idAt(0), 0u);
-        rows.facts(rows.idAt(1)).length = 22; // "/x/2"
+        rows.facts(rows.idAt(1)).length = 22;      // "/x/2"
         rows.removeAt({true, false, true, false}); // "/x/1" and "/x/3"
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/2"));
@@ -167,12 +167,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<bool>("same");
-        QTest::newRow("exact: case differs") << false << QByteArray("/a/README") << QByteArray("/a/readme") << false;
+        QTest::newRow("exact: case differs")
+            << false << QByteArray("/a/README") << QByteArray("/a/readme") << false;
         QTest::newRow("exact: equal") << false << QByteArray("/a/b") << QByteArray("/a/b") << true;
         QTest::newRow("exact: bytes that decode alike")
             << false << QByteArray("/caf\xE9") << QByteArray("/caf\xE8") << false;
-        QTest::newRow("ignore case: ASCII") << true << QByteArray("/a/README") << QByteArray("/a/readme") << true;
-        QTest::newRow("ignore case: beyond ASCII") << true << QByteArray("/Äpfel/Öl") << QByteArray("/äpfel/öl") << true;
+        QTest::newRow("ignore case: ASCII")
+            << true << QByteArray("/a/README") << QByteArray("/a/readme") << true;
+        QTest::newRow("ignore case: beyond ASCII")
+            << true << QByteArray("/Äpfel/Öl") << QByteArray("/äpfel/öl") << true;
         QTest::newRow("ignore case: different") << true << QByteArray("/a/b") << QByteArray("/a/c") << false;
     }
     void identity()

@@ -36,7 +36,8 @@ private Q_SLOTS:
         const QByteArray missing = dir.filePath("a/fehlt.txt").toUtf8();
         const QByteArray noFolder = dir.filePath("weg/datei.txt").toUtf8();
         const QByteArray folder = dir.filePath("a").toUtf8();
-        QList<QByteArray> sequence = {a1, a2, a3, missing, b1, a1, a2, noFolder, noFolder, folder, "/", "relativ.txt", ""};
+        QList<QByteArray> sequence
+            = {a1, a2, a3, missing, b1, a1, a2, noFolder, noFolder, folder, "/", "relativ.txt", ""};
 #ifdef Q_OS_UNIX
         const QByteArray link = dir.filePath("a/verweis").toUtf8();
         QVERIFY(::symlink(b1.constData(), link.constData()) == 0);

@@ -104,7 +104,8 @@ private Q_SLOTS:
         collector.WalkFolder(root, true);
         const QStringList files = names(collector.FoundFiles);
         const QStringList folders = names(collector.FoundFolders);
-        QCOMPARE(QSet<QString>(files.begin(), files.end()), QSet<QString>({"dateiverweis", "echt/datei.txt"}));
+        QCOMPARE(QSet<QString>(files.begin(), files.end()),
+                 QSet<QString>({"dateiverweis", "echt/datei.txt"}));
         QCOMPARE(QSet<QString>(folders.begin(), folders.end()), QSet<QString>({"echt", "verweis"}));
     }
 #endif

@@ -14,10 +14,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("fixed");
         QTest::addColumn<QString>("text");
         const QList<QPair<double, QString>> optional = {
-            {0, "0 Byte"},          {999, "999 Byte"},       {1000, "1000 Byte"},
-            {1023, "1023 Byte"},    {1024, "1 KB"},          {1280, "1,3 KB"},
-            {1536, "1,5 KB"},       {1000000, "976,6 KB"},   {1048575, "1024 KB"},
-            {1048576, "1 MB"},      {123456789, "117,7 MB"}, {1073741824, "1 GB"},
+            {0, "0 Byte"},
+            {999, "999 Byte"},
+            {1000, "1000 Byte"},
+            {1023, "1023 Byte"},
+            {1024, "1 KB"},
+            {1280, "1,3 KB"},
+            {1536, "1,5 KB"},
+            {1000000, "976,6 KB"},
+            {1048575, "1024 KB"},
+            {1048576, "1 MB"},
+            {123456789, "117,7 MB"},
+            {1073741824, "1 GB"},
             {1099511627776.0, "1 TB"},
             {3221225472.0, "3 GB"}, // beyond 32 bits
             {1126, "1,1 KB"},       // 1,0996 rounds down
@@ -143,8 +151,8 @@ private Q_SLOTS:
         QCOMPARE(DateKeyNumber(t), int64_t(20020305140709LL));
         QCOMPARE(DateDisplayText(FromDateKeyNumber(DateKeyNumber(t))), DateDisplayText(t));
 
-        const LocalDateTime late = LocalFromEpoch(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))
-                                                      .toSecsSinceEpoch());
+        const LocalDateTime late
+            = LocalFromEpoch(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)).toSecsSinceEpoch());
         QCOMPARE(DateDisplayText(late), QStringLiteral("31.12.2026 23:59:59"));
         QVERIFY(DateKeyText(t) < DateKeyText(late));
     }

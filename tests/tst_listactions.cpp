@@ -14,10 +14,7 @@ private:
         const int x = header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
-    QPoint rowPoint(int row) const
-    {
-        return f->liste()->visualRect(f->model()->index(row, 0)).center();
-    }
+    QPoint rowPoint(int row) const { return f->liste()->visualRect(f->model()->index(row, 0)).center(); }
 
 private Q_SLOTS:
     void init()
@@ -161,7 +158,7 @@ private Q_SLOTS:
         QWidget *viewport = f->liste()->viewport();
         QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(0)); // the largest file
-        clickHeader(2); // by size: it moves to the end
+        clickHeader(2);                                               // by size: it moves to the end
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
         QCOMPARE(f->selection(), QList<bool>({false, true, true}));

@@ -58,15 +58,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("regler1");
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("availability");
-        QTest::newRow("11 and 10") << "11" << "10" << 11 << 10;
-        QTest::newRow("1 and 100") << "1" << "100" << 1 << 100;
-        QTest::newRow("0 and 9") << "0" << "9" << 4 << 90;
-        QTest::newRow("12 and 101") << "12" << "101" << 4 << 90;
-        QTest::newRow("abc and empty") << "abc" << "" << 4 << 90;
-        QTest::newRow("4.5 to even") << "4.5" << "55.5" << 4 << 56;
-        QTest::newRow("5.5 to even") << "5.5" << "54.5" << 6 << 54;
-        QTest::newRow("too large for 32 bits") << "99999999999" << "-99999999999" << 4 << 90;
-        QTest::newRow("wraps in 16 bits") << "65540" << "65626" << 4 << 90;
+        QTest::newRow("11 and 10") << "11"
+                                   << "10" << 11 << 10;
+        QTest::newRow("1 and 100") << "1"
+                                   << "100" << 1 << 100;
+        QTest::newRow("0 and 9") << "0"
+                                 << "9" << 4 << 90;
+        QTest::newRow("12 and 101") << "12"
+                                    << "101" << 4 << 90;
+        QTest::newRow("abc and empty") << "abc"
+                                       << "" << 4 << 90;
+        QTest::newRow("4.5 to even") << "4.5"
+                                     << "55.5" << 4 << 56;
+        QTest::newRow("5.5 to even") << "5.5"
+                                     << "54.5" << 6 << 54;
+        QTest::newRow("too large for 32 bits") << "99999999999"
+                                               << "-99999999999" << 4 << 90;
+        QTest::newRow("wraps in 16 bits") << "65540"
+                                          << "65626" << 4 << 90;
     }
     void storedSliders()
     {
@@ -102,10 +111,10 @@ private Q_SLOTS:
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
 
-        const QMap<int, QString> captions = {
-            {0, "Liste l&öschen"}, {1, "Alle aus&wählen"}, {2, "&Keine Auswahl"},
-            {3, "Ausw. &umkehren"}, {4, "Aus&gew. löschen"}, {5, "&Info"},
-            {8, "&Neuberechnung"}, {9, "&Ende"}, {10, "H&ilfe"}};
+        const QMap<int, QString> captions
+            = {{0, "Liste l&öschen"},   {1, "Alle aus&wählen"}, {2, "&Keine Auswahl"}, {3, "Ausw. &umkehren"},
+               {4, "Aus&gew. löschen"}, {5, "&Info"},           {8, "&Neuberechnung"}, {9, "&Ende"},
+               {10, "H&ilfe"}};
         QCOMPARE(int(w.findChildren<QPushButton *>().size()), int(captions.size()));
         for (auto it = captions.begin(); it != captions.end(); ++it) {
             QPushButton *b = f->button(it.key());
@@ -121,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(f->hintText(), hint);
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
 
-        QCOMPARE(f->control<QGroupBox>("Frame1")->title(), QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
+        QCOMPARE(f->control<QGroupBox>("Frame1")->title(),
+                 QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
         QCOMPARE(f->control<QGroupBox>("Frame2")->title(), QStringLiteral("Steuerung"));
         QCOMPARE(f->tipsCheck()->text(), QStringLiteral("Autom. Tipps"));
         QVERIFY(!f->tipsCheck()->isChecked());
@@ -141,8 +151,14 @@ private Q_SLOTS:
         QCOMPARE(f->slider(1)->maximum(), 100);
         QCOMPARE(f->slider(1)->pageStep(), 10);
 
-        const QStringList headers = {"Dateiname", "Größe", "Datum", "Dauer h:mm:ss", "",
-                                     "---hiddenchange---", "---hiddenfilelen---", "---hiddenladezeit---"};
+        const QStringList headers = {"Dateiname",
+                                     "Größe",
+                                     "Datum",
+                                     "Dauer h:mm:ss",
+                                     "",
+                                     "---hiddenchange---",
+                                     "---hiddenfilelen---",
+                                     "---hiddenladezeit---"};
         QHeaderView *header = f->liste()->header();
         for (int c = 0; c < 8; ++c) {
             QCOMPARE(f->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
@@ -158,9 +174,9 @@ private Q_SLOTS:
         QVERIFY(!f->liste()->horizontalScrollBar()->isVisible());
 
         // Keyboard order.
-        QWidget *order[] = {f->liste(), f->button(1), f->button(2), f->button(3), f->button(4), f->button(0),
-                            f->tipsCheck(), f->slider(0), f->slider(1), f->button(8), f->button(10),
-                            f->button(5), f->button(9)};
+        QWidget *order[] = {f->liste(),    f->button(1),   f->button(2), f->button(3), f->button(4),
+                            f->button(0),  f->tipsCheck(), f->slider(0), f->slider(1), f->button(8),
+                            f->button(10), f->button(5),   f->button(9)};
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->liste()));
         for (QWidget *next : order) {
             if (next == f->liste() || !next->isEnabled())
@@ -259,7 +275,8 @@ private Q_SLOTS:
         f->dropPaths(paths);
         QCOMPARE(f->selection(), QList<bool>({true, true, true, true}));
 
-        auto checkFocusOnList = [&]() { QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->liste())); };
+        auto checkFocusOnList
+            = [&]() { QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->liste())); };
         f->button(9)->setFocus();
         f->click(2);
         QCOMPARE(f->selection(), QList<bool>({false, false, false, false}));

@@ -63,15 +63,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("centred");
         QTest::addColumn<QPoint>("pixels");
         QTest::newRow("nothing stored") << QString() << QString() << true << QPoint();
-        QTest::newRow("corner 0 0 is accepted") << "0" << "0" << false << QPoint(0, 0);
-        QTest::newRow("stored place") << "450" << "675" << false << QPoint(45, 30);
-        QTest::newRow("last twip on the screen") << "11999" << "11999" << false << QPoint(800, 800);
-        QTest::newRow("top at screen height") << "12000" << "0" << true << QPoint();
-        QTest::newRow("left at screen width") << "0" << "12000" << true << QPoint();
-        QTest::newRow("negative top") << "-15" << "0" << true << QPoint();
+        QTest::newRow("corner 0 0 is accepted") << "0"
+                                                << "0" << false << QPoint(0, 0);
+        QTest::newRow("stored place") << "450"
+                                      << "675" << false << QPoint(45, 30);
+        QTest::newRow("last twip on the screen") << "11999"
+                                                 << "11999" << false << QPoint(800, 800);
+        QTest::newRow("top at screen height") << "12000"
+                                              << "0" << true << QPoint();
+        QTest::newRow("left at screen width") << "0"
+                                              << "12000" << true << QPoint();
+        QTest::newRow("negative top") << "-15"
+                                      << "0" << true << QPoint();
         QTest::newRow("only top stored") << "0" << QString() << true << QPoint();
-        QTest::newRow("not a number") << "abc" << "0" << false << QPoint(0, 0);
-        QTest::newRow("too large for 32 bits") << "99999999999" << "0" << true << QPoint();
+        QTest::newRow("not a number") << "abc"
+                                      << "0" << false << QPoint(0, 0);
+        QTest::newRow("too large for 32 bits") << "99999999999"
+                                               << "0" << true << QPoint();
     }
     void restoreFormPos()
     {

@@ -72,28 +72,31 @@ private Q_SLOTS:
         QTest::newRow("click selects only that row") << "1111" << QStringList{"press 2"} << "0010" << 2;
         QTest::newRow("ctrl toggles and moves the anchor")
             << "0100" << QStringList{"press 1", "press 3 ctrl", "press 1 ctrl"} << "0001" << 1;
-        QTest::newRow("shift extends from the anchor") << "0000" << QStringList{"press 1", "press 3 shift"}
-                                                       << "0111" << 1;
+        QTest::newRow("shift extends from the anchor")
+            << "0000" << QStringList{"press 1", "press 3 shift"} << "0111" << 1;
         QTest::newRow("shift upwards") << "0000" << QStringList{"press 3", "press 1 shift"} << "0111" << 3;
         QTest::newRow("shift replaces what was selected")
             << "1000" << QStringList{"anchor 2", "press 3 shift"} << "0011" << 2;
         QTest::newRow("ctrl shift adds the range")
             << "1000" << QStringList{"anchor 2", "press 3 ctrl shift"} << "1011" << 2;
-        QTest::newRow("shift without anchor acts as a click") << "1001" << QStringList{"press 2 shift"}
-                                                              << "0010" << 2;
+        QTest::newRow("shift without anchor acts as a click")
+            << "1001" << QStringList{"press 2 shift"} << "0010" << 2;
         QTest::newRow("empty area clears") << "1101" << QStringList{"press -1"} << "0000" << -1;
         QTest::newRow("empty area with ctrl keeps") << "1101" << QStringList{"press -1 ctrl"} << "1101" << -1;
         QTest::newRow("right click on the selection keeps it")
             << "0110" << QStringList{"right 2"} << "0110" << -1;
-        QTest::newRow("right click elsewhere selects that row") << "0110" << QStringList{"right 0"} << "1000" << 0;
-        QTest::newRow("drag extends from the pressed row") << "0000" << QStringList{"press 1", "drag 3", "drag 2"}
-                                                           << "0110" << 1;
-        QTest::newRow("cursor moves the selection") << "0000" << QStringList{"press 0", "cursor 0 1"} << "0100" << 1;
-        QTest::newRow("shift cursor extends") << "0000" << QStringList{"press 0", "cursor 0 1 shift", "cursor 1 2 shift"}
-                                              << "1110" << 0;
+        QTest::newRow("right click elsewhere selects that row")
+            << "0110" << QStringList{"right 0"} << "1000" << 0;
+        QTest::newRow("drag extends from the pressed row")
+            << "0000" << QStringList{"press 1", "drag 3", "drag 2"} << "0110" << 1;
+        QTest::newRow("cursor moves the selection")
+            << "0000" << QStringList{"press 0", "cursor 0 1"} << "0100" << 1;
+        QTest::newRow("shift cursor extends")
+            << "0000" << QStringList{"press 0", "cursor 0 1 shift", "cursor 1 2 shift"} << "1110" << 0;
         QTest::newRow("shift cursor without anchor starts at the old row")
             << "0000" << QStringList{"cursor 1 2 shift"} << "0110" << 1;
-        QTest::newRow("ctrl cursor moves focus only") << "1000" << QStringList{"press 0", "cursor 0 3 ctrl"} << "1000" << 0;
+        QTest::newRow("ctrl cursor moves focus only")
+            << "1000" << QStringList{"press 0", "cursor 0 3 ctrl"} << "1000" << 0;
         QTest::newRow("space selects, ctrl space toggles")
             << "0000" << QStringList{"space 2", "space 1 ctrl", "space 2 ctrl"} << "0100" << 2;
         QTest::newRow("invert") << "1010" << QStringList{"apply invert"} << "0101" << -1;
@@ -101,7 +104,8 @@ private Q_SLOTS:
         QTest::newRow("none") << "0110" << QStringList{"apply none"} << "0000" << -1;
         QTest::newRow("remove keeps the others unselected, anchor follows")
             << "0000" << QStringList{"press 0", "press 2 ctrl", "anchor 3", "remove"} << "00" << 1;
-        QTest::newRow("removing the anchor's row drops it") << "0000" << QStringList{"press 1", "remove"} << "000" << -1;
+        QTest::newRow("removing the anchor's row drops it")
+            << "0000" << QStringList{"press 1", "remove"} << "000" << -1;
         QTest::newRow("sorting carries flags and anchor")
             << "0000" << QStringList{"press 0", "press 2 ctrl", "reorder 2 3 0 1"} << "1010" << 0;
         QTest::newRow("sort, then shift starts at the same row")

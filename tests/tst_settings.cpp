@@ -70,7 +70,6 @@ private Q_SLOTS:
         if (fits)
             QCOMPARE(*result, number);
     }
-
 };
 
 QTEST_MAIN(TestSettings)

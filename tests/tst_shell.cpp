@@ -4,8 +4,8 @@
 #include <QSysInfo>
 #include <QTest>
 
-#include "services/shell.h"
 #include "messageboxsupport.h"
+#include "services/shell.h"
 #include "testsupport.h"
 #include "ui/messages.h"
 
@@ -48,11 +48,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("url");
-        QTest::newRow("web address without scheme")
-            << "www.fennek-software.example" << "https://www.fennek-software.example";
+        QTest::newRow("web address without scheme") << "www.fennek-software.example"
+                                                    << "https://www.fennek-software.example";
         QTest::newRow("with a path") << "www.fennek-software.example/neu"
                                      << "https://www.fennek-software.example/neu";
-        QTest::newRow("mail") << "mailto:a@b.example?subject=x" << "mailto:a@b.example?subject=x";
+        QTest::newRow("mail") << "mailto:a@b.example?subject=x"
+                              << "mailto:a@b.example?subject=x";
         QTest::newRow("file") << QDir::rootPath() + "tmp/hilfe.htm"
                               << QUrl::fromLocalFile(QDir::rootPath() + "tmp/hilfe.htm").toString();
     }
@@ -74,9 +75,8 @@ private Q_SLOTS:
     {
         OpenMakerSite();
         OpenMagazineSite();
-        QCOMPARE(m_catcher.urls,
-                 QList<QUrl>({QUrl("https://www.fennek-software.example"),
-                              QUrl("https://www.quarkpost.example")}));
+        QCOMPARE(m_catcher.urls, QList<QUrl>({QUrl("https://www.fennek-software.example"),
+                                              QUrl("https://www.quarkpost.example")}));
     }
 
     void helpLookup_data()

@@ -16,21 +16,21 @@ private:
 
     QList<QWidget *> switchedControls() const
     {
-        return {f->liste(), f->button(0), f->button(1), f->button(2), f->button(3), f->button(4),
-                f->button(8), f->button(9), f->button(5), f->button(10), f->progress(),
-                f->statusPanel(1), f->statusPanel(2)};
+        return {f->liste(),    f->button(0),      f->button(1),     f->button(2), f->button(3),
+                f->button(4),  f->button(8),      f->button(9),     f->button(5), f->button(10),
+                f->progress(), f->statusPanel(1), f->statusPanel(2)};
     }
     void checkAlwaysPresentTips() const
     {
-        QCOMPARE(f->tipsCheck()->toolTip(), QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
+        QCOMPARE(f->tipsCheck()->toolTip(),
+                 QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
         QCOMPARE(f->banner(1)->toolTip(),
-                 QStringLiteral("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
-        QCOMPARE(f->banner(2)->toolTip(), QStringLiteral("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
+                 QStringLiteral(
+                     "Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+        QCOMPARE(f->banner(2)->toolTip(),
+                 QStringLiteral("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
     }
-    static void clickOn(QWidget *w)
-    {
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
+    static void clickOn(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -171,7 +171,8 @@ private Q_SLOTS:
 
     void aboutDialog()
     {
-        const QString version = QStringLiteral(" (V%1.%2)").arg(LADOGRAF_VERSION_MAJOR).arg(LADOGRAF_VERSION_MINOR);
+        const QString version
+            = QStringLiteral(" (V%1.%2)").arg(LADOGRAF_VERSION_MAJOR).arg(LADOGRAF_VERSION_MINOR);
         f->button(5)->click();
         InfoForm *info = InfoForm::instance();
         QVERIFY(info);
@@ -183,13 +184,17 @@ private Q_SLOTS:
         QCOMPARE(info->Btn.at(1)->text(), QStringLiteral("Fennek besuchen"));
         QCOMPARE(info->Btn.at(0)->text(), QStringLiteral("&Mail an Fennek schreiben"));
         QCOMPARE(info->Btn.at(3)->text(), QStringLiteral("&Schliessen"));
-        QCOMPARE(info->Btn.at(1)->toolTip(), QStringLiteral("... startet Ihren Internet-Browser mit dem Ziel www.fennek-software.example/neu"));
+        QCOMPARE(info->Btn.at(1)->toolTip(),
+                 QStringLiteral(
+                     "... startet Ihren Internet-Browser mit dem Ziel www.fennek-software.example/neu"));
         QCOMPARE(info->Btn.at(3)->toolTip(), QStringLiteral("... bringt Sie zurück zum Programm"));
 
         const QStringList blocks = info->Label.at(0)->text().split("\n\n");
         QCOMPARE(blocks.size(), 3);
-        QCOMPARE(blocks[0], "Ladograf" + version + QStringLiteral(" – Praktische Ladezeitkontrolle für Webseiten"));
-        QCOMPARE(blocks[1], QStringLiteral("Copyright © %1 Fennek Software").arg(QDate::currentDate().year()));
+        QCOMPARE(blocks[0],
+                 "Ladograf" + version + QStringLiteral(" – Praktische Ladezeitkontrolle für Webseiten"));
+        QCOMPARE(blocks[1],
+                 QStringLiteral("Copyright © %1 Fennek Software").arg(QDate::currentDate().year()));
         QVERIFY(blocks[2].startsWith(QStringLiteral("Ladograf gehört zu einer ganzen Serie")));
         QVERIFY(blocks[2].contains(QStringLiteral("WWW.FENNEK-SOFTWARE.EXAMPLE. Mit einem Klick")));
 
@@ -221,8 +226,8 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls[2].scheme(), QStringLiteral("mailto"));
         QCOMPARE(catcher.urls[2].toString(QUrl::PrettyDecoded), InfoForm::MailAddress());
 #ifdef Q_OS_LINUX
-        QCOMPARE(InfoForm::MailAddress(),
-                 "mailto:support@fennek-software.example?subject=Ladograf" + version + " unter Linux " + WinVersionText());
+        QCOMPARE(InfoForm::MailAddress(), "mailto:support@fennek-software.example?subject=Ladograf" + version
+                                              + " unter Linux " + WinVersionText());
 #endif
 
         // Closing unloads it; the next showing loads the text again.

@@ -9,7 +9,8 @@ namespace {
 
 bool startsWithNoCase(const QByteArray &text, const char *prefix)
 {
-    return text.size() >= qsizetype(qstrlen(prefix)) && qstrnicmp(text.constData(), prefix, qstrlen(prefix)) == 0;
+    return text.size() >= qsizetype(qstrlen(prefix))
+           && qstrnicmp(text.constData(), prefix, qstrlen(prefix)) == 0;
 }
 
 void dropTrailingSeparators(QByteArray &path)

@@ -3,9 +3,9 @@
 #include "model/rowsort.h"
 
 FileListModel::FileListModel(QObject *parent, PathIdentity identity)
-    : QAbstractTableModel(parent), m_rows(identity)
-{
-}
+    : QAbstractTableModel(parent)
+    , m_rows(identity)
+{}
 
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
@@ -184,8 +184,8 @@ void FileListModel::sortNow()
     const int n = m_rows.size();
     if (n < 2)
         return;
-    const std::vector<uint32_t> from =
-        SortedOrder(m_rows, m_sortKey, m_sortOrder == Qt::DescendingOrder, m_rate);
+    const std::vector<uint32_t> from
+        = SortedOrder(m_rows, m_sortKey, m_sortOrder == Qt::DescendingOrder, m_rate);
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Persistent indexes (the current row, the anchor of a view) follow their rows.

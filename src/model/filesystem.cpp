@@ -3,18 +3,18 @@
 #include <QtGlobal>
 
 #if defined(Q_OS_UNIX)
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #else
+#include "model/nativepath.h"
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
-#include "model/nativepath.h"
 #endif
 
 #if defined(Q_OS_UNIX)

@@ -13,7 +13,7 @@
 // a time relative to open folders.
 
 struct FileFacts {
-    bool found = false;   // false: gone, unreadable or not a valid name
+    bool found = false; // false: gone, unreadable or not a valid name
     bool isFolder = false;
     int64_t length = 0;   // bytes; 0 for folders
     int64_t modified = 0; // seconds since the epoch
@@ -43,7 +43,7 @@ private:
 };
 
 struct FolderEntry {
-    std::string name; // as the system gives it
+    std::string name;      // as the system gives it
     bool isFolder = false; // a real folder, to be walked
     bool isLink = false;   // a symbolic link or junction: listed, never walked
 };

@@ -7,8 +7,7 @@
 
 FolderCollector::FolderCollector(std::function<void()> afterListing)
     : m_afterListing(std::move(afterListing))
-{
-}
+{}
 
 void FolderCollector::release()
 {

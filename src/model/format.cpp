@@ -18,7 +18,10 @@ int64_t RoundHalfEven(double x)
 
 QString FormatBytes(double size, int16_t decimals, int16_t fixedDecimals)
 {
-    struct Unit { int exponent; const char *name; };
+    struct Unit {
+        int exponent;
+        const char *name;
+    };
     static const Unit units[] = {{40, "TB"}, {30, "GB"}, {20, "MB"}, {10, "KB"}};
     Unit unit{0, "Byte"};
     for (const Unit &u : units) {
@@ -84,8 +87,7 @@ QString PadNumber(int64_t value, int32_t width)
 
 QString VersionText(int32_t flags)
 {
-    return VersionText(flags, LADOGRAF_VERSION_MAJOR, LADOGRAF_VERSION_MINOR,
-                       LADOGRAF_VERSION_PATCH);
+    return VersionText(flags, LADOGRAF_VERSION_MAJOR, LADOGRAF_VERSION_MINOR, LADOGRAF_VERSION_PATCH);
 }
 
 QString VersionText(int32_t flags, int major, int minor, int revision)
@@ -125,7 +127,7 @@ LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch)
         return {};
 #endif
     return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-            fields.tm_hour, fields.tm_min, fields.tm_sec};
+            fields.tm_hour,        fields.tm_min,     fields.tm_sec};
 }
 
 namespace {
@@ -174,8 +176,8 @@ QString DateKeyText(const LocalDateTime &t)
 
 int64_t DateKeyNumber(const LocalDateTime &t)
 {
-    return ((((int64_t(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute)
-               * 100 + t.second;
+    return ((((int64_t(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute) * 100
+           + t.second;
 }
 
 LocalDateTime FromDateKeyNumber(int64_t key)

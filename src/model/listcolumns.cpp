@@ -7,13 +7,19 @@
 namespace {
 
 const char *const kHeaders[ColumnCount] = {
-    "Dateiname", "Größe", "Datum", "Dauer h:mm:ss", "",
-    "---hiddenchange---", "---hiddenfilelen---", "---hiddenladezeit---",
+    "Dateiname",
+    "Größe",
+    "Datum",
+    "Dauer h:mm:ss",
+    "",
+    "---hiddenchange---",
+    "---hiddenfilelen---",
+    "---hiddenladezeit---",
 };
 
 const Qt::Alignment kAlignment[ColumnCount] = {
-    Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
-    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft,
+    Qt::AlignLeft,    Qt::AlignRight,   Qt::AlignRight, Qt::AlignRight,
+    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft,
 };
 
 constexpr int64_t kNoKey = -1; // an empty key text sorts before every other

@@ -17,10 +17,7 @@ public:
     Handle add(const char *bytes, size_t size);
     Handle add(const QByteArray &bytes) { return add(bytes.constData(), size_t(bytes.size())); }
     // NUL-terminated.
-    const char *data(Handle handle) const
-    {
-        return m_blocks[size_t(handle >> 32)].get() + uint32_t(handle);
-    }
+    const char *data(Handle handle) const { return m_blocks[size_t(handle >> 32)].get() + uint32_t(handle); }
     void clear();
 
 private:

@@ -8,9 +8,9 @@ class RowStore;
 // What one recalculation pass found.
 struct PassTotals {
     int rows = 0;
-    int selected = 0;   // SelectedCount
-    float size = 0.0f;  // bytes of the selected rows, summed in single precision
-    float seconds = 0.0f; // their load time, summed in single precision
+    int selected = 0;          // SelectedCount
+    float size = 0.0f;         // bytes of the selected rows, summed in single precision
+    float seconds = 0.0f;      // their load time, summed in single precision
     bool factsChanged = false; // some row's length, date or state changed
 };
 

@@ -8,8 +8,7 @@
 #include "model/listcolumns.h"
 #include "model/rowstore.h"
 
-std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool descending,
-                                  float effectiveRate)
+std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool descending, float effectiveRate)
 {
     const int n = rows.size();
     std::vector<uint32_t> order(static_cast<size_t>(n));

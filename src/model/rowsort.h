@@ -10,5 +10,4 @@ class RowStore;
 // The path column orders by ComparePathsForSort; the hidden key columns by
 // the numbers their fixed-width texts stand for; any other column by its
 // text.
-std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool descending,
-                                  float effectiveRate);
+std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool descending, float effectiveRate);

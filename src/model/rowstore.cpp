@@ -1,6 +1,8 @@
 #include "model/rowstore.h"
 
-RowStore::RowStore(PathIdentity identity) : m_identity(identity) {}
+RowStore::RowStore(PathIdentity identity)
+    : m_identity(identity)
+{}
 
 void RowStore::indexRow(uint32_t id)
 {

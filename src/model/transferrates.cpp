@@ -15,13 +15,14 @@ void DefTransferRate(int16_t index, const QString &name, float bitsPerSecond)
 
 void DefineStandardTransferRates()
 {
-    static const struct { const char *name; float rate; } table[] = {
-        {"Modem 14,4 kBit", 12600.0f},   {"Modem 28,8 kBit", 25200.0f},
-        {"Modem 33,6 kBit", 29400.0f},   {"Modem 56 kBit", 42350.0f},
-        {"ISDN 56 kBit", 56000.0f},      {"ISDN 64 kBit", 64000.0f},
-        {"ISDN 2 x 56 kBit", 112000.0f}, {"ISDN 2 x 64 kBit", 128000.0f},
-        {"DSL 256 kBit", 256000.0f},     {"DSL 512 kBit", 512000.0f},
-        {"DSL 768 kBit", 768000.0f},
+    static const struct {
+        const char *name;
+        float rate;
+    } table[] = {
+        {"Modem 14,4 kBit", 12600.0f},   {"Modem 28,8 kBit", 25200.0f},   {"Modem 33,6 kBit", 29400.0f},
+        {"Modem 56 kBit", 42350.0f},     {"ISDN 56 kBit", 56000.0f},      {"ISDN 64 kBit", 64000.0f},
+        {"ISDN 2 x 56 kBit", 112000.0f}, {"ISDN 2 x 64 kBit", 128000.0f}, {"DSL 256 kBit", 256000.0f},
+        {"DSL 512 kBit", 512000.0f},     {"DSL 768 kBit", 768000.0f},
     };
     int16_t index = 1;
     for (const auto &profile : table)
@@ -43,8 +44,7 @@ int ValidReglerValue(int16_t slider, int position)
 {
     if (slider == kRateSlider)
         return (position >= kRateMin && position <= kRateMax) ? position : kRateDefault;
-    return (position >= kAvailabilityMin && position <= kAvailabilityMax) ? position
-                                                                          : kAvailabilityDefault;
+    return (position >= kAvailabilityMin && position <= kAvailabilityMax) ? position : kAvailabilityDefault;
 }
 
 float EffectiveRate()

@@ -22,8 +22,7 @@ std::unique_ptr<QSettings> openStore()
     const QString &file = settingsFileOverride();
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Fennek Software"),
-                                       QStringLiteral("Ladograf"));
+    return std::make_unique<QSettings>(QStringLiteral("Fennek Software"), QStringLiteral("Ladograf"));
 }
 
 } // namespace
@@ -105,4 +104,3 @@ std::optional<int32_t> WholeNumberFromText(const QString &text)
         return std::nullopt;
     return static_cast<int32_t>(rounded);
 }
-

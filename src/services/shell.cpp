@@ -75,8 +75,8 @@ int16_t FileExists(const QString &path)
     if (!info.isFile() || info.isHidden())
         return 0;
 #ifdef Q_OS_WIN
-    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(
-        QDir::toNativeSeparators(info.absoluteFilePath()).utf16()));
+    const DWORD attributes = GetFileAttributesW(
+        reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(info.absoluteFilePath()).utf16()));
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_SYSTEM))
         return 0;
 #endif
@@ -90,8 +90,7 @@ void SetAppPathOverride(const QString &folder)
 
 QString AppPathSlash()
 {
-    QString folder = appPathOverride().isEmpty() ? QCoreApplication::applicationDirPath()
-                                                 : appPathOverride();
+    QString folder = appPathOverride().isEmpty() ? QCoreApplication::applicationDirPath() : appPathOverride();
     folder = QDir::toNativeSeparators(folder);
     if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();

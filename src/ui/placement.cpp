@@ -42,8 +42,7 @@ void RestoreFormPos(QWidget *window)
 {
     const std::optional<int32_t> top = WholeNumberFromText(GetProgSetting(QStringLiteral("_Top"), -1));
     const std::optional<int32_t> left = WholeNumberFromText(GetProgSetting(QStringLiteral("_Left"), -1));
-    if (top && left && ScreenHeightTwips() > *top && ScreenWidthTwips() > *left && *top >= 0
-        && *left >= 0) {
+    if (top && left && ScreenHeightTwips() > *top && ScreenWidthTwips() > *left && *top >= 0 && *left >= 0) {
         window->move(screenOrigin() + QPoint(TwipsToPixelsX(*left), TwipsToPixelsY(*top)));
         return;
     }

@@ -79,25 +79,27 @@ QString InfoForm::MailAddress()
 }
 
 InfoForm::InfoForm()
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("InfoForm"));
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads it; the next showing loads anew
     setWindowIcon(ProgramIcon());
     setFixedSize(TwipsToPixelsX(9390), TwipsToPixelsY(4875));
     auto place = [](QWidget *w, double left, double top, double width, double height) {
-        w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
+        w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+                       TwipsToPixelsY(height));
     };
 
     Image1 = new ClickablePicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     place(Image1, 60, 120, 975, 4635);
     Image1->setScaledContents(true);
-    Image1->setPixmap(RenderPicture(QStringLiteral(":/banners/fennek-upright.svg"), Image1->size(),
-                                    devicePixelRatioF()));
+    Image1->setPixmap(
+        RenderPicture(QStringLiteral(":/banners/fennek-upright.svg"), Image1->size(), devicePixelRatioF()));
     Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
-    Image1->setToolTip(text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+    Image1->setToolTip(
+        text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
     connect(Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
 
     auto *label = new QLabel(this);
@@ -117,7 +119,11 @@ InfoForm::InfoForm()
     Line1->setFrameShadow(QFrame::Sunken);
     place(Line1, 1140, 4170, 8160, 60);
 
-    struct ButtonEntry { int index; const char *caption; double left, width; };
+    struct ButtonEntry {
+        int index;
+        const char *caption;
+        double left, width;
+    };
     const ButtonEntry buttons[] = {
         {1, "Fennek besuchen", 1140, 1875},
         {0, "&Mail an Fennek schreiben", 3758, 3000},

@@ -11,7 +11,8 @@
 #include "model/filelistmodel.h"
 #include "ui/twips.h"
 
-FileListView::FileListView(QWidget *parent) : QTreeView(parent)
+FileListView::FileListView(QWidget *parent)
+    : QTreeView(parent)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -29,8 +30,7 @@ void FileListView::setFileModel(FileListModel *model)
 {
     m_model = model;
     setModel(model);
-    connect(model, &FileListModel::selectionFlagsChanged, viewport(),
-            qOverload<>(&QWidget::update));
+    connect(model, &FileListModel::selectionFlagsChanged, viewport(), qOverload<>(&QWidget::update));
     fitColumns();
 }
 
@@ -159,9 +159,8 @@ void FileListView::keyPressEvent(QKeyEvent *event)
         return;
     if (mods.ctrl && !mods.shift)
         return; // moves the focus only
-    m_model->editSelection([&](RowSelection &s) {
-        s.cursorMoved(current.isValid() ? current.row() : -1, moved.row(), mods);
-    });
+    m_model->editSelection(
+        [&](RowSelection &s) { s.cursorMoved(current.isValid() ? current.row() : -1, moved.row(), mods); });
     Q_EMIT selectionEdited();
 }
 

@@ -54,11 +54,11 @@ bool droppedFolderGetsOwnRow(std::string_view path)
 
 Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_model(new FileListModel(this)),
-      m_ui(BuildForm1Layout(this)),
-      m_hints(m_ui.StatusPanel[1]),
-      m_collector([this]() { yieldToEvents(); })
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_model(new FileListModel(this))
+    , m_ui(BuildForm1Layout(this))
+    , m_hints(m_ui.StatusPanel[1])
+    , m_collector([this]() { yieldToEvents(); })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("---"));
@@ -78,7 +78,8 @@ Form1::Form1(QWidget *parent)
     connect(m_ui.ToolTipCheck, &QCheckBox::clicked, this,
             [this]() { LoadToolTips(m_ui.ToolTipCheck->isChecked() ? 1 : 0); });
     for (int i : {SliderRate, SliderAvailability})
-        connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this, [this, i]() { ServeRegler(int16_t(i)); });
+        connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this,
+                [this, i]() { ServeRegler(int16_t(i)); });
     connect(m_ui.Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
     connect(m_ui.Image2, &ClickablePicture::clicked, this, []() { OpenMagazineSite(); });
 
@@ -101,13 +102,14 @@ void Form1::Form_Load()
     DefineStandardTransferRates();
     UserInfoLeereListe();
 
-    const std::optional<int32_t> rate =
-        WholeNumberFromText(GetProgSetting(QStringLiteral("Regler0"), kRateDefault));
+    const std::optional<int32_t> rate
+        = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler0"), kRateDefault));
     m_ui.Regler[SliderRate]->setValue(ValidReglerValue(kRateSlider, rate.value_or(-1)));
     ServeRegler(kRateSlider);
-    const std::optional<int32_t> availability =
-        WholeNumberFromText(GetProgSetting(QStringLiteral("Regler1"), kAvailabilityDefault));
-    m_ui.Regler[SliderAvailability]->setValue(ValidReglerValue(kAvailabilitySlider, availability.value_or(-1)));
+    const std::optional<int32_t> availability
+        = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler1"), kAvailabilityDefault));
+    m_ui.Regler[SliderAvailability]->setValue(
+        ValidReglerValue(kAvailabilitySlider, availability.value_or(-1)));
     ServeRegler(kAvailabilitySlider);
 
     ChkSituation();
@@ -205,7 +207,10 @@ void Form1::UserInfoLeereListe()
 
 void Form1::LoadToolTips(int16_t mode)
 {
-    struct Tip { QWidget *control; const char *text; };
+    struct Tip {
+        QWidget *control;
+        const char *text;
+    };
     const Tip tips[] = {
         {m_ui.Liste, "Ziehen Sie die Namen der zu prüfenden Dateien in diese Liste"},
         {m_ui.Btn.at(BtnClearList), "Löscht alle Dateinamen aus der obenstehenden Liste"},
@@ -266,7 +271,7 @@ void Form1::ListeColumnClick(int column)
 {
     if (column == LastSortColumn) {
         m_model->setSortOrder(m_model->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                          : Qt::AscendingOrder);
+                                                                         : Qt::AscendingOrder);
     } else {
         LastSortColumn = int16_t(column);
         m_model->setSortKey(SortKeyOfColumn(column - 1));
@@ -298,7 +303,8 @@ void Form1::yieldToEvents()
 
 void Form1::ListeOLEDragDrop(const QMimeData *mimeData)
 {
-    const std::optional<std::vector<QByteArray>> paths = mimeData ? DroppedLocalPaths(*mimeData) : std::nullopt;
+    const std::optional<std::vector<QByteArray>> paths
+        = mimeData ? DroppedLocalPaths(*mimeData) : std::nullopt;
     if (!paths) {
         ShowProgramMessage(this, QMessageBox::Information,
                            text("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));

@@ -24,12 +24,10 @@ QString text(const char *utf8)
 
 void place(QWidget *w, double left, double top, double width, double height)
 {
-    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
-                   TwipsToPixelsY(height));
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
 }
 
-template <typename W>
-W *named(W *w, const char *name)
+template <typename W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -63,9 +61,9 @@ Form1Controls BuildForm1Layout(QWidget *window)
     };
 
     // --- upper band: the list and its buttons ---------------------------------
-    c.Frame1 = named(new QGroupBox(text("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"),
-                                   window),
-                     "Frame1");
+    c.Frame1 = named(
+        new QGroupBox(text("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"), window),
+        "Frame1");
     place(c.Frame1, 60, 0, 9255, 4035);
 
     c.Liste = named(new FileListView(c.Frame1), "Liste");
@@ -122,13 +120,15 @@ Form1Controls BuildForm1Layout(QWidget *window)
     c.Picture28387763 = makePanel("Picture28387763", 6330, 255, 2835, 1350);
     c.Picture28387763->setFrameShape(QFrame::NoFrame);
 
-    const QPixmap gradient = RenderPicture(QStringLiteral(":/images/gradient.svg"),
-                                           QSize(TwipsToPixelsX(1515), TwipsToPixelsY(135)),
-                                           window->devicePixelRatioF());
+    const QPixmap gradient
+        = RenderPicture(QStringLiteral(":/images/gradient.svg"),
+                        QSize(TwipsToPixelsX(1515), TwipsToPixelsY(135)), window->devicePixelRatioF());
     QFrame *sliderPanels[] = {c.Picture1sss, c.Picture1eee};
-    struct SliderRange { int minimum, maximum, singleStep, pageStep, tickInterval; };
-    const SliderRange ranges[] = {{kRateMin, kRateMax, 1, 2, 1},
-                                  {kAvailabilityMin, kAvailabilityMax, 1, 10, 10}};
+    struct SliderRange {
+        int minimum, maximum, singleStep, pageStep, tickInterval;
+    };
+    const SliderRange ranges[]
+        = {{kRateMin, kRateMax, 1, 2, 1}, {kAvailabilityMin, kAvailabilityMax, 1, 10, 10}};
     const char *placeholders[] = {"56 kBit (Modem)", "100 %"};
     for (size_t i = 0; i < 2; ++i) {
         auto *slider = new QSlider(Qt::Horizontal, sliderPanels[i]);
@@ -174,13 +174,14 @@ Form1Controls BuildForm1Layout(QWidget *window)
     place(c.Image2, 0, 0, 780, 255);
     // Both pictures are drawn for the maker's box, where either one shows.
     const QSize bannerSize = c.Image1->size();
-    c.Image1->setPixmap(RenderPicture(QStringLiteral(":/banners/fennek-wide.svg"), bannerSize,
-                                      window->devicePixelRatioF()));
+    c.Image1->setPixmap(
+        RenderPicture(QStringLiteral(":/banners/fennek-wide.svg"), bannerSize, window->devicePixelRatioF()));
     c.Image2->setPixmap(RenderPicture(QStringLiteral(":/banners/quarkpost-wide.svg"), bannerSize,
                                       window->devicePixelRatioF()));
     c.Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
     c.Image2->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-quarkpost.svg"), 10, 2));
-    c.Image1->setToolTip(text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+    c.Image1->setToolTip(
+        text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
     c.Image2->setToolTip(text("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
     for (ClickablePicture *banner : {c.Image1, c.Image2})
         banner->setScaledContents(true);
@@ -209,10 +210,19 @@ Form1Controls BuildForm1Layout(QWidget *window)
     c.Status->addWidget(c.StatusPanel[1], 1);
 
     // Keyboard order; everything else takes no focus.
-    QWidget *order[] = {c.Liste, c.Btn[BtnSelectAll], c.Btn[BtnSelectNone], c.Btn[BtnInvertSelection],
-                        c.Btn[BtnDeleteSelected], c.Btn[BtnClearList], c.ToolTipCheck,
-                        c.Regler[SliderRate], c.Regler[SliderAvailability], c.Btn[BtnRecalculate],
-                        c.Btn[BtnHelp], c.Btn[BtnInfo], c.Btn[BtnEnd]};
+    QWidget *order[] = {c.Liste,
+                        c.Btn[BtnSelectAll],
+                        c.Btn[BtnSelectNone],
+                        c.Btn[BtnInvertSelection],
+                        c.Btn[BtnDeleteSelected],
+                        c.Btn[BtnClearList],
+                        c.ToolTipCheck,
+                        c.Regler[SliderRate],
+                        c.Regler[SliderAvailability],
+                        c.Btn[BtnRecalculate],
+                        c.Btn[BtnHelp],
+                        c.Btn[BtnInfo],
+                        c.Btn[BtnEnd]};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
     c.Progress->setFocusPolicy(Qt::NoFocus);

@@ -18,15 +18,15 @@ class QWidget;
 // The buttons of the main window by their index in the button array
 // `Btn`; there are no buttons 6 and 7.
 enum ButtonIndex : int {
-    BtnClearList = 0,      // "Liste l&öschen"
-    BtnSelectAll = 1,      // "Alle aus&wählen"
-    BtnSelectNone = 2,     // "&Keine Auswahl"
+    BtnClearList = 0,       // "Liste l&öschen"
+    BtnSelectAll = 1,       // "Alle aus&wählen"
+    BtnSelectNone = 2,      // "&Keine Auswahl"
     BtnInvertSelection = 3, // "Ausw. &umkehren"
-    BtnDeleteSelected = 4, // "Aus&gew. löschen"
-    BtnInfo = 5,           // "&Info"
-    BtnRecalculate = 8,    // "&Neuberechnung"
-    BtnEnd = 9,            // "&Ende"
-    BtnHelp = 10,          // "H&ilfe"
+    BtnDeleteSelected = 4,  // "Aus&gew. löschen"
+    BtnInfo = 5,            // "&Info"
+    BtnRecalculate = 8,     // "&Neuberechnung"
+    BtnEnd = 9,             // "&Ende"
+    BtnHelp = 10,           // "H&ilfe"
 };
 
 // The two sliders `Regler`.

@@ -12,7 +12,9 @@ class QLabel;
 class HintPanel
 {
 public:
-    explicit HintPanel(QLabel *label) : m_label(label) {}
+    explicit HintPanel(QLabel *label)
+        : m_label(label)
+    {}
 
     // Shows `text` now, or at the next refresh while deferring.
     void show(const QString &text);
