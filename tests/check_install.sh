@@ -32,8 +32,8 @@ if [ "$(readlink -f "$scratch/prefix/bin/ladograf")" != "$(readlink -f "$scratch
 fi
 file "$scratch/prefix/share/icons/hicolor/32x32/apps/ladograf.png" | grep -q "32 x 32" \
     || { echo "FAIL: the 32 px icon is not 32 x 32"; failures=$((failures + 1)); }
-grep -q '^Exec=ladograf$' "$scratch/prefix/share/applications/ladograf.desktop" \
-    || { echo "FAIL: the desktop entry does not start ladograf"; failures=$((failures + 1)); }
+grep -q '^Exec=ladograf %F$' "$scratch/prefix/share/applications/ladograf.desktop" \
+    || { echo "FAIL: the desktop entry does not start ladograf with the files"; failures=$((failures + 1)); }
 
 (cd "$build" && cpack -B "$scratch/package" >/dev/null) || { echo "FAIL: cpack"; exit 1; }
 deb=$(ls "$scratch"/package/*.deb 2>/dev/null | head -n 1)
