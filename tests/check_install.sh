@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and builds the Debian package,
-# then checks that both hold the program, its help page, the desktop entry
-# and the icons.
+# then checks that both hold the program, its help page, the desktop entry,
+# the icons, the AppStream data and the manual page, and that the package is
+# one Debian's own tools accept: lintian without errors or warnings, a valid
+# desktop entry and AppStream file, a stripped program, a changelog and a
+# copyright file, and a manual page that formats without warnings.
 set -u
 build=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
+fail() {
+    echo "FAIL: $1"
+    failures=$((failures + 1))
+}
 expect() { # LISTING PATH...
     local listing=$1; shift
     for p in "$@"; do
@@ -24,7 +31,10 @@ expect "$scratch/installed" \
     share/applications/ladograf.desktop \
     share/icons/hicolor/scalable/apps/ladograf.svg \
     share/icons/hicolor/16x16/apps/ladograf.png \
-    share/icons/hicolor/32x32/apps/ladograf.png
+    share/icons/hicolor/32x32/apps/ladograf.png \
+    share/metainfo/example.fennek_software.ladograf.metainfo.xml \
+    share/man/man1/ladograf.1.gz \
+    share/doc/ladograf/changelog.gz share/doc/ladograf/copyright
 # The command in bin reaches the program, and the program finds its help.
 if [ "$(readlink -f "$scratch/prefix/bin/ladograf")" != "$(readlink -f "$scratch/prefix/lib/ladograf/ladograf")" ]; then
     echo "FAIL: bin/ladograf does not lead to the program"
@@ -32,8 +42,8 @@ if [ "$(readlink -f "$scratch/prefix/bin/ladograf")" != "$(readlink -f "$scratch
 fi
 file "$scratch/prefix/share/icons/hicolor/32x32/apps/ladograf.png" | grep -q "32 x 32" \
     || { echo "FAIL: the 32 px icon is not 32 x 32"; failures=$((failures + 1)); }
-grep -q '^Exec=ladograf$' "$scratch/prefix/share/applications/ladograf.desktop" \
-    || { echo "FAIL: the desktop entry does not start ladograf"; failures=$((failures + 1)); }
+grep -q '^Exec=ladograf %F$' "$scratch/prefix/share/applications/ladograf.desktop" \
+    || { echo "FAIL: the desktop entry does not start ladograf with the files"; failures=$((failures + 1)); }
 
 (cd "$build" && cpack -B "$scratch/package" >/dev/null) || { echo "FAIL: cpack"; exit 1; }
 deb=$(ls "$scratch"/package/*.deb 2>/dev/null | head -n 1)
@@ -50,7 +60,62 @@ expect "$scratch/packaged" \
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 \
     || { echo "FAIL: the package does not depend on the Qt widgets library"; failures=$((failures + 1)); }
 
+# What Debian's tools say about the package and its files.
+version=$(dpkg-deb -f "$deb" Version)
+tree="$scratch/tree"
+dpkg-deb -x "$deb" "$tree"
+expect "$scratch/packaged" \
+    usr/share/metainfo/example.fennek_software.ladograf.metainfo.xml \
+    usr/share/man/man1/ladograf.1.gz \
+    usr/share/doc/ladograf/changelog.gz usr/share/doc/ladograf/copyright
+
+if ! lintian --fail-on error,warning "$deb" > "$scratch/lintian" 2>&1; then
+    fail "lintian reports errors or warnings:"
+    grep -v '^running with root privileges' "$scratch/lintian"
+fi
+
+desktop="$tree/usr/share/applications/ladograf.desktop"
+if ! desktop-file-validate "$desktop" > "$scratch/desktop" 2>&1 || [ -s "$scratch/desktop" ]; then
+    fail "desktop-file-validate:"
+    cat "$scratch/desktop"
+fi
+appstream() { # WHAT ARGUMENTS...
+    local what=$1; shift
+    if ! appstreamcli "$@" > "$scratch/appstream" 2>&1 || grep -Eq '^ *[EW]: ' "$scratch/appstream"; then
+        fail "appstreamcli $what:"
+        cat "$scratch/appstream"
+    fi
+}
+metainfo="$tree/usr/share/metainfo/example.fennek_software.ladograf.metainfo.xml"
+appstream validate validate --no-net "$metainfo"
+# The tree check also finds the desktop entry and icon the metadata names.
+appstream validate-tree validate-tree --no-net "$tree"
+# The newest release named there is the one being packaged.
+[ "$(grep -m1 -o '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] \
+    || fail "the AppStream data does not name release $version first"
+
+program="$tree/usr/lib/ladograf/ladograf"
+file "$program" | grep -q ', stripped' || fail "the packaged program is not stripped: $(file -b "$program")"
+if readelf -S -W "$program" | grep -q '\.debug_'; then
+    fail "the packaged program has debug sections"
+fi
+
+changelog="$tree/usr/share/doc/ladograf/changelog.gz"
+if ! gzip -t "$changelog" 2>/dev/null; then
+    fail "changelog.gz is not gzip data"
+elif [ "$(zcat "$changelog" | head -n 1 | sed -n 's/^ladograf (\([^)]*\)).*/\1/p')" != "$version" ]; then
+    fail "the changelog's newest entry is not $version: $(zcat "$changelog" | head -n 1)"
+fi
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$tree/usr/share/doc/ladograf/copyright" || fail "the copyright file is not in the machine-readable format"
+
+manpage="$tree/usr/share/man/man1/ladograf.1.gz"
+if ! zcat "$manpage" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z > "$scratch/groff" 2>&1 || [ -s "$scratch/groff" ]; then
+    fail "the manual page does not format cleanly:"
+    cat "$scratch/groff"
+fi
+
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
-echo "PASS: install and package hold program, help page, desktop entry and icons ($(basename "$deb"))"
+echo "PASS: install and package hold program, help page, desktop entry, icons, AppStream data and manual page; lintian, desktop-file-validate and appstreamcli accept them ($(basename "$deb"))"
