@@ -18,12 +18,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dirent.h>
 #include <vector>
 
 #include "model/filelistmodel.h"
@@ -218,7 +218,9 @@ int main(int argc, char *argv[])
         form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click();
         QCoreApplication::processEvents();
         const long rssEmpty = statusKiB("VmRSS:");
-        r.drop = medianTimed(runs, [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click(); }, [&]() { dropFolder(form, root); });
+        r.drop = medianTimed(
+            runs, [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click(); },
+            [&]() { dropFolder(form, root); });
         if (model->rowCount() != int(listed.size()))
             std::fprintf(stderr, "warning: %d rows for %zu paths\n", model->rowCount(), listed.size());
         r.rssKiB = statusKiB("VmRSS:");
@@ -226,25 +228,35 @@ int main(int argc, char *argv[])
 
         r.pass = medianTimed(runs, {}, [&]() { form.ChkSituation(); });
         QWidget *viewport = form.findChild<FileListView *>(QStringLiteral("Liste"))->viewport();
-        const QPoint firstRow = form.findChild<FileListView *>(QStringLiteral("Liste"))->visualRect(model->index(0, 0)).center();
-        const QPoint secondRow = form.findChild<FileListView *>(QStringLiteral("Liste"))->visualRect(model->index(1, 0)).center();
+        const QPoint firstRow = form.findChild<FileListView *>(QStringLiteral("Liste"))
+                                    ->visualRect(model->index(0, 0))
+                                    .center();
+        const QPoint secondRow = form.findChild<FileListView *>(QStringLiteral("Liste"))
+                                     ->visualRect(model->index(1, 0))
+                                     .center();
         int clicks = 0;
         r.click = medianTimed(runs, {}, [&]() {
             QTest::mouseClick(viewport, Qt::LeftButton, {}, (clicks++ % 2) ? firstRow : secondRow);
         });
         int keys = 0;
         r.keyboard = medianTimed(runs, {}, [&]() {
-            QTest::keyClick(form.findChild<FileListView *>(QStringLiteral("Liste")), (keys++ % 2) ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(form.findChild<FileListView *>(QStringLiteral("Liste")),
+                            (keys++ % 2) ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
         });
         int steps = 0;
         r.slider = medianTimed(runs, {}, [&]() {
-            form.findChild<QSlider *>(QStringLiteral("Regler1"))->setValue(form.findChild<QSlider *>(QStringLiteral("Regler1"))->value() + ((steps++ % 2) ? 1 : -1));
+            form.findChild<QSlider *>(QStringLiteral("Regler1"))
+                ->setValue(form.findChild<QSlider *>(QStringLiteral("Regler1"))->value()
+                           + ((steps++ % 2) ? 1 : -1));
         });
-        r.selectAll = medianTimed(runs, {}, [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn1"))->click(); });
-        r.invert = medianTimed(runs, {}, [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn3"))->click(); });
+        r.selectAll = medianTimed(runs, {},
+                                  [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn1"))->click(); });
+        r.invert = medianTimed(runs, {},
+                               [&]() { form.findChild<QPushButton *>(QStringLiteral("Btn3"))->click(); });
         int headers = 0;
         r.header = medianTimed(runs, {}, [&]() { clickHeader(form, (headers++ % 3) + 1); });
-        r.deleteHalf = medianTimed(runs,
+        r.deleteHalf = medianTimed(
+            runs,
             [&]() {
                 form.findChild<QPushButton *>(QStringLiteral("Btn0"))->click();
                 dropFolder(form, root);
@@ -280,13 +292,19 @@ int main(int argc, char *argv[])
     row("Ausw. umkehren (+pass)", [](const Result &r) { return r.invert; });
     row("header click (sort +pass)", [](const Result &r) { return r.header; });
     row("Ausgew. löschen, half (+pass)", [](const Result &r) { return r.deleteHalf; });
-    row("ratio drop / walk floor", [](const Result &r) { return r.drop / r.walkFloor; }, "%12.2f");
-    row("ratio pass / stat floor", [](const Result &r) { return r.pass / r.statFloor; }, "%12.2f");
-    row("ratio slowest action / stat floor", [](const Result &r) {
-        return std::max({r.click, r.keyboard, r.slider, r.selectAll, r.invert, r.header}) / r.statFloor;
-    }, "%12.2f");
+    row(
+        "ratio drop / walk floor", [](const Result &r) { return r.drop / r.walkFloor; }, "%12.2f");
+    row(
+        "ratio pass / stat floor", [](const Result &r) { return r.pass / r.statFloor; }, "%12.2f");
+    row(
+        "ratio slowest action / stat floor",
+        [](const Result &r) {
+            return std::max({r.click, r.keyboard, r.slider, r.selectAll, r.invert, r.header}) / r.statFloor;
+        },
+        "%12.2f");
     row("resident memory, list full (MiB)", [](const Result &r) { return r.rssKiB / 1024.0; });
-    row("bytes per row (beyond empty list)", [](const Result &r) { return r.rowBytes; }, "%12.0f");
+    row(
+        "bytes per row (beyond empty list)", [](const Result &r) { return r.rowBytes; }, "%12.0f");
     std::printf("peak resident memory: %.1f MiB\n", statusKiB("VmHWM:") / 1024.0);
     return 0;
 }

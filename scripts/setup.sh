@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Sets Ladograf up on a Debian or Ubuntu machine and then starts it ("run"),
-# runs the whole test suite ("test") or the benchmark ("bench").
+# runs the whole test suite ("test") or the benchmark ("bench"). For
+# developers and CI also: the suite in the sanitizer build ("asan"), and the
+# layout and static checks of the sources ("lint").
+#
+# LADOGRAF_WARNINGS_AS_ERRORS=ON in the environment makes compiler warnings
+# fail the build (CI sets it).
 #
 # Installing packages needs root: run it as root, or as a user who may use
 # sudo (the script asks sudo only for apt-get, and only when something is
@@ -9,8 +14,8 @@ set -euo pipefail
 
 mode=${1:-run}
 case "$mode" in
-    run|test|bench) ;;
-    *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+    run|test|bench|asan|lint) ;;
+    *) echo "usage: $0 [run|test|bench|asan|lint]" >&2; exit 2 ;;
 esac
 
 cd "$(dirname "$0")/.."
@@ -22,6 +27,9 @@ packages=(
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
     lintian desktop-file-utils appstream groff-base man-db
 )
+if [ "$mode" = lint ]; then
+    packages+=(clang-format clang-tidy)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -45,8 +53,10 @@ if ((${#missing[@]})); then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake --preset default
-cmake --build --preset default
+preset=default
+[ "$mode" = asan ] && preset=asan
+cmake --preset "$preset" -DLADOGRAF_WARNINGS_AS_ERRORS="${LADOGRAF_WARNINGS_AS_ERRORS:-OFF}"
+cmake --build --preset "$preset"
 
 # A display for the program or the window tests: the desktop's own, else a
 # virtual one.
@@ -61,5 +71,14 @@ with_display() {
 case "$mode" in
     run) with_display build/src/ladograf ;;
     test) with_display ctest --preset default ;;
+    asan) with_display ctest --preset asan ;;
     bench) build/bench/ladograf_bench ;; # draws offscreen, needs no display
+    lint)
+        # Every C++ file keeps the layout of .clang-format ...
+        git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+        # ... and the program's sources pass the checks of .clang-tidy.
+        run-clang-tidy -quiet -p build -j "$(nproc)" "$PWD/src/" >/tmp/ladograf-tidy.log 2>&1 \
+            || { grep -E 'warning:|error:' /tmp/ladograf-tidy.log; exit 1; }
+        echo "lint: layout and static checks passed"
+        ;;
 esac

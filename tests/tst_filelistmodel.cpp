@@ -80,8 +80,8 @@ private Q_SLOTS:
         FileListModel model;
         const std::string page = make("seite.htm", 100000, QDateTime(QDate(2002, 3, 5), QTime(14, 7, 9)));
         model.addRow(page);
-        QCOMPARE(model.text(0, ColSize), QString()); // unmeasured rows show no figures
         model.flushAdded();
+        QCOMPARE(model.text(0, ColSize), QString()); // unmeasured rows show no figures
         const PassTotals totals = model.recalculate(kWorkedRate);
         QStringList texts;
         for (int c = ColSize; c < ColumnCount; ++c)

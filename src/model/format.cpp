@@ -99,7 +99,7 @@ QString VersionText(int32_t flags, int major, int minor, int revision)
     } else {
         suffix = QLatin1Char('.') + QString::number(revision);
     }
-    const QString core = QString::number(major) + QLatin1Char('.') + QString::number(minor) + suffix;
+    QString core = QString::number(major) + QLatin1Char('.') + QString::number(minor) + suffix;
     switch (flags & 0xFF) {
     case 0:
         return QStringLiteral(" (V") + core + QLatin1Char(')');

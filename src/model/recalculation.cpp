@@ -52,19 +52,20 @@ PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, flo
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const uint32_t parts = n >= 2048 ? std::min(cores, 4u) : 1;
-    std::vector<char> changed(parts, 0);
+    // One flag a thread (not std::vector<bool>, whose flags share bytes).
+    std::vector<uint8_t> changed(parts, 0);
     std::vector<std::thread> helpers;
     auto share = [&](uint32_t p) { return uint32_t(uint64_t(n) * p / parts); };
     for (uint32_t p = 1; p < parts; ++p) {
         helpers.emplace_back([&rows, &changed, p, from = share(p), to = share(p + 1)]() {
-            changed[p] = measureRows(rows, from, to, {});
+            changed[p] = measureRows(rows, from, to, {}) ? 1 : 0;
         });
     }
     // This thread takes the first share and reports the progress.
-    changed[0] = measureRows(rows, 0, share(1), progress);
+    changed[0] = measureRows(rows, 0, share(1), progress) ? 1 : 0;
     for (std::thread &t : helpers)
         t.join();
-    totals.factsChanged = std::find(changed.begin(), changed.end(), 1) != changed.end();
+    totals.factsChanged = std::find(changed.begin(), changed.end(), uint8_t(1)) != changed.end();
 
     for (uint32_t position = 0; position < n; ++position) {
         if (!selection.isSelected(int(position)))

@@ -60,7 +60,7 @@ QString FindHelpFile(const QString &helpFile)
     if (!helpFile.isEmpty() && FileExists(helpFile))
         return helpFile;
     for (const QString &name : {QStringLiteral("hilfe.htm"), QStringLiteral("index.htm")}) {
-        const QString path = AppPathSlash() + name;
+        QString path = AppPathSlash() + name;
         if (FileExists(path))
             return path;
     }
