@@ -93,6 +93,10 @@ struct MainWindowFixture {
         QApplication::sendEvent(viewport, &enter);
         QDropEvent dropEvent(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &dropEvent);
+        // The list takes the drop in from the event loop, once the drag is
+        // over; deliver just that, so other posted work waits for the drop's
+        // own yields.
+        QCoreApplication::sendPostedEvents(liste(), QEvent::MetaCall);
     }
     void dropPaths(const QStringList &paths) const
     {

@@ -12,6 +12,7 @@ struct SeenMessageBox {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     int buttonCount = 0;
 };
 
@@ -37,6 +38,7 @@ inline void AnswerNextMessageBox(SeenMessageBox *seen, int timeoutMs = 5000)
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->icon = box->icon();
+        seen->format = box->textFormat();
         seen->buttonCount = int(box->buttons().size());
         timer->stop();
         timer->deleteLater();

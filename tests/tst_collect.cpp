@@ -95,6 +95,8 @@ private Q_SLOTS:
 
     void duplicatesInAnotherLetterCase()
     {
+        if (PlatformPathIdentity() == PathIdentity::Exact)
+            QSKIP("a case-sensitive file system: another spelling is another file");
         const QString path = f->makeFile("Seite.HTM", 10);
         f->dropPaths({path});
         f->click(2); // deselect
@@ -109,6 +111,8 @@ private Q_SLOTS:
 
     void caseInsensitiveBeyondAscii()
     {
+        if (PlatformPathIdentity() == PathIdentity::Exact)
+            QSKIP("a case-sensitive file system: another spelling is another file");
         const QString path = f->makeFile(QStringLiteral("Äpfel-Öl.txt"), 10);
         f->dropPaths({path});
         QVERIFY(f->model()->containsPath(NativePath(path.toUpper()).toStdString()));

@@ -7,7 +7,11 @@
 
 PathIdentity PlatformPathIdentity()
 {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     return PathIdentity::IgnoreCase;
+#else
+    return PathIdentity::Exact;
+#endif
 }
 
 QString DisplayPath(std::string_view native)

@@ -141,6 +141,9 @@ InfoForm::InfoForm()
     Btn[1]->setToolTip(text("... startet Ihren Internet-Browser mit dem Ziel ")
                        + QString::fromLatin1(kMakerNewProgramsPage));
     Btn[3]->setToolTip(text("... bringt Sie zurück zum Programm"));
+    // No text here is markup.
+    for (QLabel *plain : findChildren<QLabel *>())
+        plain->setTextFormat(Qt::PlainText);
     setTabOrder(Btn[1], Btn[0]);
     setTabOrder(Btn[0], Btn[3]);
 }

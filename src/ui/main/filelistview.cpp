@@ -4,7 +4,10 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -167,7 +170,7 @@ void FileListView::keyPressEvent(QKeyEvent *event)
 void FileListView::dragEnterEvent(QDragEnterEvent *event)
 {
     // Anything may be dropped; what is not a file list earns a message.
-    if (m_dropsAccepted)
+    if (m_dropsAccepted && !m_dropWaiting)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -175,7 +178,7 @@ void FileListView::dragEnterEvent(QDragEnterEvent *event)
 
 void FileListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (m_dropsAccepted)
+    if (m_dropsAccepted && !m_dropWaiting)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -188,10 +191,21 @@ void FileListView::dragLeaveEvent(QDragLeaveEvent *event)
 
 void FileListView::dropEvent(QDropEvent *event)
 {
-    if (!m_dropsAccepted) {
+    if (!m_dropsAccepted || m_dropWaiting) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    Q_EMIT dropped(event->mimeData());
+    auto copy = std::make_shared<QMimeData>();
+    const QString uriList = QStringLiteral("text/uri-list");
+    if (event->mimeData()->hasFormat(uriList))
+        copy->setData(uriList, event->mimeData()->data(uriList));
+    m_dropWaiting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, copy]() {
+            m_dropWaiting = false;
+            Q_EMIT dropped(copy.get());
+        },
+        Qt::QueuedConnection);
 }

@@ -19,7 +19,7 @@ public:
     void setFileModel(FileListModel *model);
     FileListModel *fileModel() const { return m_model; }
 
-    // Drops are refused while this returns false (a drop still running).
+    // Drops are refused while a drop is waiting or running.
     void setDropsAccepted(bool accepted) { m_dropsAccepted = accepted; }
 
 Q_SIGNALS:
@@ -27,6 +27,10 @@ Q_SIGNALS:
     void listClicked();
     // The keyboard changed the selection.
     void selectionEdited();
+    // A drop, handed on from the event loop once the drag is over: the drag
+    // and its data belong to the other program until then, and a window
+    // closed while the drop is taken in must not pull the drag's state away
+    // under it. `data` holds the drop's URL list, if it had one.
     void dropped(const QMimeData *data);
 
 protected:
@@ -51,4 +55,5 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     bool m_dropsAccepted = true;
+    bool m_dropWaiting = false;
 };

@@ -202,10 +202,12 @@ Form1Controls BuildForm1Layout(QWidget *window)
     c.StatusPanel[0]->setMinimumWidth(TwipsToPixelsX(1440));
     c.StatusPanel[1] = named(new QLabel(c.Status), "StatusPanel2");
     c.StatusPanel[1]->setMinimumWidth(1);
-    for (QLabel *panel : c.StatusPanel) {
+    for (QLabel *panel : c.StatusPanel)
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setTextFormat(Qt::PlainText); // hints carry file names
-    }
+    // No text of the window is markup: hints carry file names, and a name
+    // such as "<img src=...>" must show as itself, never load a picture.
+    for (QLabel *label : window->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     c.Status->addWidget(c.StatusPanel[0]);
     c.Status->addWidget(c.StatusPanel[1], 1);
 
