@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "model/filelistmodel.h"
+#include "model/format.h"
 #include "model/rowsort.h"
 #include "model/rowstore.h"
 
@@ -112,6 +113,24 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(CountText(rows, selected), text);
         QCOMPARE(TotalText(0.0f, 1234.0f), QStringLiteral("( keine Auswahl )")); // the time decides
+    }
+
+    void totalsAtEveryProfile()
+    {
+        DefineStandardTransferRates();
+        FileListModel model;
+        model.addRow(make("p/seite.htm", 100000));
+        model.addRow(make("p/bild.png", 1048576));
+        model.flushAdded();
+        model.setSelected(0, false); // only the page counts
+        const PassTotals pass = model.recalculate(EffectiveRate(4, 0.9f));
+        const std::array<float, kRateMax + 1> totals = model.totalSecondsByProfile(0.9f);
+        QCOMPARE(totals[4], pass.seconds);
+        QCOMPARE(FormatDuration(totals[4]), QStringLiteral("0:00:21"));
+        QCOMPARE(FormatDuration(totals[1]), QStringLiteral("0:01:11"));  // 100000 / 1417.5
+        QCOMPARE(FormatDuration(totals[11]), QStringLiteral("0:00:01")); // 100000 / 86400
+        QCOMPARE(model.recalculate(EffectiveRate(11, 0.9f)).seconds, totals[11]);
+        QCOMPARE(totals[0], 0.0f); // no profile 0
     }
 
     void theRateChangesTimesNotSizes()

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "model/dropintake.h"
 #include "model/foldercollector.h"
 #include "model/nativepath.h"
 
@@ -85,6 +86,36 @@ private Q_SLOTS:
         collector.WalkFolder(root, true);
         QVERIFY(collector.FoundFiles.isEmpty()); // the subfolders were never entered
         QCOMPARE(collector.FoundFolders.size(), 2);
+    }
+
+    void takingInDroppedEntries()
+    {
+        make(QStringLiteral("ordner/a.txt"));
+        make(QStringLiteral("ordner/sub/b.txt"));
+        make(QStringLiteral("einzeln.txt"));
+        QStringList steps;
+        FolderCollector collector;
+        const std::vector<QByteArray> dropped = {
+            QByteArray::fromStdString(root + "/was?.txt"), QByteArray::fromStdString(root + "/ordner"),
+            QByteArray::fromStdString(root + "/einzeln.txt"), QByteArray::fromStdString(root + "/fehlt.txt")};
+        TakeInDroppedPaths(
+            dropped, collector,
+            {.beginEntry = [&](int entry) { steps << QStringLiteral("#%1").arg(entry); },
+             .refuse
+             = [&](std::string_view p) { steps << "refused " + DisplayPath(p.substr(root.size() + 1)); },
+             .add = [&](std::string_view p) { steps << DisplayPath(p.substr(root.size() + 1)); },
+             .stop = {}});
+        // The folder's files first, then its subfolders; no row for the folder itself.
+        QCOMPARE(steps, QStringList({"#1", "refused was?.txt", "#2", "ordner/a.txt", "ordner/sub/b.txt",
+                                     "ordner/sub", "#3", "einzeln.txt", "#4", "fehlt.txt"}));
+
+        int added = 0;
+        TakeInDroppedPaths(dropped, collector,
+                           {.beginEntry = {},
+                            .refuse = {},
+                            .add = [&](std::string_view) { ++added; },
+                            .stop = [&]() { return added == 2; }});
+        QCOMPARE(added, 2); // stopping ends at once
     }
 
     void missingFolderAddsNothing()

@@ -69,6 +69,12 @@ public:
 
     // --- recalculation ------------------------------------------------------
     PassTotals recalculate(float effectiveRate, const std::function<void(int)> &progress = {});
+    // The selected rows' total load time at every profile (1 to 11), from
+    // the facts of the last pass.
+    std::array<float, kRateMax + 1> totalSecondsByProfile(float availability) const
+    {
+        return Recalculation::totalSecondsByProfile(m_rows, m_selection, availability);
+    }
 
 Q_SIGNALS:
     void selectionFlagsChanged();

@@ -80,3 +80,26 @@ PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, flo
     }
     return totals;
 }
+
+float Recalculation::totalSeconds(const RowStore &rows, const RowSelection &selection, float effectiveRate)
+{
+    float seconds = 0.0f;
+    for (int position = 0; position < rows.size(); ++position) {
+        if (!selection.isSelected(position))
+            continue;
+        const RowFacts &row = rows.facts(rows.idAt(position));
+        if (row.state == RowState::Found)
+            seconds = seconds + LoadSeconds(row.length, effectiveRate);
+    }
+    return seconds;
+}
+
+std::array<float, kRateMax + 1> Recalculation::totalSecondsByProfile(const RowStore &rows,
+                                                                     const RowSelection &selection,
+                                                                     float availability)
+{
+    std::array<float, kRateMax + 1> totals{};
+    for (int profile = kRateMin; profile <= kRateMax; ++profile)
+        totals[size_t(profile)] = totalSeconds(rows, selection, EffectiveRate(profile, availability));
+    return totals;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <functional>
+
+#include "model/transferrates.h"
 
 class RowSelection;
 class RowStore;
@@ -25,4 +28,15 @@ public:
     // `progress` gets the share of rows reached in per cent whenever it changes.
     static PassTotals run(RowStore &rows, const RowSelection &selection, float effectiveRate,
                           const std::function<void(int)> &progress = {});
+
+    // The selected rows' summed load time at one effective rate, from the
+    // facts of the last pass: the same sums, in the same order and
+    // precision, as a pass at that rate gives.
+    static float totalSeconds(const RowStore &rows, const RowSelection &selection, float effectiveRate);
+
+    // totalSeconds at every connection profile (indexed 1 to 11, as
+    // TransferRates) and the given availability factor (ServerAvailability).
+    static std::array<float, kRateMax + 1> totalSecondsByProfile(const RowStore &rows,
+                                                                 const RowSelection &selection,
+                                                                 float availability);
 };

@@ -52,6 +52,12 @@ float EffectiveRate()
     return BytesPerSecond * ServerAvailability;
 }
 
+float EffectiveRate(int profile, float availability)
+{
+    const float bytesPerSecond = TransferRates.at(static_cast<size_t>(profile)).bitsPerSecond / 8.0f;
+    return bytesPerSecond * availability;
+}
+
 float LoadSeconds(int64_t length, float effectiveRate)
 {
     return static_cast<float>(static_cast<double>(length) / static_cast<double>(effectiveRate));

@@ -32,6 +32,9 @@ int ValidReglerValue(int16_t slider, int position);
 
 // BytesPerSecond x ServerAvailability, rounded to single precision.
 float EffectiveRate();
+// The same for a profile of TransferRates and an availability factor, as
+// the sliders at those positions would give it.
+float EffectiveRate(int profile, float availability);
 // Seconds to load `length` bytes: the quotient in double, kept as float.
 float LoadSeconds(int64_t length, float effectiveRate);
 // The load-time key in tenths of a second (halves to even, no float rounding first).

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "model/dropintake.h"
 #include "model/droppedpaths.h"
 #include "model/filelistmodel.h"
 #include "model/filesystem.h"
@@ -35,19 +36,6 @@ namespace {
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-// A folder dropped on a lettered drive gets no row of its own (its length
-// and date would mean nothing); a network folder does. Elsewhere folders
-// get none either.
-bool droppedFolderGetsOwnRow(std::string_view path)
-{
-#ifdef Q_OS_WIN
-    return path.substr(1, 2) != ":\\";
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
 }
 
 } // namespace
@@ -327,33 +315,22 @@ void Form1::handleDroppedPaths(const std::vector<QByteArray> &paths)
     m_ui.Progress->setMaximum(int(paths.size()));
     setCursor(Qt::WaitCursor);
 
-    for (size_t i = 1; i <= paths.size() && !m_closing; ++i) {
-        m_ui.Progress->setValue(int(i));
-        const std::string_view path(paths[i - 1].constData(), size_t(paths[i - 1].size()));
-        if (path.find('?') != std::string_view::npos) {
-            m_hints.refresh();
-            m_hints.setDeferred(false);
-            m_model->flushAdded();
-            ShowProgramMessage(this, QMessageBox::NoIcon,
-                               text("Der Verzeichnisname '") + DisplayPath(path) + QStringLiteral("'\n")
-                                   + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
-            m_hints.setDeferred(true);
-        } else if (IsFolder(path)) {
-            if (droppedFolderGetsOwnRow(path))
-                AddToList(path);
-            WalkFolder(path, true);
-            // Up to what this walk found: nothing else walks while a drop runs.
-            const PathList &files = m_collector.FoundFiles;
-            const PathList &folders = m_collector.FoundFolders;
-            const qsizetype fileCount = files.size(), folderCount = folders.size();
-            for (qsizetype k = 0; k < fileCount && k < files.size() && !m_closing; ++k)
-                AddToList(files.at(k));
-            for (qsizetype k = 0; k < folderCount && k < folders.size() && !m_closing; ++k)
-                AddToList(folders.at(k));
-        } else {
-            AddToList(path);
-        }
-    }
+    TakeInDroppedPaths(
+        paths, m_collector,
+        {.beginEntry = [this](int entry) { m_ui.Progress->setValue(entry); },
+         .refuse =
+             [this](std::string_view path) {
+                 m_hints.refresh();
+                 m_hints.setDeferred(false);
+                 m_model->flushAdded();
+                 ShowProgramMessage(
+                     this, QMessageBox::NoIcon,
+                     text("Der Verzeichnisname '") + DisplayPath(path) + QStringLiteral("'\n")
+                         + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
+                 m_hints.setDeferred(true);
+             },
+         .add = [this](std::string_view path) { AddToList(path); },
+         .stop = [this]() { return m_closing; }});
 
     m_hints.refresh();
     m_hints.setDeferred(false);
