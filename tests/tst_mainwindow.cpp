@@ -173,10 +173,11 @@ private Q_SLOTS:
         // The spacer fills the rest: no horizontal scroll bar on an empty list.
         QVERIFY(!f->liste()->horizontalScrollBar()->isVisible());
 
-        // Keyboard order.
+        // Keyboard order, and then the banner that shows.
+        QWidget *banner = f->banner(1)->isVisible() ? f->banner(1) : f->banner(2);
         QWidget *order[] = {f->liste(),    f->button(1),   f->button(2), f->button(3), f->button(4),
                             f->button(0),  f->tipsCheck(), f->slider(0), f->slider(1), f->button(8),
-                            f->button(10), f->button(5),   f->button(9)};
+                            f->button(10), f->button(5),   f->button(9), banner};
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->liste()));
         for (QWidget *next : order) {
             if (next == f->liste() || !next->isEnabled())

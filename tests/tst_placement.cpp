@@ -116,12 +116,18 @@ private Q_SLOTS:
         QCOMPARE(window.frameGeometry().topLeft(), QPoint(20, 10));
     }
 
-    void centerFormIsNotClamped()
+    void aWindowLargerThanTheScreenStaysWithinReach()
     {
+        // Centred, a window 200 px wider and 100 px taller than the screen
+        // would start at -100, -50, its title bar out of reach.
         QWidget window;
-        window.resize(1000, 100); // 200 px wider than the screen
+        window.resize(1000, 900);
         CenterForm(&window);
-        QCOMPARE(window.frameGeometry().left(), -100);
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(0, 0));
+        // A smaller one is centred as ever.
+        window.resize(400, 300);
+        CenterForm(&window);
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(200, 250));
     }
 };
 

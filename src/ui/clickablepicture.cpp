@@ -1,6 +1,54 @@
 #include "ui/clickablepicture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// A link whose name is the picture's tool tip, with a press action.
+class PictureAccessible : public QAccessibleWidget
+{
+public:
+    explicit PictureAccessible(ClickablePicture *picture)
+        : QAccessibleWidget(picture, QAccessible::Link)
+    {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            Q_EMIT static_cast<ClickablePicture *>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface *pictureFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ClickablePicture") && object && object->isWidgetType())
+        return new PictureAccessible(static_cast<ClickablePicture *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+ClickablePicture::ClickablePicture(QWidget *parent)
+    : QLabel(parent)
+{
+    static const bool registered = []() {
+        QAccessible::installFactory(pictureFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    setFocusPolicy(Qt::StrongFocus);
+    setTextFormat(Qt::PlainText);
+}
 
 void ClickablePicture::mousePressEvent(QMouseEvent *event)
 {
@@ -15,4 +63,41 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent *event)
     if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
     event->accept();
+}
+
+void ClickablePicture::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            Q_EMIT clicked();
+        event->accept();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void ClickablePicture::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // A plain dotted focus rectangle is lost on a colourful picture: draw
+    // the highlight colour around it instead.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+bool ClickablePicture::event(QEvent *event)
+{
+    // The accessible name follows the tool tip.
+    if (event->type() == QEvent::ToolTipChange && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    return QLabel::event(event);
 }

@@ -3,12 +3,15 @@
 #include <QLabel>
 
 // A picture that reports a click (press and release on it), like a banner.
+// The keyboard reaches it too: it takes the focus with Tab, shows a focus
+// frame, and Space or Enter count as a click. Assistive technology sees a
+// link named by the picture's tool tip.
 class ClickablePicture : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ClickablePicture(QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void clicked();
@@ -16,6 +19,9 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     bool m_pressed = false;

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "model/format.h"
 #include "services/settings.h"
 #include "ui/twips.h"
@@ -14,6 +16,20 @@ QPoint screenOrigin()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().topLeft() : QPoint();
+}
+
+// Moves the window's frame to `topLeft`, but never above or left of the
+// screen's available area: a window taller or wider than the screen would
+// otherwise have its title bar out of reach, and could not be moved.
+// Where the corner lies within the area, it is used as it is.
+void moveWithinReach(QWidget *window, QPoint topLeft)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        topLeft.setX(std::max(topLeft.x(), available.left()));
+        topLeft.setY(std::max(topLeft.y(), available.top()));
+    }
+    window->move(topLeft);
 }
 
 } // namespace
@@ -28,7 +44,7 @@ void CenterForm(QWidget *window)
     const QRect frame = window->frameGeometry();
     const int left = CenterOffset(ScreenWidthTwips(), frame.width() * TwipsPerPixelX());
     const int top = CenterOffset(ScreenHeightTwips(), frame.height() * TwipsPerPixelY());
-    window->move(screenOrigin() + QPoint(TwipsToPixelsX(left), TwipsToPixelsY(top)));
+    moveWithinReach(window, screenOrigin() + QPoint(TwipsToPixelsX(left), TwipsToPixelsY(top)));
 }
 
 void SaveFormPos(QWidget *window)
@@ -43,7 +59,7 @@ void RestoreFormPos(QWidget *window)
     const std::optional<int32_t> top = WholeNumberFromText(GetProgSetting(QStringLiteral("_Top"), -1));
     const std::optional<int32_t> left = WholeNumberFromText(GetProgSetting(QStringLiteral("_Left"), -1));
     if (top && left && ScreenHeightTwips() > *top && ScreenWidthTwips() > *left && *top >= 0 && *left >= 0) {
-        window->move(screenOrigin() + QPoint(TwipsToPixelsX(*left), TwipsToPixelsY(*top)));
+        moveWithinReach(window, screenOrigin() + QPoint(TwipsToPixelsX(*left), TwipsToPixelsY(*top)));
         return;
     }
     CenterForm(window);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -79,8 +80,8 @@ QString InfoForm::MailAddress()
 }
 
 InfoForm::InfoForm()
-    : QWidget(nullptr,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("InfoForm"));
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads it; the next showing loads anew
@@ -162,6 +163,21 @@ void InfoForm::Form_Load()
         CenterForm(this);
 
     Label[0]->setText(DialogText(QDate::currentDate().year()));
+}
+
+void InfoForm::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog would close on Esc and press a button on Enter; this one
+    // leaves both to the buttons the user chooses.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void InfoForm::BtnClick(int index)

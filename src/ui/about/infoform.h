@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <map>
 
 class ClickablePicture;
@@ -11,8 +11,10 @@ class QPushButton;
 // The About window: program, version and purpose, a copyright line, a note
 // on the maker's other programs, and buttons to visit the maker or write
 // a mail. It has no owner and does not block, and there is only ever one:
-// Show() opens it or brings the open one to the front.
-class InfoForm : public QWidget
+// Show() opens it or brings the open one to the front. A dialog, so that
+// screen readers read it as one; Esc does not close it and Enter presses
+// no button.
+class InfoForm : public QDialog
 {
     Q_OBJECT
 
@@ -31,6 +33,9 @@ public:
     std::map<int, QPushButton *> Btn; // 0, 1 and 3
 
     void BtnClick(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     InfoForm();

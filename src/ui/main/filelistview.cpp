@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <memory>
 
@@ -81,6 +82,34 @@ void FileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     if (m_model && m_model->isSelected(index.row()))
         opt.state |= QStyle::State_Selected;
     QTreeView::drawRow(painter, opt, index);
+}
+
+void FileListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    // A frame around the whole list while it has the focus: with every row
+    // selected, or no row at all, the current row's frame alone is not seen.
+    if (!hasFocus())
+        return;
+    // Two lines, so the frame shows on selected and unselected rows alike.
+    QPainter painter(viewport());
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1));
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+}
+
+void FileListView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void FileListView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
 }
 
 namespace {

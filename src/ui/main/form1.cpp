@@ -26,6 +26,7 @@
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
+#include "ui/main/statuspanels.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
@@ -38,20 +39,30 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The main window's client area: one plain widget that holds the controls
+// at their places.
+QWidget *clientArea(QMainWindow *window)
+{
+    auto *client = new QWidget(window);
+    client->setObjectName(QStringLiteral("Client"));
+    window->setCentralWidget(client);
+    return client;
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_model(new FileListModel(this))
-    , m_ui(BuildForm1Layout(this))
+    , m_ui(BuildForm1Layout(clientArea(this)))
     , m_hints(m_ui.StatusPanel[1])
     , m_collector([this]() { yieldToEvents(); })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("---"));
     setWindowIcon(ProgramIcon());
-    setFixedSize(TwipsToPixelsX(9375), TwipsToPixelsY(6090));
+    setFixedSize(m_ui.clientSize);
     // Every row shows the note page; the folder picture is shown by none.
     m_model->setRowDecoration(PictureIcon(QStringLiteral(":/images/note16.svg")));
     m_ui.Liste->setFileModel(m_model);
@@ -63,8 +74,10 @@ Form1::Form1(QWidget *parent)
     connect(m_ui.Liste, &FileListView::dropped, this, &Form1::ListeOLEDragDrop);
     for (const auto &[index, button] : m_ui.Btn)
         connect(button, &QPushButton::clicked, this, [this, index = index]() { BtnClick(index); });
-    connect(m_ui.ToolTipCheck, &QCheckBox::clicked, this,
-            [this]() { LoadToolTips(m_ui.ToolTipCheck->isChecked() ? 1 : 0); });
+    // However the box changes (mouse, keyboard, assistive technology), the
+    // tips follow it.
+    connect(m_ui.ToolTipCheck, &QCheckBox::toggled, this,
+            [this](bool checked) { LoadToolTips(checked ? 1 : 0); });
     for (int i : {SliderRate, SliderAvailability})
         connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this,
                 [this, i]() { ServeRegler(int16_t(i)); });
@@ -234,7 +247,7 @@ void Form1::ChkSituation()
     SelectedCount = totals.selected;
     m_ui.Btn[BtnDeleteSelected]->setEnabled(SelectedCount > 0);
     m_ui.Btn[BtnRecalculate]->setEnabled(SelectedCount > 0);
-    m_ui.StatusPanel[0]->setText(CountText(totals.rows, SelectedCount));
+    m_ui.Status->setCountText(CountText(totals.rows, SelectedCount));
     m_ui.GesamtzeitLabel->setText(TotalText(totals.seconds, totals.size));
     unsetCursor();
     m_ui.Progress->setValue(0);

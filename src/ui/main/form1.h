@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QWidget>
+#include <QMainWindow>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -17,7 +17,7 @@ class QMimeData;
 // button row, the hints, and taking in dropped files. Its operations carry
 // the names the program's documentation gives them; the controls are laid
 // out by BuildForm1Layout and are reached by their object names from outside.
-class Form1 : public QWidget
+class Form1 : public QMainWindow
 {
     Q_OBJECT
 

@@ -9,10 +9,14 @@
 #include <QSlider>
 #include <QStatusBar>
 
+#include <algorithm>
+
 #include "model/transferrates.h"
 #include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
+#include "ui/main/statuspanels.h"
 #include "ui/pictures.h"
+#include "ui/sunkenpanel.h"
 #include "ui/twips.h"
 
 namespace {
@@ -43,6 +47,7 @@ struct ButtonPlace {
 
 Form1Controls BuildForm1Layout(QWidget *window)
 {
+    // (`window` is the client area the controls are placed in.)
     Form1Controls c;
 
     // The classic dialog font where it is installed, else the system's own.
@@ -107,23 +112,21 @@ Form1Controls BuildForm1Layout(QWidget *window)
         c.Label1[i] = label;
     }
 
-    auto makePanel = [&](const char *name, double left, double top, double width, double height) {
-        auto *panel = named(new QFrame(c.Frame2), name);
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->setFrameShadow(QFrame::Sunken);
-        place(panel, left, top, width, height);
-        return panel;
-    };
-    c.Picture1sss = makePanel("Picture1sss", columnLeft[0], 495, 1995, 1110);
-    c.Picture1eee = makePanel("Picture1eee", columnLeft[1], 495, 1995, 1110);
-    c.Picture1eeeeeee = makePanel("Picture1eeeeeee", columnLeft[2], 495, 1995, 1110);
-    c.Picture28387763 = makePanel("Picture28387763", 6330, 255, 2835, 1350);
-    c.Picture28387763->setFrameShape(QFrame::NoFrame);
+    auto makePanel
+        = [&](const char *name, double left, double top, double width, double height, bool sunken) {
+              auto *panel = named(new SunkenPanel(c.Frame2, sunken), name);
+              place(panel, left, top, width, height);
+              return panel;
+          };
+    c.Picture1sss = makePanel("Picture1sss", columnLeft[0], 495, 1995, 1110, true);
+    c.Picture1eee = makePanel("Picture1eee", columnLeft[1], 495, 1995, 1110, true);
+    c.Picture1eeeeeee = makePanel("Picture1eeeeeee", columnLeft[2], 495, 1995, 1110, true);
+    c.Picture28387763 = makePanel("Picture28387763", 6330, 255, 2835, 1350, false);
 
     const QPixmap gradient
         = RenderPicture(QStringLiteral(":/images/gradient.svg"),
                         QSize(TwipsToPixelsX(1515), TwipsToPixelsY(135)), window->devicePixelRatioF());
-    QFrame *sliderPanels[] = {c.Picture1sss, c.Picture1eee};
+    QWidget *sliderPanels[] = {c.Picture1sss, c.Picture1eee};
     struct SliderRange {
         int minimum, maximum, singleStep, pageStep, tickInterval;
     };
@@ -195,23 +198,21 @@ Form1Controls BuildForm1Layout(QWidget *window)
         makeButton(entry, c.Picture28387763);
 
     // --- status bar ---------------------------------------------------------------
-    c.Status = named(new QStatusBar(window), "Status");
-    c.Status->setSizeGripEnabled(false);
-    place(c.Status, 0, 5820, 9375, 270);
-    c.StatusPanel[0] = named(new QLabel(text("0 Dateien"), c.Status), "StatusPanel1");
-    c.StatusPanel[0]->setMinimumWidth(TwipsToPixelsX(1440));
-    c.StatusPanel[1] = named(new QLabel(c.Status), "StatusPanel2");
-    c.StatusPanel[1]->setMinimumWidth(1);
-    for (QLabel *panel : c.StatusPanel)
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // At least as high as laid out, and as high as its text needs with a
+    // larger font or scale; the window grows with it.
+    c.Status = named(new StatusPanels(window, TwipsToPixelsX(1440)), "Status");
+    const int statusHeight = std::max(TwipsToPixelsY(270), c.Status->neededHeight());
+    c.Status->setGeometry(0, TwipsToPixelsY(5820), TwipsToPixelsX(9375), statusHeight);
+    c.StatusPanel = {c.Status->panel(1), c.Status->panel(2)};
+    c.Status->setCountText(text("0 Dateien"));
+    c.clientSize = QSize(TwipsToPixelsX(9375), TwipsToPixelsY(5820) + statusHeight);
     // No text of the window is markup: hints carry file names, and a name
     // such as "<img src=...>" must show as itself, never load a picture.
     for (QLabel *label : window->findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
-    c.Status->addWidget(c.StatusPanel[0]);
-    c.Status->addWidget(c.StatusPanel[1], 1);
 
-    // Keyboard order; everything else takes no focus.
+    // Keyboard order; everything else takes no focus. The banner that shows
+    // comes last (a hidden one takes no focus).
     QWidget *order[] = {c.Liste,
                         c.Btn[BtnSelectAll],
                         c.Btn[BtnSelectNone],
@@ -224,7 +225,9 @@ Form1Controls BuildForm1Layout(QWidget *window)
                         c.Btn[BtnRecalculate],
                         c.Btn[BtnHelp],
                         c.Btn[BtnInfo],
-                        c.Btn[BtnEnd]};
+                        c.Btn[BtnEnd],
+                        c.Image1,
+                        c.Image2};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
     c.Progress->setFocusPolicy(Qt::NoFocus);

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <QSize>
 #include <array>
 #include <map>
 
 class ClickablePicture;
 class FileListView;
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
-class QStatusBar;
+class StatusPanels;
 class QWidget;
 
 // The buttons of the main window by their index in the button array
@@ -44,10 +44,10 @@ struct Form1Controls {
     QCheckBox *ToolTipCheck = nullptr;
     QGroupBox *Frame2 = nullptr;
     std::array<QLabel *, 3> Label1{};
-    QFrame *Picture1sss = nullptr;
-    QFrame *Picture1eee = nullptr;
-    QFrame *Picture1eeeeeee = nullptr;
-    QFrame *Picture28387763 = nullptr;
+    QWidget *Picture1sss = nullptr;
+    QWidget *Picture1eee = nullptr;
+    QWidget *Picture1eeeeeee = nullptr;
+    QWidget *Picture28387763 = nullptr;
     std::array<QSlider *, 2> Regler{};
     QLabel *Image122 = nullptr;
     QLabel *Image12 = nullptr;
@@ -56,10 +56,12 @@ struct Form1Controls {
     QProgressBar *Progress = nullptr;
     ClickablePicture *Image1 = nullptr;
     ClickablePicture *Image2 = nullptr;
-    QStatusBar *Status = nullptr;
+    StatusPanels *Status = nullptr;
     std::array<QLabel *, 2> StatusPanel{}; // panels 1 and 2 of Status
+    QSize clientSize;                      // 9375 x 6090 twips, or taller when the status text needs it
 };
 
-// Builds the controls at their places in `window`, with their captions,
-// ranges, pictures and keyboard order. Connects nothing.
-Form1Controls BuildForm1Layout(QWidget *window);
+// Builds the controls at their places in `client` (the window's client
+// area), with their captions, ranges, pictures and keyboard order.
+// Connects nothing.
+Form1Controls BuildForm1Layout(QWidget *client);
