@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 // What a modal message box showed before the test answered it.
 struct SeenMessageBox {
     bool seen = false;
@@ -44,6 +47,26 @@ inline void AnswerNextMessageBox(SeenMessageBox *seen, int timeoutMs = 5000)
         timer->deleteLater();
         delete clock;
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+    });
+    timer->start();
+}
+
+// Waits (from the event loop) for the next modal widget of type T and hands
+// it to `answer`. Call before the action that opens it.
+template <typename T> void AnswerNextModal(std::function<void(T *)> answer, int timeoutMs = 5000)
+{
+    auto *timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer, timeoutMs]() {
+        T *widget = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!widget && clock->elapsed() <= timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (widget)
+            answer(widget);
     });
     timer->start();
 }

@@ -54,13 +54,11 @@ std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
     return path;
 }
 
-std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data)
+namespace {
+
+std::optional<std::vector<QByteArray>> pathsOfUrlLines(const QList<QByteArray> &lines)
 {
-    const QString uriList = QStringLiteral("text/uri-list");
-    if (!data.hasFormat(uriList))
-        return std::nullopt;
     std::vector<QByteArray> paths;
-    const QList<QByteArray> lines = data.data(uriList).split('\n');
     for (QByteArray line : lines) {
         line = line.trimmed(); // also the "\r" of "\r\n" line ends
         if (line.isEmpty() || line.startsWith('#'))
@@ -72,5 +70,55 @@ std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data)
     }
     if (paths.empty())
         return std::nullopt;
+    return paths;
+}
+
+} // namespace
+
+std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data)
+{
+    const QString uriList = QStringLiteral("text/uri-list");
+    if (!data.hasFormat(uriList))
+        return std::nullopt;
+    return pathsOfUrlLines(data.data(uriList).split('\n'));
+}
+
+std::optional<std::vector<QByteArray>> CopiedLocalPaths(const QMimeData &data)
+{
+    if (std::optional<std::vector<QByteArray>> paths = DroppedLocalPaths(data))
+        return paths;
+    const QString gnome = QStringLiteral("x-special/gnome-copied-files");
+    if (!data.hasFormat(gnome))
+        return std::nullopt;
+    QList<QByteArray> lines = data.data(gnome).split('\n');
+    if (lines.isEmpty())
+        return std::nullopt;
+    lines.removeFirst(); // "copy" or "cut"
+    return pathsOfUrlLines(lines);
+}
+
+std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &arguments,
+                                         const QByteArray &currentFolder)
+{
+    std::vector<QByteArray> paths;
+    for (QByteArray path : arguments) {
+        if (path.isEmpty() || path.contains('\0'))
+            continue;
+#ifdef Q_OS_WIN
+        path.replace('/', '\\');
+        const bool absolute
+            = path.startsWith("\\\\") || (path.size() >= 3 && path.at(1) == ':' && path.at(2) == '\\');
+#else
+        const bool absolute = path.startsWith('/');
+#endif
+        if (!absolute) {
+            QByteArray base = currentFolder;
+            if (!base.endsWith(NativeSeparator()))
+                base += NativeSeparator();
+            path = base + path;
+        }
+        dropTrailingSeparators(path);
+        paths.push_back(path);
+    }
     return paths;
 }

@@ -15,5 +15,15 @@ class QMimeData;
 // is dropped, so "dir/" and "dir" are one row.
 std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data);
 
+// The same for what a file manager put on the clipboard when files were
+// copied: its URL list, or GNOME's "x-special/gnome-copied-files" (a
+// "copy" or "cut" line, then one URL per line).
+std::optional<std::vector<QByteArray>> CopiedLocalPaths(const QMimeData &data);
+
+// Paths given on a command line, as local paths: relative ones are taken
+// from `currentFolder`, a trailing separator is dropped.
+std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &arguments,
+                                         const QByteArray &currentFolder);
+
 // One line of a URL list as a local path, if it is a local file URL.
 std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url);

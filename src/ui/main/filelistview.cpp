@@ -1,5 +1,6 @@
 #include "ui/main/filelistview.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -170,12 +171,6 @@ void FileListView::keyPressEvent(QKeyEvent *event)
         QTreeView::keyPressEvent(event);
         return;
     }
-    if (event == QKeySequence::SelectAll) {
-        m_model->select(::SelectionMode::All);
-        Q_EMIT selectionEdited();
-        event->accept();
-        return;
-    }
     const RowSelection::Modifiers mods = modifiersOf(event->modifiers());
     const QModelIndex current = currentIndex();
     if (event->key() == Qt::Key_Space && current.isValid()) {
@@ -194,6 +189,17 @@ void FileListView::keyPressEvent(QKeyEvent *event)
     m_model->editSelection(
         [&](RowSelection &s) { s.cursorMoved(current.isValid() ? current.row() : -1, moved.row(), mods); });
     Q_EMIT selectionEdited();
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QPoint at = viewport()->mapFromGlobal(event->globalPos());
+    if (event->reason() != QContextMenuEvent::Mouse || !viewport()->rect().contains(at)) {
+        const QModelIndex current = currentIndex();
+        at = current.isValid() ? visualRect(current).center() : QPoint(4, 4);
+    }
+    Q_EMIT menuWanted(at);
+    event->accept();
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent *event)

@@ -32,6 +32,9 @@ Q_SIGNALS:
     // closed while the drop is taken in must not pull the drag's state away
     // under it. `data` holds the drop's URL list, if it had one.
     void dropped(const QMimeData *data);
+    // The context menu: right click, the Menu key or Shift+F10. `at` is in
+    // viewport coordinates: the pointer, or the current row for the keyboard.
+    void menuWanted(const QPoint &at);
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
@@ -44,6 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;

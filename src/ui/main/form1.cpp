@@ -4,11 +4,15 @@
 #include <malloc.h>
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +76,7 @@ Form1::Form1(QWidget *parent)
     connect(m_ui.Liste, &FileListView::listClicked, this, &Form1::ListeClick);
     connect(m_ui.Liste, &FileListView::selectionEdited, this, &Form1::ListeClick);
     connect(m_ui.Liste, &FileListView::dropped, this, &Form1::ListeOLEDragDrop);
+    createActions();
     for (const auto &[index, button] : m_ui.Btn)
         connect(button, &QPushButton::clicked, this, [this, index = index]() { BtnClick(index); });
     // However the box changes (mouse, keyboard, assistive technology), the
@@ -284,6 +289,112 @@ void Form1::ListeColumnClick(int column)
 void Form1::ListeClick()
 {
     ChkSituation();
+}
+
+// --- keyboard ways in and the list's menu ------------------------------------------------
+
+void Form1::createActions()
+{
+    auto make = [this](const char *caption, QKeySequence keys, QWidget *scope, auto slot) {
+        auto *action = new QAction(text(caption), this);
+        if (!keys.isEmpty())
+            action->setShortcut(keys);
+        // Keys of list actions act while the list has the focus; the others
+        // anywhere in the window.
+        action->setShortcutContext(scope == m_ui.Liste ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+        scope->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_actions.addFiles
+        = make("&Dateien hinzufügen …", QKeySequence::Open, this, [this]() { AddFilesFromDialog(); });
+    m_actions.addFolder = make("&Ordner hinzufügen …", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
+                               [this]() { AddFolderFromDialog(); });
+    m_actions.paste = make("&Einfügen", QKeySequence::Paste, m_ui.Liste, [this]() { PasteFromClipboard(); });
+    m_actions.paste->setShortcuts({QKeySequence::Paste, QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    m_actions.selectAll
+        = make("Alle aus&wählen", QKeySequence::SelectAll, m_ui.Liste, [this]() { BtnClick(BtnSelectAll); });
+    m_actions.selectNone = make("&Keine Auswahl", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), m_ui.Liste,
+                                [this]() { BtnClick(BtnSelectNone); });
+    m_actions.invert = make("Auswahl &umkehren", QKeySequence(Qt::CTRL | Qt::Key_I), m_ui.Liste,
+                            [this]() { BtnClick(BtnInvertSelection); });
+    // Removes rows from the list, never a file.
+    m_actions.remove = make("Ausgewählte aus der Liste &entfernen", QKeySequence::Delete, m_ui.Liste,
+                            [this]() { BtnClick(BtnDeleteSelected); });
+    const char *sortCaptions[] = {"nach &Dateiname", "nach &Größe", "nach D&atum", "nach Da&uer"};
+    for (int column = kHeaderName; column <= kHeaderTime; ++column) {
+        // The same rule as a click on that column's header.
+        QAction *action = make(sortCaptions[column - 1], QKeySequence(), m_ui.Liste,
+                               [this, column]() { ListeColumnClick(column); });
+        action->setCheckable(true);
+        m_actions.sortBy[size_t(column - 1)] = action;
+    }
+    m_actions.help = make("H&ilfe", QKeySequence::HelpContents, this, [this]() { BtnClick(BtnHelp); });
+
+    connect(m_ui.Liste, &FileListView::menuWanted, this, &Form1::showListMenu);
+}
+
+void Form1::showListMenu(const QPoint &viewportPos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ListMenu"));
+    menu.addAction(m_actions.addFiles);
+    menu.addAction(m_actions.addFolder);
+    menu.addAction(m_actions.paste);
+    menu.addSeparator();
+    menu.addAction(m_actions.selectAll);
+    menu.addAction(m_actions.selectNone);
+    menu.addAction(m_actions.invert);
+    menu.addAction(m_actions.remove);
+    menu.addSeparator();
+    QMenu *sorting = menu.addMenu(text("&Sortieren"));
+    sorting->setObjectName(QStringLiteral("SortMenu"));
+    for (size_t i = 0; i < m_actions.sortBy.size(); ++i) {
+        QAction *action = m_actions.sortBy[i];
+        const bool current = m_model->sorted() && m_model->sortKey() == SortKeyOfColumn(int(i));
+        action->setChecked(current);
+        sorting->addAction(action);
+    }
+    menu.exec(m_ui.Liste->viewport()->mapToGlobal(viewportPos));
+}
+
+void Form1::TakeInPaths(const std::vector<QByteArray> &paths)
+{
+    if (paths.empty())
+        return;
+    // From the event loop, as a drop is, so it never runs inside another handler.
+    QMetaObject::invokeMethod(
+        this, [this, paths]() { handleDroppedPaths(paths); }, Qt::QueuedConnection);
+}
+
+void Form1::AddFilesFromDialog()
+{
+    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(this, text("Dateien hinzufügen"));
+    std::vector<QByteArray> paths;
+    for (const QUrl &url : urls) {
+        if (std::optional<QByteArray> path = LocalPathFromFileUrl(url.toEncoded()))
+            paths.push_back(*path);
+    }
+    TakeInPaths(paths);
+}
+
+void Form1::AddFolderFromDialog()
+{
+    const QUrl url = QFileDialog::getExistingDirectoryUrl(this, text("Ordner hinzufügen"));
+    if (std::optional<QByteArray> path = LocalPathFromFileUrl(url.toEncoded()))
+        TakeInPaths({*path});
+}
+
+void Form1::PasteFromClipboard()
+{
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    const std::optional<std::vector<QByteArray>> paths = copied ? CopiedLocalPaths(*copied) : std::nullopt;
+    if (!paths) {
+        ShowProgramMessage(this, QMessageBox::Information,
+                           text("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
+        return;
+    }
+    TakeInPaths(*paths);
 }
 
 // --- collecting files -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "ui/main/hintpanel.h"
 
 class FileListModel;
+class QAction;
 class QMimeData;
 
 // The main window's controller: start-up and closing, the sliders, the
@@ -41,6 +43,14 @@ public:
     void WalkFolder(std::string_view path, bool first);
     void AddToList(std::string_view path);
 
+    // Other ways in, each taken in exactly like a drop of the same paths:
+    // paths from the command line (after start-up), the file dialogs, and
+    // files copied in a file manager.
+    void TakeInPaths(const std::vector<QByteArray> &paths);
+    void AddFilesFromDialog();
+    void AddFolderFromDialog();
+    void PasteFromClipboard();
+
     bool dropRunning() const { return m_dropRunning; }
     int32_t selectedCount() const { return SelectedCount; }
     int16_t lastSortColumn() const { return LastSortColumn; }
@@ -55,6 +65,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createActions();
+    void showListMenu(const QPoint &viewportPos);
     void Form_QueryUnload();
     void showBanner(bool magazine);
     void yieldToEvents();
@@ -73,4 +85,12 @@ private:
     bool m_closing = false;
     bool m_positionSaved = false;
     QElapsedTimer m_rowsShown; // when added rows were last handed to the view
+
+    // The list's context menu, and the keys that reach the same actions.
+    struct Actions {
+        QAction *addFiles, *addFolder, *paste;
+        QAction *selectAll, *selectNone, *invert, *remove;
+        std::array<QAction *, 4> sortBy; // by the four visible columns
+        QAction *help;
+    } m_actions{};
 };

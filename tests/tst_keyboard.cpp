@@ -1,0 +1,270 @@
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
+
+#include "mainwindowfixture.h"
+#include "model/droppedpaths.h"
+#include "services/shell.h"
+
+// The ways in and the actions that need no mouse: the file dialogs, pasting
+// files copied in a file manager, the list's context menu, Delete and F1,
+// and paths given on the command line.
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindowFixture> f;
+
+    // Answers the next file dialog with `names` in `folder` (none: cancel);
+    // the flag tells whether there was one.
+    static std::shared_ptr<bool> answerFileDialog(const QString &folder, const QStringList &names)
+    {
+        auto seen = std::make_shared<bool>(false);
+        AnswerNextModal<QFileDialog>([=](QFileDialog *dialog) {
+            *seen = true;
+            dialog->setDirectory(folder);
+            if (names.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            QStringList quoted;
+            for (const QString &name : names)
+                quoted << QLatin1Char('"') + name + QLatin1Char('"');
+            dialog->selectFile(names.size() == 1 ? names.first() : quoted.join(QLatin1Char(' ')));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        return seen;
+    }
+    // The window is active again after a dialog, as a window manager makes it.
+    void reactivate() const
+    {
+        f->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+    }
+    // Runs what the window queued (the paths to take in), as the event loop would.
+    void settle() const { QCoreApplication::sendPostedEvents(f->form.get(), QEvent::MetaCall); }
+    QMenu *openMenu(const std::function<void(QMenu *)> &use)
+    {
+        // The menu runs its own event loop inside the key press; the poll
+        // lives only as long as that.
+        QMenu *seen = nullptr;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&]() {
+            seen = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!seen)
+                return;
+            poll.stop();
+            use(seen);
+            seen->close();
+        });
+        poll.start();
+        // What the window system makes of the Menu key or Shift+F10.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(f->liste(), &menuKey);
+        return seen;
+    }
+    static QAction *entry(QMenu *menu, const QString &text)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+            if (action->menu()) {
+                if (QAction *inner = entry(action->menu(), text))
+                    return inner;
+            }
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<MainWindowFixture>();
+        f->start();
+    }
+    void cleanup() { f.reset(); }
+
+    void addFilesWithCtrlO()
+    {
+        const QString a = f->makeFile(QStringLiteral("dialog/a.html"), 100000);
+        const QString b = f->makeFile(QStringLiteral("dialog/b.css"), 10);
+        std::shared_ptr<bool> seen = answerFileDialog(f->files.filePath(QStringLiteral("dialog")),
+                                                      {QStringLiteral("a.html"), QStringLiteral("b.css")});
+        QTest::keyClick(f->form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(*seen);
+        settle();
+        QCOMPARE(f->rowPaths(), QStringList({a, b})); // sorted, like a drop
+        QCOMPARE(f->selection(), QList<bool>({true, true}));
+        QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
+        QCOMPARE(f->countText(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+
+        // Cancelling adds nothing.
+        reactivate();
+        seen = answerFileDialog(f->files.path(), {});
+        QTest::keyClick(f->form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(*seen);
+        settle();
+        QCOMPARE(f->model()->rowCount(), 2);
+    }
+
+    void addAFolderWithCtrlShiftO()
+    {
+        const QString inside = f->makeFile(QStringLiteral("ordner/unter/x.txt"), 5);
+        auto seen = std::make_shared<bool>(false);
+        AnswerNextModal<QFileDialog>([this, seen](QFileDialog *dialog) {
+            *seen = true;
+            dialog->setDirectory(f->files.path());
+            dialog->selectFile(QStringLiteral("ordner"));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::keyClick(f->form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(*seen);
+        settle();
+        // The folder is walked: its file and its subfolder, as a drop gives them.
+        QCOMPARE(f->rowPaths(), QStringList({f->files.filePath(QStringLiteral("ordner/unter")), inside}));
+    }
+
+    void pasteCopiedFiles_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("key");
+        QTest::newRow("URL list, Ctrl+V") << "text/uri-list" << QByteArray() << int(Qt::Key_V);
+        QTest::newRow("GNOME's copied files, Shift+Insert")
+            << "x-special/gnome-copied-files" << QByteArray("copy\n") << int(Qt::Key_Insert);
+    }
+    void pasteCopiedFiles()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, head);
+        QFETCH(int, key);
+        const QString path = f->makeFile(QStringLiteral("kopiert/seite.html"), 2048);
+        auto *copied = new QMimeData;
+        copied->setData(format, head + QUrl::fromLocalFile(path).toEncoded() + "\r\n");
+        QGuiApplication::clipboard()->setMimeData(copied);
+        f->liste()->setFocus();
+        QTest::keyClick(f->liste(), Qt::Key(key), key == Qt::Key_V ? Qt::ControlModifier : Qt::ShiftModifier);
+        settle();
+        QCOMPARE(f->rowPaths(), QStringList{path});
+        QCOMPARE(f->totalText(), QStringLiteral("0:00:00 für 2 KB"));
+    }
+
+    void pastingTextIsRefusedLikeADrop()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("/etc/passwd"));
+        SeenMessageBox box;
+        AnswerNextMessageBox(&box);
+        f->liste()->setFocus();
+        QTest::keyClick(f->liste(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
+        QCOMPARE(f->model()->rowCount(), 0);
+    }
+
+    void contextMenuActions()
+    {
+        QStringList paths;
+        for (int i = 0; i < 4; ++i)
+            paths << f->makeFile(QStringLiteral("m/%1.txt").arg(i), 100 * (4 - i));
+        f->dropPaths(paths);
+        f->liste()->setFocus();
+        QStringList entries;
+        QMenu *menu = openMenu([&](QMenu *m) {
+            for (QAction *action : m->actions()) {
+                if (!action->isSeparator())
+                    entries << action->text() + QLatin1Char('|') + action->shortcut().toString();
+            }
+        });
+        QVERIFY(menu);
+        QCOMPARE(entries, QStringList({"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O",
+                                       "&Einfügen|Ctrl+V", "Alle aus&wählen|Ctrl+A",
+                                       "&Keine Auswahl|Ctrl+Shift+A", "Auswahl &umkehren|Ctrl+I",
+                                       "Ausgewählte aus der Liste &entfernen|Del", "&Sortieren|"}));
+
+        // Selection entries act like their buttons (the pass included).
+        openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Keine Auswahl"))->trigger(); });
+        QCOMPARE(f->countText(), QStringLiteral("4 Dateien, davon 0 ausgewählt"));
+        openMenu([&](QMenu *m) { entry(m, QStringLiteral("Auswahl &umkehren"))->trigger(); });
+        QCOMPARE(f->countText(), QStringLiteral("4 Dateien, davon 4 ausgewählt"));
+
+        // Sorting follows the header's rule: a new column sets the key, the same one reverses.
+        openMenu([&](QMenu *m) { entry(m, QStringLiteral("nach &Größe"))->trigger(); });
+        QCOMPARE(f->rowPaths(), QStringList({paths[3], paths[2], paths[1], paths[0]}));
+        QCOMPARE(f->form->lastSortColumn(), int16_t(2));
+        bool checked = false;
+        openMenu([&](QMenu *m) {
+            checked = entry(m, QStringLiteral("nach &Größe"))->isChecked();
+            entry(m, QStringLiteral("nach &Größe"))->trigger();
+        });
+        QVERIFY(checked);
+        QCOMPARE(f->rowPaths(), paths);
+
+        // Removing takes rows off the list and leaves the files alone.
+        f->model()->setSelected(0, false);
+        openMenu(
+            [&](QMenu *m) { entry(m, QStringLiteral("Ausgewählte aus der Liste &entfernen"))->trigger(); });
+        QCOMPARE(f->rowPaths(), QStringList{paths[0]});
+        for (const QString &p : paths)
+            QVERIFY(QFile::exists(p));
+    }
+
+    void deleteKeyRemovesTheSelectedRows()
+    {
+        const QString a = f->makeFile(QStringLiteral("d/a.txt"), 1),
+                      b = f->makeFile(QStringLiteral("d/b.txt"), 1);
+        f->dropPaths({a, b});
+        f->model()->setSelected(0, false);
+        f->liste()->setFocus();
+        QTest::keyClick(f->liste(), Qt::Key_Delete);
+        QCOMPARE(f->rowPaths(), QStringList{a});
+        QVERIFY(QFile::exists(b));
+        QCOMPARE(f->countText(), QStringLiteral("1 Datei, davon 0 ausgewählt"));
+        // Delete elsewhere in the window removes nothing.
+        f->model()->setSelected(0, true);
+        f->slider(1)->setFocus();
+        QTest::keyClick(f->slider(1), Qt::Key_Delete);
+        QCOMPARE(f->model()->rowCount(), 1);
+    }
+
+    void f1OpensTheHelp()
+    {
+        QTemporaryDir programDir;
+        QFile help(programDir.filePath(QStringLiteral("hilfe.htm")));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "handle");
+        SetAppPathOverride(programDir.path());
+        QTest::keyClick(f->form.get(), Qt::Key_F1);
+        SetAppPathOverride(QString());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(help.fileName())});
+    }
+
+    void commandLinePaths()
+    {
+        const std::vector<QByteArray> given = {"seite.html", "/abs/ordner/", "unter/bild.png", ""};
+        const std::vector<QByteArray> paths = CommandLinePaths(given, "/arbeit/projekt");
+        QCOMPARE(QList<QByteArray>(paths.begin(), paths.end()),
+                 QList<QByteArray>(
+                     {"/arbeit/projekt/seite.html", "/abs/ordner", "/arbeit/projekt/unter/bild.png"}));
+
+        // Taken in like one drop, from the event loop.
+        const QString a = f->makeFile(QStringLiteral("cl/a.txt"), 10),
+                      b = f->makeFile(QStringLiteral("cl/b.txt"), 20);
+        f->form->TakeInPaths({QFile::encodeName(b), QFile::encodeName(a)});
+        QCOMPARE(f->model()->rowCount(), 0);
+        settle();
+        QCOMPARE(f->rowPaths(), QStringList({a, b}));
+        QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
