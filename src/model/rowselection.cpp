@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-int RowSelection::count() const
-{
-    return int(std::count(m_flags.begin(), m_flags.end(), uint8_t(1)));
-}
-
 void RowSelection::insertTop(bool selected)
 {
     m_flags.push_back(selected ? 1 : 0);
+    m_count += selected ? 1 : 0;
 }
 
 void RowSelection::clear()
@@ -17,6 +13,7 @@ void RowSelection::clear()
     m_flags.clear();
     m_flags.shrink_to_fit();
     m_anchor = -1;
+    m_count = 0;
 }
 
 void RowSelection::reorder(const std::vector<uint32_t> &from)
@@ -51,19 +48,26 @@ std::vector<bool> RowSelection::removeSelected()
     }
     m_flags.resize(kept);
     m_anchor = anchor;
+    m_count = 0;
     return removed;
 }
 
 void RowSelection::set(int position, bool selected)
 {
-    if (position >= 0 && position < size())
-        m_flags[index(position)] = selected ? 1 : 0;
+    if (position < 0 || position >= size())
+        return;
+    uint8_t &flag = m_flags[index(position)];
+    m_count += int(selected) - int(flag);
+    flag = selected ? 1 : 0;
 }
 
 void RowSelection::toggle(int position)
 {
-    if (position >= 0 && position < size())
-        m_flags[index(position)] ^= 1;
+    if (position < 0 || position >= size())
+        return;
+    uint8_t &flag = m_flags[index(position)];
+    m_count += flag ? -1 : 1;
+    flag ^= 1;
 }
 
 void RowSelection::selectOnly(int position)
@@ -82,6 +86,7 @@ void RowSelection::selectRange(int from, int to, bool exclusive)
         else if (exclusive)
             m_flags[index(position)] = 0;
     }
+    recount();
 }
 
 void RowSelection::apply(SelectionMode mode)
@@ -98,6 +103,12 @@ void RowSelection::apply(SelectionMode mode)
             flag ^= 1;
         break;
     }
+    recount();
+}
+
+void RowSelection::recount()
+{
+    m_count = int(std::count(m_flags.begin(), m_flags.end(), uint8_t(1)));
 }
 
 void RowSelection::setAnchor(int position)

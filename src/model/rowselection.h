@@ -24,7 +24,7 @@ public:
     {
         return position >= 0 && position < size() && m_flags[index(position)] != 0;
     }
-    int count() const;
+    int count() const { return m_count; }
 
     // --- keeping in step with the rows ------------------------------------
     void insertTop(bool selected);
@@ -64,8 +64,10 @@ public:
 private:
     // Flags are kept bottom row first, so a new top row is an append.
     size_t index(int position) const { return m_flags.size() - 1 - size_t(position); }
+    void recount();
     int positionOf(size_t idx) const { return int(m_flags.size() - 1 - idx); }
 
     std::vector<uint8_t> m_flags;
     int64_t m_anchor = -1; // index into m_flags, or -1
+    int m_count = 0;       // selected rows
 };

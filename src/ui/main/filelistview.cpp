@@ -1,5 +1,6 @@
 #include "ui/main/filelistview.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,11 +15,17 @@
 #include <algorithm>
 
 #include "model/filelistmodel.h"
+#include "ui/main/filelistaccessible.h"
 #include "ui/twips.h"
 
 FileListView::FileListView(QWidget *parent)
     : QTreeView(parent)
 {
+    static const bool registered = []() {
+        QAccessible::installFactory(FileListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -35,7 +42,7 @@ void FileListView::setFileModel(FileListModel *model)
 {
     m_model = model;
     setModel(model);
-    connect(model, &FileListModel::selectionFlagsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(model, &FileListModel::selectionFlagsChanged, this, &FileListView::selectionFlagsChanged);
     fitColumns();
 }
 
@@ -74,6 +81,42 @@ void FileListView::fitColumns()
     head->setSectionResizeMode(ColSpacer, QHeaderView::Stretch);
     for (int c = ColDateKey; c < ColumnCount; ++c)
         head->setSectionHidden(c, true);
+}
+
+void FileListView::announceSelectionEdited()
+{
+    Q_EMIT listClicked();
+}
+
+void FileListView::selectionFlagsChanged()
+{
+    viewport()->update();
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent within(this, QAccessible::SelectionWithin);
+    QAccessible::updateAccessibility(&within);
+    // The focused row says whether it is selected now.
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        event.setChild((current.row() + 1) * kVisibleColumnCount);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void FileListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Not QTreeView's: it would announce the row with a numbering of all
+    // eight model columns, while assistive technology sees four.
+    QAbstractItemView::currentChanged(current, previous);
+    viewport()->update(); // the focus frame of whole rows
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild((current.row() + 1) * kVisibleColumnCount);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void FileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,

@@ -19,6 +19,10 @@ public:
     void setFileModel(FileListModel *model);
     FileListModel *fileModel() const { return m_model; }
 
+    // The selection was changed from outside the view (assistive
+    // technology): tell the window, as a click does.
+    void announceSelectionEdited();
+
     // Drops are refused while a drop is waiting or running.
     void setDropsAccepted(bool accepted) { m_dropsAccepted = accepted; }
 
@@ -48,12 +52,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Tells assistive technology that the selection changed.
+    void selectionFlagsChanged();
     // Figure columns as wide as their longest texts, the path column the
     // rest, the untitled spacer stretched, the key columns hidden.
     void fitColumns();

@@ -35,6 +35,7 @@
 #include "ui/pictures.h"
 #include "ui/placement.h"
 #include "ui/twips.h"
+#include "ui/valueslider.h"
 
 namespace {
 
@@ -152,7 +153,9 @@ void Form1::closeEvent(QCloseEvent *event)
 void Form1::ServeRegler(int16_t index)
 {
     const int16_t position = int16_t(m_ui.Regler[size_t(index)]->value());
-    m_ui.ReglerLabel[size_t(index)]->setText(ApplyReglerValue(index, position));
+    const QString valueText = ApplyReglerValue(index, position);
+    m_ui.ReglerLabel[size_t(index)]->setText(valueText);
+    m_ui.Regler[size_t(index)]->setValueText(valueText);
     SaveProgSetting(QStringLiteral("Regler%1").arg(index), int(position));
     m_model->flushAdded();
     if (m_model->rowCount() > 0)

@@ -18,6 +18,7 @@
 #include "ui/pictures.h"
 #include "ui/sunkenpanel.h"
 #include "ui/twips.h"
+#include "ui/valueslider.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ Form1Controls BuildForm1Layout(QWidget *window)
     place(c.Frame1, 60, 0, 9255, 4035);
 
     c.Liste = named(new FileListView(c.Frame1), "Liste");
+    c.Liste->setAccessibleName(c.Frame1->title());
     place(c.Liste, 120, 240, 9015, 3255);
 
     const ButtonPlace rowButtons[] = {
@@ -134,7 +136,7 @@ Form1Controls BuildForm1Layout(QWidget *window)
         = {{kRateMin, kRateMax, 1, 2, 1}, {kAvailabilityMin, kAvailabilityMax, 1, 10, 10}};
     const char *placeholders[] = {"56 kBit (Modem)", "100 %"};
     for (size_t i = 0; i < 2; ++i) {
-        auto *slider = new QSlider(Qt::Horizontal, sliderPanels[i]);
+        auto *slider = new ValueSlider(sliderPanels[i]);
         slider->setObjectName(QStringLiteral("Regler%1").arg(i));
         slider->setRange(ranges[i].minimum, ranges[i].maximum);
         slider->setSingleStep(ranges[i].singleStep);
@@ -142,6 +144,7 @@ Form1Controls BuildForm1Layout(QWidget *window)
         slider->setTickPosition(QSlider::TicksBelow);
         slider->setTickInterval(ranges[i].tickInterval);
         place(slider, 60, 45, 1875, 390);
+        slider->setAccessibleName(text(headings[i]));
         c.Regler[i] = slider;
 
         auto *strip = new QLabel(sliderPanels[i]);
@@ -166,6 +169,7 @@ Form1Controls BuildForm1Layout(QWidget *window)
     c.Progress->setRange(0, 100);
     c.Progress->setValue(0);
     c.Progress->setTextVisible(false);
+    c.Progress->setAccessibleName(text("Verarbeitungsstand"));
     place(c.Progress, 90, 390, 1815, 210);
 
     makeButton({BtnRecalculate, "&Neuberechnung", 45, 690, 1905, 345}, c.Picture1eeeeeee);

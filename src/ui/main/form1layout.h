@@ -11,7 +11,7 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSlider;
+class ValueSlider;
 class StatusPanels;
 class QWidget;
 
@@ -48,7 +48,7 @@ struct Form1Controls {
     QWidget *Picture1eee = nullptr;
     QWidget *Picture1eeeeeee = nullptr;
     QWidget *Picture28387763 = nullptr;
-    std::array<QSlider *, 2> Regler{};
+    std::array<ValueSlider *, 2> Regler{};
     QLabel *Image122 = nullptr;
     QLabel *Image12 = nullptr;
     std::array<QLabel *, 2> ReglerLabel{};
