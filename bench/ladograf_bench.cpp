@@ -101,6 +101,18 @@ long statusKiB(const char *field)
     return value;
 }
 
+// The machine is shared: the load next to the figures says how far to trust them.
+double loadAverage()
+{
+    double load = -1.0;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1.0;
+        std::fclose(f);
+    }
+    return load;
+}
+
 std::string selfPath()
 {
     char buffer[4096];
@@ -813,10 +825,11 @@ void printTable(const std::vector<SizeResult> &results)
         return kib >= 0 && before >= 0 ? (kib - before) * 1024.0 / double(rows) : -1.0;
     };
 
-    std::printf("\nLadograf benchmark: offscreen platform, warm cache. ms = median of the runs;\n"
-                "block = longest stretch the event loop could not run (lateness of a %d ms\n"
-                "precise timer, median of the runs); memory from a fresh process per size.\n\n",
-                kProbeMs);
+    std::printf("\nLadograf benchmark: offscreen platform, warm cache, %u hardware threads.\n"
+                "ms = median of the runs; block = longest stretch the event loop could not\n"
+                "run (lateness of a %d ms precise timer, median of the runs); memory from a\n"
+                "fresh process per size.\n\n",
+                std::thread::hardware_concurrency(), kProbeMs);
     line("files", [](const SizeResult &r) { return std::pair{grouped(r.size), std::string()}; });
     line("rows (files + folders)", [](const SizeResult &r) { return std::pair{grouped(long(r.rows)), std::string()}; });
     line("runs", [](const SizeResult &r) { return std::pair{std::to_string(r.runs), std::string()}; });
@@ -883,6 +896,7 @@ int main(int argc, char *argv[])
         return childStart(argc, argv, argv[2], argv[3], argv[4]);
 
     const int64_t runStart = nowNs();
+    const double loadAtStart = loadAverage();
     std::vector<int> sizes;
     bool million = false;
     int runsWanted = 0, startRuns = 7;
@@ -948,6 +962,7 @@ int main(int argc, char *argv[])
                 "  Ladograf %s ms, minimal Qt window %s ms, ratio %s\n",
                 startRuns, figure(form).c_str(), figure(plain).c_str(),
                 figure(form >= 0 && plain > 0 ? form / plain : -1).c_str());
-    std::printf("\nwhole run: %.0f s\n", (nowNs() - runStart) / 1e9);
+    std::printf("\nwhole run: %.0f s; load average (1 min) at its start %.2f, at its end %.2f\n",
+                (nowNs() - runStart) / 1e9, loadAtStart, loadAverage());
     return 0;
 }
