@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <numeric>
+
 #include "model/filelistmodel.h"
 #include "model/format.h"
 #include "model/rowsort.h"
@@ -156,6 +158,82 @@ private Q_SLOTS:
         QCOMPARE(paths(model), QStringList({"b", "a"}));
         model.recalculate(157.5f); // 6,349 s and 6,356 s: 63 and 64 tenths
         QCOMPARE(paths(model), QStringList({"a", "b"}));
+    }
+
+    void theFastPathOrderIsTheComparisonsOrder()
+    {
+        // Names in mixed case and beyond ASCII, sharing long prefixes, of
+        // lengths around the eight-byte steps of the sort, with letters that
+        // fold to ASCII (Kelvin sign, long s), a character outside the basic
+        // plane and bytes that are not UTF-8: the sort must order them as the
+        // comparison of decoded texts does (without case, with case, bytes).
+        const std::vector<QByteArray> parts = {"a",
+                                               "A",
+                                               "b",
+                                               "B",
+                                               "z",
+                                               "Z",
+                                               "_",
+                                               "-",
+                                               ".",
+                                               "0",
+                                               "9",
+                                               "ä",
+                                               "Ä",
+                                               "ö",
+                                               "Ö",
+                                               "ü",
+                                               "ß",
+                                               "ẞ",
+                                               "é",
+                                               "É",
+                                               "\xE2\x84\xAA" /* Kelvin sign */,
+                                               "k",
+                                               "K",
+                                               "\xC5\xBF" /* long s */,
+                                               "s",
+                                               "S",
+                                               "\xF0\x9F\x98\x80" /* outside the BMP */,
+                                               "\xEF\xBF\xBD",
+                                               "\xE9",
+                                               "\xE8",
+                                               "/",
+                                               "seite",
+                                               "Seite",
+                                               "bild",
+                                               "BILD",
+                                               "abcdefgh",
+                                               "ABCDEFGH",
+                                               "abcdefghi",
+                                               "abcdefg"};
+        std::vector<std::string> paths;
+        uint32_t seed = 7;
+        auto next = [&]() { return seed = seed * 1103515245u + 12345u; };
+        for (int i = 0; i < 3000; ++i) {
+            std::string path = "/gemeinsamer/langer/Pfad/";
+            const int pieces = 1 + int(next() >> 16) % 4;
+            for (int k = 0; k < pieces; ++k)
+                path += parts[(next() >> 8) % parts.size()].toStdString();
+            paths.push_back(path);
+        }
+        RowStore rows(PathIdentity::Exact);
+        for (const std::string &p : paths)
+            rows.addAtTop(p);
+        const int n = rows.size();
+        QVERIFY(n > 1000);
+        std::vector<uint32_t> expected(static_cast<size_t>(n));
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+            return ComparePathsForSort(rows.path(rows.idAt(int(a))), rows.path(rows.idAt(int(b)))) < 0;
+        });
+        QCOMPARE(SortedOrder(rows, ColName, false, 1.0f), expected);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(SortedOrder(rows, ColName, true, 1.0f), expected);
+        // And the comparison itself: without case first, then with case.
+        QVERIFY(ComparePathsForSort("/a/README", "/a/readme") < 0);
+        QVERIFY(ComparePathsForSort("/a/readme", "/a/Seite") < 0);
+        QVERIFY(ComparePathsForSort("/a/Äpfel", "/a/äpfel") < 0);
+        QVERIFY(ComparePathsForSort("/a/äpfel", "/a/Birne") > 0); // "ä" sorts after the ASCII letters
     }
 
     void rowStoreKeepsIdsAndOrderApart()

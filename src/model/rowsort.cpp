@@ -6,28 +6,185 @@
 #include <numeric>
 
 #include "model/listcolumns.h"
+#include "model/nativepath.h"
 #include "model/rowstore.h"
+
+namespace {
+
+// --- the order by path ------------------------------------------------------------
+//
+// Paths order as ComparePathsForSort says: their decoded texts compared
+// without case (QString's per-unit case folding), then with case, then by
+// bytes. Comparing decoded texts for every pair is slow, so each path gets
+// a sort key whose byte order is that first order: plain ASCII paths are
+// their own bytes lower-cased (done while reading them); others are decoded,
+// folded and written one byte per ASCII unit and three bytes (0xC0 and up)
+// for every other UTF-16 unit, which keeps the unit order. The keys are then
+// sorted eight bytes at a time: sort by the next eight bytes, and sort each
+// run of equal ones by the eight after, and so on. Only paths whose keys
+// are equal all through (they differ in case, or in bytes that decode
+// alike) are compared as before.
+
+struct SortKey {
+    const char *bytes = nullptr;
+    uint32_t size = 0;
+    bool lowerAscii = false; // read `bytes` lower-cased
+};
+
+struct Entry {
+    uint64_t head; // the key's eight bytes at the current depth, big-endian, 0 past its end
+    uint32_t position;
+};
+
+void appendUnit(std::string &key, char16_t unit)
+{
+    if (unit < 0x80) {
+        key += char(unit);
+        return;
+    }
+    key += char(0xC0 | (unit >> 12));
+    key += char(0x80 | ((unit >> 6) & 0x3F));
+    key += char(0x80 | (unit & 0x3F));
+}
+
+std::string foldedKey(std::string_view path)
+{
+    const QString text = DisplayPath(path);
+    std::string key;
+    key.reserve(size_t(text.size()) + 8);
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = units[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), units[++i]);
+        c = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(c)) {
+            appendUnit(key, QChar::highSurrogate(c));
+            appendUnit(key, QChar::lowSurrogate(c));
+        } else {
+            appendUnit(key, char16_t(c));
+        }
+    }
+    return key;
+}
+
+unsigned char byteAt(const SortKey &key, uint32_t i)
+{
+    unsigned char b = i < key.size ? static_cast<unsigned char>(key.bytes[i]) : 0;
+    if (key.lowerAscii && b >= 'A' && b <= 'Z')
+        b += 'a' - 'A';
+    return b;
+}
+
+uint64_t headAt(const SortKey &key, uint32_t depth)
+{
+    uint64_t head = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        head = (head << 8) | byteAt(key, depth + i);
+    return head;
+}
+
+std::vector<uint32_t> pathOrder(const RowStore &rows)
+{
+    const uint32_t n = uint32_t(rows.size());
+    std::vector<SortKey> keys(n);
+    std::vector<std::string> folded; // keys of paths that are not plain ASCII
+    std::vector<uint32_t> foldedOwner;
+    for (uint32_t p = 0; p < n; ++p) {
+        const std::string_view path = rows.path(rows.idAt(int(p)));
+        const bool ascii = std::all_of(path.begin(), path.end(), [](char c) { return (c & 0x80) == 0; });
+        if (ascii) {
+            keys[p] = {path.data(), uint32_t(path.size()), true};
+        } else {
+            folded.push_back(foldedKey(path));
+            foldedOwner.push_back(p);
+        }
+    }
+    for (size_t i = 0; i < folded.size(); ++i)
+        keys[foldedOwner[i]] = {folded[i].data(), uint32_t(folded[i].size()), false};
+
+    // Start past the part every key shares.
+    uint32_t common = n == 0 ? 0 : UINT32_MAX;
+    for (uint32_t p = 1; p < n && common > 0; ++p) {
+        const SortKey &a = keys[0], &b = keys[p];
+        uint32_t i = 0;
+        const uint32_t limit = std::min({common, a.size, b.size});
+        while (i < limit && byteAt(a, i) == byteAt(b, i))
+            ++i;
+        common = i;
+    }
+    const uint32_t start = common == UINT32_MAX ? 0 : common - common % 8;
+
+    std::vector<Entry> entries(n);
+    for (uint32_t p = 0; p < n; ++p)
+        entries[p] = {headAt(keys[p], start), p};
+
+    struct Run {
+        uint32_t from, to, depth; // entries[from, to) share the key's first `depth` bytes
+    };
+    std::vector<Run> runs{{0, n, start}};
+    auto byHead = [](const Entry &a, const Entry &b) { return a.head < b.head; };
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        std::sort(entries.begin() + run.from, entries.begin() + run.to, byHead);
+        for (uint32_t i = run.from; i < run.to;) {
+            uint32_t j = i + 1;
+            while (j < run.to && entries[j].head == entries[i].head)
+                ++j;
+            if (j - i > 1) {
+                if ((entries[i].head & 0xFF) != 0) {
+                    // Equal so far and going on: the next eight bytes decide.
+                    const uint32_t depth = run.depth + 8;
+                    for (uint32_t k = i; k < j; ++k)
+                        entries[k].head = headAt(keys[entries[k].position], depth);
+                    runs.push_back({i, j, depth});
+                } else {
+                    // The keys ended alike: case, then bytes.
+                    std::sort(entries.begin() + i, entries.begin() + j, [&](const Entry &a, const Entry &b) {
+                        return ComparePathsForSort(rows.path(rows.idAt(int(a.position))),
+                                                   rows.path(rows.idAt(int(b.position))))
+                               < 0;
+                    });
+                }
+            }
+            i = j;
+        }
+    }
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; ++i)
+        order[i] = entries[i].position;
+    return order;
+}
+
+} // namespace
 
 std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool descending, float effectiveRate)
 {
     const int n = rows.size();
+    if (keyColumn == ColName) {
+        // A total order: descending is ascending reversed.
+        std::vector<uint32_t> order = pathOrder(rows);
+        if (descending)
+            std::reverse(order.begin(), order.end());
+        return order;
+    }
+
     std::vector<uint32_t> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0u);
     if (n < 2)
         return order;
-
-    if (keyColumn == ColName) {
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const int c = ComparePathsForSort(rows.path(rows.idAt(int(a))), rows.path(rows.idAt(int(b))));
-            return descending ? c > 0 : c < 0;
-        });
-    } else if (keyColumn >= ColDateKey && keyColumn < ColumnCount) {
-        std::vector<int64_t> keys(static_cast<size_t>(n));
+    if (keyColumn >= ColDateKey && keyColumn < ColumnCount) {
+        // (key, position) pairs sort stably by key in one contiguous array.
+        std::vector<std::pair<int64_t, uint32_t>> keyed(static_cast<size_t>(n));
         for (int p = 0; p < n; ++p)
-            keys[size_t(p)] = KeyValue(rows.facts(rows.idAt(p)), keyColumn, effectiveRate);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+            keyed[size_t(p)] = {KeyValue(rows.facts(rows.idAt(p)), keyColumn, effectiveRate), uint32_t(p)};
+        std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+            return descending ? a.first > b.first : a.first < b.first;
         });
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = keyed[size_t(i)].second;
     } else {
         // The spacer (empty in every row) and any other column: by the text.
         std::vector<QString> keys(static_cast<size_t>(n));
