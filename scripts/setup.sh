@@ -20,6 +20,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins
     libgl-dev libxkbcommon-x11-0 libxcb-cursor0
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
+    # the X11 tests drive the program from outside
+    xdotool
 )
 
 missing=()
@@ -48,12 +50,12 @@ cmake --preset default
 cmake --build --preset default
 
 # A display for the program or the window tests: the desktop's own, else a
-# virtual one.
+# virtual one. (The X11 tests start displays of their own either way.)
 with_display() {
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        bash tests/with_xvfb.sh --screen 1280x1024x24 -- "$@"
     fi
 }
 
