@@ -20,8 +20,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins
     libgl-dev libxkbcommon-x11-0 libxcb-cursor0
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
-    # the X11 tests drive the program from outside
-    xdotool
+    # the X11 tests: driving the program from outside, and their drag source
+    xdotool libxcb1-dev
 )
 
 missing=()
