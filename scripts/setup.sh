@@ -22,6 +22,8 @@ packages=(
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
     # the X11 tests: driving the program from outside, and their drag source
     xdotool libxcb1-dev
+    # running tests as an ordinary user (scripts/run_unprivileged.sh)
+    passwd util-linux
 )
 
 missing=()
