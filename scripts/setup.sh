@@ -21,7 +21,7 @@ packages=(
     libgl-dev libxkbcommon-x11-0 libxcb-cursor0
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
     # the X11 tests: driving the program from outside, and their drag source
-    xdotool libxcb1-dev
+    xdotool libx11-dev libxcb1-dev
     # running tests as an ordinary user (scripts/run_unprivileged.sh)
     passwd util-linux
 )

@@ -75,7 +75,14 @@ else
     # A drop of this size keeps the program busy for well over a second.
     # Close early in it: the last part of today's drop sorts and sums the
     # list without looking at events, so a late close is only seen after it.
-    sleep 0.1
+    # Meanwhile make sure it is still at work: it used processor time, or it
+    # is runnable (on a loaded machine it may just be waiting for a core).
+    runnable=0
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        sleep 0.01
+        proc_state "$ladograf_pid"
+        case "$state" in R | D) runnable=$((runnable + 1)) ;; esac
+    done
     if ! alive "$ladograf_pid"; then
         echo "FAIL: the program ended during the drop, before it was closed"
         wait "$ladograf_pid"
@@ -84,9 +91,9 @@ else
         exit 1
     fi
     busy=$(($(cpu_ticks "$ladograf_pid") - ticks_taken))
-    if [ "$busy" -lt 1 ]; then
-        echo "FAIL: the program sat idle after the drop (${busy} ticks of processor time)," \
-            "so the close would not come during the drop; make the tree bigger"
+    if [ "$busy" -lt 1 ] && [ "$runnable" -lt 1 ]; then
+        echo "FAIL: the program sat idle after the drop, so the close would not come" \
+            "during the drop; make the tree bigger"
         exit 1
     fi
     case "$mode" in
@@ -96,7 +103,8 @@ else
     esac
     now_us
     echo "the program took the dropped file list and was still busy with it" \
-        "(${busy} ticks of processor time); closed ($mode) $(seconds_since "$taken") s after it took the list"
+        "(${busy} ticks of processor time, runnable in ${runnable} of 10 looks);" \
+        "closed ($mode) $(seconds_since "$taken") s after it took the list"
 fi
 now_us
 closed=$now

@@ -53,6 +53,15 @@ alive() {
     [ "$state" != Z ] && [ "$state" != X ]
 }
 
+# The process state letter: R running or waiting for a processor, S asleep
+# (an idle program waiting for events), D waiting for the disk, ...
+proc_state() {
+    local stat
+    { IFS= read -r stat <"/proc/$1/stat"; } 2>/dev/null || { state=""; return 1; }
+    stat=${stat##*) }
+    state=${stat%% *}
+}
+
 # Processor time the process used so far, in clock ticks.
 cpu_ticks() {
     local stat fields
