@@ -73,13 +73,15 @@ if [ "$mode" = small ]; then
     press_ende "$window"
 else
     # A drop of this size keeps the program busy for well over a second.
-    # Close early in it: the last part of today's drop sorts and sums the
-    # list without looking at events, so a late close is only seen after it.
-    # Meanwhile make sure it is still at work: it used processor time, or it
-    # is runnable (on a loaded machine it may just be waiting for a core).
+    # Close right at its start, while it walks the folders: today's program
+    # takes events during a drop only where it shows new rows, and its last
+    # part sorts and sums the list without looking at events at all, so a
+    # late close would only be seen once the drop is over.
+    # First make sure it is at work: it used processor time, or it is
+    # runnable (on a loaded machine it may just be waiting for a core).
     runnable=0
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        sleep 0.01
+    for _ in 1 2 3 4 5; do
+        nap 0.01
         proc_state "$ladograf_pid"
         case "$state" in R | D) runnable=$((runnable + 1)) ;; esac
     done
@@ -103,7 +105,7 @@ else
     esac
     now_us
     echo "the program took the dropped file list and was still busy with it" \
-        "(${busy} ticks of processor time, runnable in ${runnable} of 10 looks);" \
+        "(${busy} ticks of processor time, runnable at ${runnable} of 5 looks);" \
         "closed ($mode) $(seconds_since "$taken") s after it took the list"
 fi
 now_us

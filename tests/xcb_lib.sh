@@ -20,6 +20,8 @@ xcb_scratch() {
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ladograf-test.XXXXXX") || exit 1
     trap xcb_cleanup EXIT
     ulimit -c 0 # a crash is what some tests look for: no core files
+    # A FIFO nobody writes to, for short waits without starting a process.
+    mkfifo "$scratch/nap" && exec {nap_fd}<>"$scratch/nap"
     xcb_fresh_settings
 }
 
@@ -41,8 +43,15 @@ xcb_cleanup() {
     rm -rf "$scratch"
 }
 
-# These two run between the drop and the close, so they read /proc with
-# shell builtins only: no process to start, no time lost under load.
+# What runs between the drop and the close uses shell builtins only: on a
+# loaded machine starting a process (even sleep) can take tens of
+# milliseconds.
+
+# Waits SECONDS (fractions allowed).
+nap() {
+    read -r -t "$1" -u "$nap_fd" _
+    return 0
+}
 
 # True while the process runs; an ended child not yet waited for is not running.
 alive() {
@@ -117,7 +126,7 @@ wait_window() {
     win_h=$(awk '/Height:/ {print $2}' <<<"$info")
 }
 
-# Whether FILE holds the line (builtins only, as above).
+# Whether FILE holds the line.
 has_line() {
     local line
     [ -f "$1" ] || return 1
@@ -132,7 +141,7 @@ wait_for_line() {
     local tries=$(($3 * 100))
     for _ in $(seq 1 "$tries"); do
         has_line "$1" "$2" && return 0
-        sleep 0.01
+        nap 0.01
     done
     return 1
 }
