@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the X11 test scripts (sourced): a virtual display of the script's
 # own, scratch folders for the settings, and the steps of starting the
 # program, dragging onto its list and waiting for its end.
@@ -33,10 +34,11 @@ xcb_fresh_settings() {
     settings="$XDG_CONFIG_HOME/Fennek Software/Ladograf.conf"
 }
 
-xcb_started=()
+# Only the shell's own jobs not yet waited for: a process id that was
+# waited for may already belong to someone else.
 xcb_cleanup() {
     local pid
-    for pid in "${xcb_started[@]}"; do
+    for pid in $(jobs -p); do
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
@@ -85,7 +87,6 @@ start_ladograf() {
     QT_QPA_PLATFORM=xcb env --default-signal=INT,QUIT,HUP,TERM "$1" \
         >"$scratch/ladograf.log" 2>&1 &
     ladograf_pid=$!
-    xcb_started+=("$ladograf_pid")
 }
 
 # Starts the drag source with the given paths. Sets source_pid; its report
@@ -95,7 +96,6 @@ start_source() {
     shift
     QT_QPA_PLATFORM=xcb "$tool" "$@" >"$scratch/source.log" 2>&1 &
     source_pid=$!
-    xcb_started+=("$source_pid")
 }
 
 # Waits until PID shows a viewable window titled exactly NAME. Sets
@@ -256,7 +256,7 @@ check_settings() {
     fi
     local bad
     bad=$(LC_ALL=C grep -nvE '^(\[[A-Za-z]+\]|[A-Za-z0-9_]+=[[:print:]]*)?$' "$settings")
-    if [ -n "$bad" ] || LC_ALL=C grep -q $'\r' "$settings"; then
+    if [ -n "$bad" ]; then
         echo "FAIL: garbled lines in the settings file:"
         sed 's/^/  /' <<<"$bad" | cat -A
         return 1
