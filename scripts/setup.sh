@@ -26,6 +26,10 @@ packages=(
     libgl-dev libxkbcommon-x11-0 libxcb-cursor0
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
     lintian desktop-file-utils appstream groff-base man-db
+    # the X11 tests: driving the program from outside, and their drag source
+    xdotool libx11-dev libxcb1-dev
+    # running tests as an ordinary user (scripts/run_unprivileged.sh)
+    passwd util-linux
 )
 if [ "$mode" = lint ]; then
     packages+=(clang-format clang-tidy)
@@ -59,12 +63,12 @@ cmake --preset "$preset" -DLADOGRAF_WARNINGS_AS_ERRORS="${LADOGRAF_WARNINGS_AS_E
 cmake --build --preset "$preset"
 
 # A display for the program or the window tests: the desktop's own, else a
-# virtual one.
+# virtual one. (The X11 tests start displays of their own either way.)
 with_display() {
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        bash tests/with_xvfb.sh --screen 1280x1024x24 -- "$@"
     fi
 }
 

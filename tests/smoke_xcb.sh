@@ -1,46 +1,24 @@
 #!/usr/bin/env bash
 # Starts the real program on the X11 (xcb) platform and waits for its main
-# window to appear, then closes it. Runs under a virtual display when there
-# is no desktop.
+# window to appear, then ends it. Runs on a virtual display of its own at
+# 96 dpi.
 set -u
+# shellcheck source=xcb_lib.sh
+source "$(dirname "$0")/xcb_lib.sh"
+xcb_own_display "$@"
 program=$1
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-# Settings go to a scratch folder, never the user's own.
-export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+xcb_scratch
+start_ladograf "$program"
+# Only the program's viewable window counts: Qt also makes an unmapped
+# 1x1 window of the same name.
+wait_window Ladograf "$ladograf_pid" || { show_log; exit 1; }
+kill "$ladograf_pid" 2>/dev/null
+wait "$ladograf_pid" 2>/dev/null
 
-QT_QPA_PLATFORM=xcb "$program" &
-pid=$!
-found=""
-info=""
-for _ in $(seq 1 100); do
-    info=$(xwininfo -name Ladograf 2>/dev/null)
-    if grep -q "IsViewable" <<<"$info"; then
-        found=yes
-        break
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-        break
-    fi
-    sleep 0.1
-done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-
-if [ -z "$found" ]; then
-    echo "FAIL: no window titled Ladograf was shown"
-    exit 1
-fi
-width=$(awk '/Width:/ {print $2}' <<<"$info")
-height=$(awk '/Height:/ {print $2}' <<<"$info")
-echo "window: ${width}x${height}"
-# Xvfb reports 96 dpi, where the client area is 625 x 406 pixels.
-if [ "$width" != 625 ] || [ "$height" != 406 ]; then
+echo "window: ${win_w}x${win_h}"
+# At 96 dpi the client area is 625 x 406 pixels.
+if [ "$win_w" != 625 ] || [ "$win_h" != 406 ]; then
     echo "FAIL: the window is not 625x406"
     exit 1
 fi
