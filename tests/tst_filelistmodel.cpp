@@ -133,6 +133,32 @@ private Q_SLOTS:
         QCOMPARE(totals[0], 0.0f); // no profile 0
     }
 
+    void totalsFollowTheListOrder()
+    {
+        // Single-precision sums depend on their order: one large file and
+        // many small ones whose times each round up against the large one.
+        FileListModel model;
+        model.addRow(make("o/gross.bin", qint64(1) << 28)); // 56342,7 s: steps of 1/256 s
+        for (int i = 0; i < 100; ++i)
+            model.addRow(make(QStringLiteral("o/klein%1.txt").arg(i), 10)); // 0,0021 s each
+        model.recalculate(kWorkedRate);
+        model.sort(ColSize, Qt::AscendingOrder);
+        const PassTotals smallFirst = model.totals();
+        model.sort(ColSize, Qt::DescendingOrder);
+        const PassTotals largeFirst = model.totals();
+        QVERIFY(smallFirst.seconds != largeFirst.seconds);
+
+        // After a sort, the totals are those of a pass in the new order.
+        const PassTotals pass = model.recalculate(kWorkedRate);
+        QVERIFY(pass.seconds == largeFirst.seconds);
+        QVERIFY(pass.size == largeFirst.size);
+        QCOMPARE(largeFirst.rows, 101);
+        QCOMPARE(largeFirst.selected, 101);
+        QVERIFY(!largeFirst.factsChanged);
+        model.setSelected(0, false);
+        QCOMPARE(model.totals().selected, 100);
+    }
+
     void theRateChangesTimesNotSizes()
     {
         FileListModel model;
