@@ -7,8 +7,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "model/filelistmodel.h"
 #include "model/format.h"
@@ -24,16 +24,139 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+bool isAscii(std::string_view native)
+{
+    for (const char c : native) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // The width a path takes in the text table: one column a UTF-16 unit of
 // the shown text, which is right for the Latin, Greek and Cyrillic names of
 // web sites and only approximate for wide or combining characters.
 qsizetype displayWidth(std::string_view native)
 {
-    for (const char c : native) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return DisplayPath(native).size();
+    return isAscii(native) ? qsizetype(native.size()) : DisplayPath(native).size();
+}
+
+char *twoDigits(char *p, int64_t v)
+{
+    *p++ = char('0' + v / 10 % 10);
+    *p++ = char('0' + v % 10);
+    return p;
+}
+
+// IsoLocalTime into `buffer` (kIsoSize bytes); returns its length.
+constexpr size_t kIsoSize = 40;
+size_t isoLocalTime(const RowFacts &facts, char *buffer)
+{
+    if (facts.state != RowState::Found)
+        return 0;
+    // The local fields are the date column's; their distance from the
+    // instant is the offset that applied then (summer time included).
+    const LocalDateTime t = FromDateKeyNumber(facts.dateKey);
+    const std::chrono::year_month_day day{std::chrono::year(t.year), std::chrono::month(unsigned(t.month)),
+                                          std::chrono::day(unsigned(t.day))};
+    if (!day.ok() || t.year < 0 || t.year > 9999)
+        return 0;
+    const int64_t local = int64_t(std::chrono::sys_days(day).time_since_epoch().count()) * 86400
+                          + int64_t(t.hour) * 3600 + int64_t(t.minute) * 60 + t.second;
+    const int64_t offset = local - facts.modified;
+    const int64_t magnitude = offset < 0 ? -offset : offset;
+    if (magnitude >= int64_t(100) * 3600)
+        return 0;
+    char *p = twoDigits(twoDigits(buffer, t.year / 100), t.year % 100);
+    *p++ = '-';
+    p = twoDigits(p, t.month);
+    *p++ = '-';
+    p = twoDigits(p, t.day);
+    *p++ = 'T';
+    p = twoDigits(p, t.hour);
+    *p++ = ':';
+    p = twoDigits(p, t.minute);
+    *p++ = ':';
+    p = twoDigits(p, t.second);
+    *p++ = offset < 0 ? '-' : '+';
+    p = twoDigits(p, magnitude / 3600);
+    *p++ = ':';
+    p = twoDigits(p, magnitude / 60 % 60);
+    if (magnitude % 60 != 0) { // zones before standard time had offsets to the second
+        *p++ = ':';
+        p = twoDigits(p, magnitude % 60);
     }
-    return qsizetype(native.size());
+    return size_t(p - buffer);
+}
+
+// --- CSV lines, built in a std::string, whose appends are inline ------------
+
+bool needsQuotes(std::string_view utf8)
+{
+    for (const char c : utf8) {
+        if (c == kCsvSeparator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+void appendCsv(std::string &line, std::string_view utf8)
+{
+    if (!needsQuotes(utf8)) {
+        line += utf8;
+        return;
+    }
+    line += '"';
+    for (const char c : utf8) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+void appendCsv(std::string &line, const QString &text)
+{
+    // The figures' texts are plain ASCII: copied without a conversion.
+    const size_t start = line.size();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            line.resize(start);
+            const QByteArray utf8 = text.toUtf8();
+            appendCsv(line, std::string_view(utf8.constData(), size_t(utf8.size())));
+            return;
+        }
+        line += char(c.unicode());
+    }
+    if (needsQuotes(std::string_view(line).substr(start))) {
+        const std::string added = line.substr(start);
+        line.resize(start);
+        appendCsv(line, added);
+    }
+}
+
+void appendPathCsv(std::string &line, std::string_view native)
+{
+    if (isAscii(native))
+        appendCsv(line, native);
+    else
+        appendCsv(line, DisplayPath(native));
+}
+
+void appendNumber(std::string &line, int64_t value)
+{
+    char buffer[24];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    line.append(buffer, result.ptr);
+}
+
+void appendSeconds(std::string &line, float seconds)
+{
+    char buffer[64];
+    const std::to_chars_result result
+        = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
+    if (result.ec == std::errc())
+        line.append(buffer, result.ptr);
 }
 
 QString padRight(const QString &s, qsizetype width)
@@ -120,33 +243,39 @@ void writeTextRows(const FileListModel &model, const ReportFigures &figures, Rep
 void writeCsvRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
 {
     const char sep = kCsvSeparator;
-    QByteArray header = "\xEF\xBB\xBF"; // the byte order mark: spreadsheets then read UTF-8
-    header += CsvField(ColumnHeader(ColName)) + sep + CsvField(ColumnHeader(ColSize)) + sep + "Bytes" + sep
-              + CsvField(ColumnHeader(ColDate)) + sep + CsvField(text("Geändert")) + sep
-              + CsvField(ColumnHeader(ColTime)) + sep + "Sekunden\r\n";
-    out.append(header);
+    const QString header[]
+        = {ColumnHeader(ColName), ColumnHeader(ColSize), QStringLiteral("Bytes"),   ColumnHeader(ColDate),
+           text("Geändert"),      ColumnHeader(ColTime), QStringLiteral("Sekunden")};
+    std::string line = "\xEF\xBB\xBF"; // the byte order mark: spreadsheets then read UTF-8
+    for (const QString &name : header) {
+        if (&name != header)
+            line += sep;
+        appendCsv(line, name);
+    }
+    line += "\r\n";
+    out.append(line);
 
-    QByteArray line;
+    char iso[kIsoSize];
     const int n = model.rowCount();
     for (int r = 0; r < n; ++r) {
         const RowFacts &facts = model.facts(r);
         const bool found = facts.state == RowState::Found;
         line.clear();
-        line += CsvField(model.text(r, ColName));
+        appendPathCsv(line, model.nativePath(r));
         line += sep;
-        line += CsvField(model.text(r, ColSize));
-        line += sep;
-        if (found)
-            line += QByteArray::number(qint64(facts.length));
-        line += sep;
-        line += CsvField(model.text(r, ColDate));
-        line += sep;
-        line += IsoLocalTime(facts).toLatin1();
-        line += sep;
-        line += CsvField(model.text(r, ColTime));
+        appendCsv(line, model.text(r, ColSize));
         line += sep;
         if (found)
-            line += ShortestDecimal(LoadSeconds(facts.length, figures.effectiveRate));
+            appendNumber(line, facts.length);
+        line += sep;
+        appendCsv(line, model.text(r, ColDate));
+        line += sep;
+        line.append(iso, isoLocalTime(facts, iso));
+        line += sep;
+        appendCsv(line, model.text(r, ColTime));
+        line += sep;
+        if (found)
+            appendSeconds(line, LoadSeconds(facts.length, figures.effectiveRate));
         line += "\r\n";
         out.append(line);
     }
@@ -154,16 +283,16 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, Repo
     const PassTotals &t = figures.totals;
     line.clear();
     line += sep;
-    line += CsvField(FormatBytes(double(t.size), 1, 0));
+    appendCsv(line, FormatBytes(double(t.size), 1, 0));
     line += sep;
-    line += QByteArray::number(qint64(figures.bytes));
+    appendNumber(line, figures.bytes);
     line += sep;
-    line += CsvField(CountText(t.rows, t.selected));
+    appendCsv(line, CountText(t.rows, t.selected));
     line += sep;
     line += sep;
-    line += CsvField(FormatDuration(double(t.seconds)));
+    appendCsv(line, FormatDuration(double(t.seconds)));
     line += sep;
-    line += ShortestDecimal(t.seconds);
+    appendSeconds(line, t.seconds);
     line += "\r\n";
     out.append(line);
 }
@@ -290,9 +419,9 @@ ReportOutput::~ReportOutput()
     flush();
 }
 
-void ReportOutput::append(const QByteArray &bytes)
+void ReportOutput::append(std::string_view bytes)
 {
-    m_buffer += bytes;
+    m_buffer.append(bytes.data(), qsizetype(bytes.size()));
     if (m_buffer.size() >= kFlushAt)
         flush();
 }
@@ -339,52 +468,20 @@ void WriteProfiles(ReportFormat format, const ReportFigures &figures, ReportOutp
 
 QString IsoLocalTime(const RowFacts &facts)
 {
-    if (facts.state != RowState::Found)
-        return QString();
-    // The local fields are the date column's; their distance from the
-    // instant is the offset that applied then (summer time included).
-    const LocalDateTime t = FromDateKeyNumber(facts.dateKey);
-    const std::chrono::year_month_day day{std::chrono::year(t.year), std::chrono::month(unsigned(t.month)),
-                                          std::chrono::day(unsigned(t.day))};
-    if (!day.ok())
-        return QString();
-    const int64_t local = int64_t(std::chrono::sys_days(day).time_since_epoch().count()) * 86400
-                          + int64_t(t.hour) * 3600 + int64_t(t.minute) * 60 + t.second;
-    const int64_t offset = local - facts.modified;
-    const int64_t magnitude = offset < 0 ? -offset : offset;
-    char buffer[64];
-    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year,
-                               t.month, t.day, t.hour, t.minute, t.second, offset < 0 ? '-' : '+',
-                               int(magnitude / 3600), int(magnitude / 60 % 60));
-    // Zones before standard time had offsets to the second.
-    if (magnitude % 60 != 0 && length > 0 && size_t(length) < sizeof buffer)
-        length
-            += std::snprintf(buffer + length, sizeof buffer - size_t(length), ":%02d", int(magnitude % 60));
-    return QString::fromLatin1(buffer, length < 0 ? 0 : std::min(length, int(sizeof buffer) - 1));
+    char buffer[kIsoSize];
+    return QString::fromLatin1(buffer, qsizetype(isoLocalTime(facts, buffer)));
 }
 
 QByteArray ShortestDecimal(float value)
 {
-    char buffer[64];
-    const std::to_chars_result result
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (result.ec != std::errc())
-        return QByteArray();
-    return QByteArray(buffer, qsizetype(result.ptr - buffer));
+    std::string s;
+    appendSeconds(s, value);
+    return QByteArray(s.data(), qsizetype(s.size()));
 }
 
 QByteArray CsvField(const QString &field)
 {
-    QByteArray bytes = field.toUtf8();
-    bool quote = false;
-    for (const char c : bytes) {
-        if (c == kCsvSeparator || c == '"' || c == '\r' || c == '\n') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote)
-        return bytes;
-    bytes.replace('"', "\"\"");
-    return '"' + bytes + '"';
+    std::string s;
+    appendCsv(s, field);
+    return QByteArray(s.data(), qsizetype(s.size()));
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "model/listcolumns.h"
 #include "model/recalculation.h"
@@ -22,7 +23,11 @@ public:
     ReportOutput(const ReportOutput &) = delete;
     ReportOutput &operator=(const ReportOutput &) = delete;
 
-    void append(const QByteArray &bytes);
+    void append(std::string_view bytes);
+    void append(const QByteArray &bytes)
+    {
+        append(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
     void append(const QString &text) { append(text.toUtf8()); }
     void flush();
 
