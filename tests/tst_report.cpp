@@ -386,7 +386,7 @@ private Q_SLOTS:
         QVERIFY(r.out.contains("( keine Auswahl )"));
         errors = QString::fromUtf8(r.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(errors.size(), 3);
-        QCOMPARE(errors.last(), QStringLiteral("Keiner der angegebenen Pfade existiert."));
+        QCOMPARE(errors.last(), QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
     }
 
 #ifdef Q_OS_UNIX

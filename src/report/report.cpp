@@ -192,7 +192,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     }
 
     if (existing <= 0) {
-        message(text("Keiner der angegebenen Pfade existiert."));
+        message(text("Keiner der angegebenen Pfade existiert oder ist lesbar."));
         return kReportUsageError;
     }
     // The whole seconds the total label shows decide.
