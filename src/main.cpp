@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstring>
+
 #include "model/droppedpaths.h"
 #include "model/nativepath.h"
+#include "report/report.h"
 #include "ui/main/form1.h"
 #include "ui/terminationsignals.h"
 
@@ -30,6 +33,13 @@ std::vector<QByteArray> pathArguments(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // The report needs no display, so it is chosen before a GUI application
+    // object would try to open one.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--report") == 0)
+            return RunReport(argc, argv);
+    }
+
     QApplication app(argc, argv); // takes its own options out of argv
     QApplication::setOrganizationName(QStringLiteral("Fennek Software"));
     QApplication::setApplicationName(QStringLiteral("Ladograf"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The layers hold by construction: the model and the services include no
-# widget header, the model nothing from services or ui, the services nothing
-# from ui, and the About window nothing of the main window.
+# The layers hold by construction: the model, the services and the report
+# include no widget header, the model nothing from services or ui, the
+# services nothing from ui, the report only model and services headers of
+# the program's own, and the About window nothing of the main window.
 #   check_layers.sh SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 set -u
 src=$1/src
@@ -20,7 +21,7 @@ while IFS=: read -r file header; do
         */*) ;;
         *) [ -e "$widgets/$header" ] && fail "$file includes the widget header $header" ;;
     esac
-done < <(includes "$src"/model/* "$src"/services/*)
+done < <(includes "$src"/model/* "$src"/services/* "$src"/report/*)
 
 while IFS=: read -r file header; do
     case "$header" in services/* | ui/*) fail "$file (model) includes $header" ;; esac
@@ -31,10 +32,17 @@ while IFS=: read -r file header; do
 done < <(includes "$src"/services/*)
 
 while IFS=: read -r file header; do
+    case "$header" in
+        model/* | services/* | report/*) ;;
+        */*) [ -d "$src/${header%%/*}" ] && fail "$file (report) includes $header" ;;
+    esac
+done < <(includes "$src"/report/*)
+
+while IFS=: read -r file header; do
     case "$header" in ui/main/*) fail "$file (About window) includes $header" ;; esac
 done < <(includes "$src"/ui/about/*)
 
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
-echo "PASS: model, services and the About window keep to their layers"
+echo "PASS: model, services, report and the About window keep to their layers"

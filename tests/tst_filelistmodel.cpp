@@ -135,6 +135,32 @@ private Q_SLOTS:
         QCOMPARE(totals[0], 0.0f); // no profile 0
     }
 
+    void totalsFollowTheListOrder()
+    {
+        // Single-precision sums depend on their order: one large file and
+        // many small ones whose times each round up against the large one.
+        FileListModel model;
+        model.addRow(make("o/gross.bin", qint64(1) << 28)); // 56342,7 s: steps of 1/256 s
+        for (int i = 0; i < 100; ++i)
+            model.addRow(make(QStringLiteral("o/klein%1.txt").arg(i), 10)); // 0,0021 s each
+        model.recalculate(kWorkedRate);
+        model.sort(ColSize, Qt::AscendingOrder);
+        const PassTotals smallFirst = model.totals();
+        model.sort(ColSize, Qt::DescendingOrder);
+        const PassTotals largeFirst = model.totals();
+        QVERIFY(smallFirst.seconds != largeFirst.seconds);
+
+        // After a sort, the totals are those of a pass in the new order.
+        const PassTotals pass = model.recalculate(kWorkedRate);
+        QVERIFY(pass.seconds == largeFirst.seconds);
+        QVERIFY(pass.size == largeFirst.size);
+        QCOMPARE(largeFirst.rows, 101);
+        QCOMPARE(largeFirst.selected, 101);
+        QVERIFY(!largeFirst.factsChanged);
+        model.setSelected(0, false);
+        QCOMPARE(model.totals().selected, 100);
+    }
+
     void theRateChangesTimesNotSizes()
     {
         FileListModel model;
@@ -285,6 +311,41 @@ private Q_SLOTS:
         QVERIFY(rows.addAtTop(first.toStdString()));
         QCOMPARE(rows.addAtTop(second.toStdString()), !same);
         QCOMPARE(rows.size(), same ? 1 : 2);
+    }
+
+    void pathOrder_data()
+    {
+        // Long shared beginnings, with the first difference before, at and
+        // after an eight-byte boundary.
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("equal") << QByteArray("/gemeinsamer/pfad/x") << QByteArray("/gemeinsamer/pfad/x") << 0;
+        QTest::newRow("case comes second")
+            << QByteArray("/gemeinsamer/pfad/Datei") << QByteArray("/gemeinsamer/pfad/datei") << -1;
+        QTest::newRow("letters before case")
+            << QByteArray("/gemeinsamer/pfad/a") << QByteArray("/gemeinsamer/pfad/B") << -1;
+        QTest::newRow("case at byte 7") << QByteArray("/123456b8") << QByteArray("/123456A8") << 1;
+        QTest::newRow("case at byte 8") << QByteArray("/1234567b") << QByteArray("/1234567A") << 1;
+        QTest::newRow("case in the first word and a later difference")
+            << QByteArray("/ABCDEFGHIJKLa") << QByteArray("/abcdefghijklb") << -1;
+        QTest::newRow("beyond ASCII after the prefix")
+            << QByteArray("/gemeinsamer/pfad/Äpfel") << QByteArray("/gemeinsamer/pfad/zebra") << 1;
+        QTest::newRow("beyond ASCII in the first word")
+            << QByteArray("/Öl/a/b/c/d") << QByteArray("/ol/a/b/c/d") << 1;
+        QTest::newRow("a prefix first")
+            << QByteArray("/gemeinsamer/pfad") << QByteArray("/gemeinsamer/pfad/x") << -1;
+        QTest::newRow("bytes that decode alike")
+            << QByteArray("/gemeinsam/caf\xE9") << QByteArray("/gemeinsam/caf\xE8") << 1;
+    }
+    void pathOrder()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(int, order);
+        const auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
+        QCOMPARE(sign(ComparePathsForSort(a.toStdString(), b.toStdString())), order);
+        QCOMPARE(sign(ComparePathsForSort(b.toStdString(), a.toStdString())), -order);
     }
 
     void manyRowsKeepTheirIndex()

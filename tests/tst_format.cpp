@@ -40,6 +40,10 @@ private Q_SLOTS:
         QTest::newRow("no decimals, 2,5 KB") << 2560.0 << 0 << 0 << "3 KB";
         QTest::newRow("two optional decimals") << 1280.0 << 2 << 0 << "1,25 KB";
         QTest::newRow("1,25 to one place is 1,3") << 1280.0 << 1 << -1 << "1,3 KB";
+        // Digits of any length, near and beyond 64 bits.
+        QTest::newRow("1e30") << 1e30 << 1 << 0 << "909494701772928204,8 TB";
+        QTest::newRow("1e31") << 1e31 << 1 << 0 << "9094947017729281228,8 TB";
+        QTest::newRow("1e30, three places") << 1e30 << 3 << -1 << "909494701772928319,488 TB";
     }
     void formatBytes()
     {

@@ -13,15 +13,15 @@ bool startsWithNoCase(const QByteArray &text, const char *prefix)
            && qstrnicmp(text.constData(), prefix, qstrlen(prefix)) == 0;
 }
 
-void dropTrailingSeparators(QByteArray &path)
+} // namespace
+
+void DropTrailingSeparators(QByteArray &path)
 {
     const char separator = NativeSeparator();
     while (path.size() > 1 && path.endsWith(separator)
            && !(path.size() == 3 && path.at(1) == ':')) // "C:\" stays a drive's root
         path.chop(1);
 }
-
-} // namespace
 
 std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
 {
@@ -50,7 +50,7 @@ std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
 #endif
     if (path.isEmpty() || path.contains('\0'))
         return std::nullopt;
-    dropTrailingSeparators(path);
+    DropTrailingSeparators(path);
     return path;
 }
 
@@ -117,7 +117,7 @@ std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &argument
                 base += NativeSeparator();
             path = base + path;
         }
-        dropTrailingSeparators(path);
+        DropTrailingSeparators(path);
         paths.push_back(path);
     }
     return paths;

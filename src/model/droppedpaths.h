@@ -27,3 +27,7 @@ std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &argument
 
 // One line of a URL list as a local path, if it is a local file URL.
 std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url);
+
+// Drops trailing separators, as for dropped paths, so "dir/" and "dir" are
+// one row; a root ("/", "C:\") keeps its separator.
+void DropTrailingSeparators(QByteArray &path);

@@ -49,6 +49,8 @@ public:
     QString path(int row) const { return DisplayPath(nativePath(row)); }
     // The cell text exactly as the list shows it.
     QString text(int row, int column) const;
+    // What the last pass found for the row (for figures without texts).
+    const RowFacts &facts(int row) const { return m_rows.facts(m_rows.idAt(position(row))); }
 
     // --- selection ----------------------------------------------------------
     const RowSelection &selection() const { return m_selection; }
@@ -69,6 +71,9 @@ public:
 
     // --- recalculation ------------------------------------------------------
     PassTotals recalculate(float effectiveRate, const std::function<void(int)> &progress = {});
+    // The sums of the last pass's facts in the current list order, as a
+    // pass would give them now (after a sort, without stating again).
+    PassTotals totals() const { return Recalculation::sums(m_rows, m_selection, m_rate); }
     // The selected rows' total load time at every profile (1 to 11), from
     // the facts of the last pass.
     std::array<float, kRateMax + 1> totalSecondsByProfile(float availability) const

@@ -35,7 +35,11 @@ QString FormatBytes(double size, int16_t decimals, int16_t fixedDecimals)
     const double quotient = std::ldexp(size, -unit.exponent);
     // std::round takes halves away from zero.
     const double scaled = std::round(quotient * std::pow(10.0, places));
-    QString digits = QString::number(std::fabs(scaled), 'f', 0);
+    // A whole number below 2^63 is written as an integer: the same digits
+    // as the double's fixed form, at a fraction of the cost (long lists).
+    const double magnitude = std::fabs(scaled);
+    QString digits = magnitude < 9223372036854775808.0 ? QString::number(static_cast<qint64>(magnitude))
+                                                       : QString::number(magnitude, 'f', 0);
     if (digits.size() < places + 1)
         digits.prepend(QString(places + 1 - digits.size(), QLatin1Char('0')));
 
@@ -131,47 +135,47 @@ LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch)
 }
 
 namespace {
-void appendTwo(QString &s, int v)
+// The digits are written into a small buffer and become a text once: a
+// long list formats one date a row.
+char *appendTwo(char *p, int v)
 {
-    s += QLatin1Char(char('0' + (v / 10) % 10));
-    s += QLatin1Char(char('0' + v % 10));
+    *p++ = char('0' + (v / 10) % 10);
+    *p++ = char('0' + v % 10);
+    return p;
 }
-void appendFour(QString &s, int v)
+char *appendFour(char *p, int v)
 {
-    appendTwo(s, (v / 100) % 100);
-    appendTwo(s, v % 100);
+    return appendTwo(appendTwo(p, (v / 100) % 100), v % 100);
 }
 } // namespace
 
 QString DateDisplayText(const LocalDateTime &t)
 {
-    QString s;
-    s.reserve(19);
-    appendTwo(s, t.day);
-    s += QLatin1Char('.');
-    appendTwo(s, t.month);
-    s += QLatin1Char('.');
-    appendFour(s, t.year);
-    s += QLatin1Char(' ');
-    appendTwo(s, t.hour);
-    s += QLatin1Char(':');
-    appendTwo(s, t.minute);
-    s += QLatin1Char(':');
-    appendTwo(s, t.second);
-    return s;
+    char s[19];
+    char *p = appendTwo(s, t.day);
+    *p++ = '.';
+    p = appendTwo(p, t.month);
+    *p++ = '.';
+    p = appendFour(p, t.year);
+    *p++ = ' ';
+    p = appendTwo(p, t.hour);
+    *p++ = ':';
+    p = appendTwo(p, t.minute);
+    *p++ = ':';
+    p = appendTwo(p, t.second);
+    return QString::fromLatin1(s, p - s);
 }
 
 QString DateKeyText(const LocalDateTime &t)
 {
-    QString s;
-    s.reserve(14);
-    appendFour(s, t.year);
-    appendTwo(s, t.month);
-    appendTwo(s, t.day);
-    appendTwo(s, t.hour);
-    appendTwo(s, t.minute);
-    appendTwo(s, t.second);
-    return s;
+    char s[14];
+    char *p = appendFour(s, t.year);
+    p = appendTwo(p, t.month);
+    p = appendTwo(p, t.day);
+    p = appendTwo(p, t.hour);
+    p = appendTwo(p, t.minute);
+    p = appendTwo(p, t.second);
+    return QString::fromLatin1(s, p - s);
 }
 
 int64_t DateKeyNumber(const LocalDateTime &t)

@@ -75,7 +75,17 @@ uint32_t foldedHash(std::string_view path)
 int compareTexts(std::string_view a, std::string_view b, Qt::CaseSensitivity cs)
 {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    // Paths of one tree share long beginnings: equal ASCII bytes decide
+    // nothing either way, so they are passed eight at a time.
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y || (x & 0x8080808080808080u) != 0)
+            break;
+    }
+    for (; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
         if (x >= 0x80 || y >= 0x80) {

@@ -46,9 +46,7 @@ bool measureRows(RowStore &rows, uint32_t from, uint32_t to, const std::function
 PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, float effectiveRate,
                               const std::function<void(int)> &progress)
 {
-    PassTotals totals;
     const uint32_t n = uint32_t(rows.size());
-    totals.rows = int(n);
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const uint32_t parts = n >= 2048 ? std::min(cores, 4u) : 1;
@@ -65,13 +63,20 @@ PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, flo
     changed[0] = measureRows(rows, 0, share(1), progress) ? 1 : 0;
     for (std::thread &t : helpers)
         t.join();
+    PassTotals totals = sums(rows, selection, effectiveRate);
     totals.factsChanged = std::find(changed.begin(), changed.end(), uint8_t(1)) != changed.end();
+    return totals;
+}
 
-    for (uint32_t position = 0; position < n; ++position) {
-        if (!selection.isSelected(int(position)))
+PassTotals Recalculation::sums(const RowStore &rows, const RowSelection &selection, float effectiveRate)
+{
+    PassTotals totals;
+    totals.rows = rows.size();
+    for (int position = 0; position < rows.size(); ++position) {
+        if (!selection.isSelected(position))
             continue;
         ++totals.selected;
-        const RowFacts &row = rows.facts(rows.idAt(int(position)));
+        const RowFacts &row = rows.facts(rows.idAt(position));
         if (row.state == RowState::Found) {
             // Each sum is rounded to single precision, as a float total would be.
             totals.size = float(double(totals.size) + double(row.length));
@@ -83,15 +88,7 @@ PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, flo
 
 float Recalculation::totalSeconds(const RowStore &rows, const RowSelection &selection, float effectiveRate)
 {
-    float seconds = 0.0f;
-    for (int position = 0; position < rows.size(); ++position) {
-        if (!selection.isSelected(position))
-            continue;
-        const RowFacts &row = rows.facts(rows.idAt(position));
-        if (row.state == RowState::Found)
-            seconds = seconds + LoadSeconds(row.length, effectiveRate);
-    }
-    return seconds;
+    return sums(rows, selection, effectiveRate).seconds;
 }
 
 std::array<float, kRateMax + 1> Recalculation::totalSecondsByProfile(const RowStore &rows,

@@ -29,9 +29,13 @@ public:
     static PassTotals run(RowStore &rows, const RowSelection &selection, float effectiveRate,
                           const std::function<void(int)> &progress = {});
 
-    // The selected rows' summed load time at one effective rate, from the
-    // facts of the last pass: the same sums, in the same order and
-    // precision, as a pass at that rate gives.
+    // The selected rows' sums at one effective rate, from the facts of the
+    // last pass: the same sums, in the same order and precision, as a pass
+    // at that rate gives (factsChanged stays false). After a sort they are
+    // the sums a pass in the new order gives.
+    static PassTotals sums(const RowStore &rows, const RowSelection &selection, float effectiveRate);
+
+    // The summed load time of sums().
     static float totalSeconds(const RowStore &rows, const RowSelection &selection, float effectiveRate);
 
     // totalSeconds at every connection profile (indexed 1 to 11, as

@@ -1,0 +1,259 @@
+#include "report/report.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "model/dropintake.h"
+#include "model/filelistmodel.h"
+#include "model/filesystem.h"
+#include "model/foldercollector.h"
+#include "model/format.h"
+#include "model/nativepath.h"
+#include "model/transferrates.h"
+#include "report/reportwriters.h"
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString quoted(std::string_view path)
+{
+    return QLatin1Char('\'') + DisplayPath(path) + QLatin1Char('\'');
+}
+
+// A path shortened from the front, so the progress line fits a terminal.
+QString shortened(std::string_view path)
+{
+    constexpr qsizetype kMost = 40;
+    const QString shown = DisplayPath(path);
+    return shown.size() <= kMost ? shown : QChar(0x2026) + shown.right(kMost - 1);
+}
+
+// A line on a terminal that tells how far a long run is: first shown once
+// the run has taken a moment, rewritten in place a few times a second, and
+// cleared before any message and at the end.
+class ProgressLine
+{
+public:
+    explicit ProgressLine(const ReportStreams &streams)
+        : m_streams(streams)
+        , m_last(Clock::now())
+    {}
+    ~ProgressLine() { clear(); }
+    ProgressLine(const ProgressLine &) = delete;
+    ProgressLine &operator=(const ProgressLine &) = delete;
+
+    bool due() const { return m_streams.errIsTerminal && Clock::now() - m_last >= kInterval; }
+    void show(const QString &line)
+    {
+        QString s = QLatin1Char('\r') + line;
+        if (line.size() < m_width)
+            s += QString(m_width - line.size(), QLatin1Char(' '));
+        m_width = line.size();
+        m_streams.err(s.toUtf8());
+        m_last = Clock::now();
+    }
+    void clear()
+    {
+        if (m_width == 0)
+            return;
+        m_streams.err((QLatin1Char('\r') + QString(m_width, QLatin1Char(' ')) + QLatin1Char('\r')).toUtf8());
+        m_width = 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kInterval{250};
+    const ReportStreams &m_streams;
+    Clock::time_point m_last;
+    qsizetype m_width = 0; // of the line shown, 0: none
+};
+
+} // namespace
+
+int WriteReport(const ReportOptions &options, const ReportStreams &streams)
+{
+    DefineStandardTransferRates();
+    ProgressLine progress(streams);
+    const auto message = [&](const QString &line) {
+        progress.clear();
+        streams.err((line + QLatin1Char('\n')).toUtf8());
+    };
+    const std::vector<QByteArray> &paths = options.paths;
+    const auto pathAt
+        = [&](size_t i) { return std::string_view(paths[i].constData(), size_t(paths[i].size())); };
+
+    // Which given paths exist; a given folder that turns out empty is
+    // checked for being readable after its walk.
+    std::vector<uint8_t> isFolder(paths.size(), 0);
+    int existing = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].contains('?'))
+            continue; // refused below, as a drop refuses it
+        const FileFacts facts = StatPath(pathAt(i));
+        isFolder[i] = facts.isFolder ? 1 : 0;
+        if (facts.found)
+            ++existing;
+    }
+
+    // Taken in exactly as a drop: the same walk, the same duplicate test,
+    // rows added at the top.
+    FileListModel model;
+    size_t entry = 0;
+    FolderCollector collector([&]() {
+        if (progress.due())
+            progress.show(text("Lese ") + shortened(pathAt(entry)) + text(": ")
+                          + QString::number(collector.FoundFiles.size() + collector.FoundFolders.size())
+                          + text(" Einträge"));
+    });
+    const auto walked = [&](size_t i) {
+        std::vector<FolderEntry> entries;
+        if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
+            && !ListFolder(pathAt(i), entries)) {
+            message(text("Der Ordner ") + quoted(pathAt(i)) + text(" kann nicht gelesen werden."));
+            --existing;
+        }
+    };
+    TakeInDroppedPaths(paths, collector,
+                       {.beginEntry =
+                            [&](int number) {
+                                if (number > 1)
+                                    walked(entry);
+                                entry = size_t(number - 1);
+                            },
+                        .refuse =
+                            [&](std::string_view path) {
+                                message(
+                                    text("Der Verzeichnisname '") + DisplayPath(path) + QStringLiteral("'\n")
+                                    + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
+                            },
+                        .add = [&](std::string_view path) { model.addRow(path); },
+                        .stop = {}});
+    if (!paths.empty())
+        walked(entry);
+    collector.release();
+
+    // As after a drop: sorted by name, then one pass. A sort by a figure
+    // needs the pass's facts and is made as a header click makes it; the
+    // window's totals are then summed in the new order.
+    model.setSorted(true);
+    // ServerAvailability exactly as the slider sets it (ApplyReglerValue).
+    const float availability = static_cast<float>(static_cast<double>(options.availability) / 100.0);
+    const float rate = EffectiveRate(options.profile, availability);
+    const int rowCount = model.rowCount();
+    PassTotals totals = model.recalculate(rate, [&](int percent) {
+        if (progress.due())
+            progress.show(text("Prüfe ") + QString::number(rowCount) + text(" Einträge: ")
+                          + QString::number(percent) + text(" %"));
+    });
+    if (options.sortColumn != ColName || options.reverse) {
+        model.sort(options.sortColumn, options.reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+        totals = model.totals();
+    }
+
+    ReportFigures figures;
+    figures.profile = options.profile;
+    figures.profileName = TransferRates.at(size_t(options.profile)).name;
+    figures.availability = options.availability;
+    figures.availabilityText = QString::number(options.availability) + QStringLiteral(" %");
+    figures.effectiveRate = rate;
+    figures.totals = totals;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const RowFacts &facts = model.facts(r);
+        if (facts.state == RowState::Found)
+            figures.bytes += facts.length;
+        else
+            message(text("Der Pfad ") + quoted(model.nativePath(r))
+                    + text(" wurde nicht gefunden oder ist nicht lesbar."));
+    }
+    if (options.allProfiles)
+        figures.secondsByProfile = model.totalSecondsByProfile(availability);
+    progress.clear();
+
+    {
+        ReportOutput out(streams.out);
+        if (options.allProfiles)
+            WriteProfiles(options.format, figures, out);
+        else
+            WriteRows(options.format, model, figures, out);
+    }
+
+    if (existing <= 0) {
+        message(text("Keiner der angegebenen Pfade existiert oder ist lesbar."));
+        return kReportUsageError;
+    }
+    // The whole seconds the total label shows decide.
+    if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
+        message(text("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
+                + text(" überschreitet das Zeitbudget ") + FormatDuration(double(*options.budgetSeconds))
+                + QLatin1Char('.'));
+        return kReportOverBudget;
+    }
+    return kReportOk;
+}
+
+int RunReport(const std::vector<QByteArray> &arguments, const ReportStreams &streams)
+{
+    const ParsedArguments parsed = ParseReportArguments(arguments);
+    switch (parsed.outcome) {
+    case ParsedArguments::Outcome::Help:
+    case ParsedArguments::Outcome::Version:
+        streams.out(parsed.text.toUtf8());
+        return kReportOk;
+    case ParsedArguments::Outcome::UsageError:
+        streams.err((parsed.text + QLatin1Char('\n')).toUtf8());
+        return kReportUsageError;
+    case ParsedArguments::Outcome::Run:
+        break;
+    }
+    return WriteReport(parsed.options, streams);
+}
+
+int RunReport(int argc, char **argv)
+{
+    // argv's bytes before the application object may touch them.
+    std::vector<QByteArray> arguments;
+#ifndef Q_OS_WIN
+    arguments.reserve(size_t(argc));
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+#endif
+    const QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    // Windows passes UTF-16; the model keeps it as UTF-8.
+    for (const QString &argument : QCoreApplication::arguments())
+        arguments.push_back(NativePath(argument));
+    _setmode(_fileno(stdout), _O_BINARY); // CSV brings its own CR LF
+    const bool errIsTerminal = _isatty(_fileno(stderr)) != 0;
+#else
+    const bool errIsTerminal = ::isatty(STDERR_FILENO) != 0;
+#endif
+
+    ReportStreams streams;
+    streams.out
+        = [](const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); };
+    streams.err = [](const QByteArray &bytes) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+    };
+    streams.errIsTerminal = errIsTerminal;
+    const int status = RunReport(arguments, streams);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        streams.err(text("Die Ausgabe konnte nicht geschrieben werden.\n").toUtf8());
+        return kReportUsageError;
+    }
+    return status;
+}

@@ -1,0 +1,249 @@
+#include "report/reportoptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include <algorithm>
+
+#include "model/droppedpaths.h"
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// German for the few texts QCommandLineParser writes itself; the program
+// ships no Qt translations.
+class ParserTexts : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        static const struct {
+            const char *english;
+            const char *german;
+        } texts[] = {
+            {"Options:", "Optionen:"},
+            {"Arguments:", "Argumente:"},
+            {"Missing value after '%1'.", "Nach '%1' fehlt der Wert."},
+            {"Unexpected value after '%1'.", "'%1' nimmt keinen Wert."},
+        };
+        if (qstrcmp(context, "QCommandLineParser") != 0)
+            return {};
+        for (const auto &t : texts) {
+            if (qstrcmp(sourceText, t.english) == 0)
+                return QString::fromUtf8(t.german);
+        }
+        return {};
+    }
+};
+
+// Installed while the arguments are parsed, where there is an application.
+class ParserTextsInstalled
+{
+public:
+    ParserTextsInstalled()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::installTranslator(&m_texts);
+    }
+    ~ParserTextsInstalled()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::removeTranslator(&m_texts);
+    }
+    ParserTextsInstalled(const ParserTextsInstalled &) = delete;
+    ParserTextsInstalled &operator=(const ParserTextsInstalled &) = delete;
+
+private:
+    ParserTexts m_texts;
+};
+
+std::optional<int> wholeNumber(const QString &value, int min, int max)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    if (!digits.match(value).hasMatch())
+        return std::nullopt;
+    const int n = value.toInt();
+    if (n < min || n > max)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<int> profileOf(const QString &value)
+{
+    if (const std::optional<int> n = wholeNumber(value, kRateMin, kRateMax))
+        return n;
+    DefineStandardTransferRates();
+    for (int p = kRateMin; p <= kRateMax; ++p) {
+        if (TransferRates.at(size_t(p)).name == value)
+            return p;
+    }
+    return std::nullopt;
+}
+
+ParsedArguments usageError(const QString &what)
+{
+    ParsedArguments result;
+    result.outcome = ParsedArguments::Outcome::UsageError;
+    result.text
+        = what + QLatin1Char('\n') + text("Eine Übersicht der Optionen zeigt: ladograf --report --help");
+    return result;
+}
+
+} // namespace
+
+std::optional<int64_t> ParseBudget(const QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,9}):([0-5][0-9]):([0-5][0-9])$"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong() * 3600 + m.captured(2).toLongLong() * 60 + m.captured(3).toLongLong();
+}
+
+ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
+{
+    const ParserTextsInstalled parserTexts;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        text("Ladograf – Ladezeiten der Dateien einer Webseite als Bericht, ohne Fenster.\n"
+             "Die Pfade werden wie beim Hineinziehen in die Liste durchlaufen."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  text("Zeigt diese Übersicht und beendet das Programm."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     text("Zeigt die Version und beendet das Programm."));
+    const QCommandLineOption report(QStringLiteral("report"),
+                                    text("Schreibt den Bericht auf die Standardausgabe (ohne Fenster)."));
+    const QCommandLineOption profile(QStringLiteral("profile"),
+                                     text("Die Transferrate: 1 bis 11 oder ihr Name, wie ihn das "
+                                          "Fenster zeigt, z. B. \"Modem 56 kBit\". Vorgabe: 4."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption availability(
+        QStringLiteral("availability"), text("Die Serververfügbarkeit in Prozent, 10 bis 100. Vorgabe: 90."),
+        QStringLiteral("P"));
+    const QCommandLineOption allProfiles(
+        QStringLiteral("all-profiles"),
+        text("Statt der Zeilen eine Zeile je Transferrate mit der Gesamtladezeit aller Zeilen."));
+    const QCommandLineOption sort(QStringLiteral("sort"),
+                                  text("Sortiert nach name, size, date oder time. Vorgabe: name."),
+                                  QStringLiteral("SCHLÜSSEL"));
+    const QCommandLineOption reverse(QStringLiteral("reverse"), text("Kehrt die Reihenfolge um."));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    text("Die Ausgabe: text, csv oder json. Vorgabe: text."),
+                                    QStringLiteral("FORM"));
+    const QCommandLineOption budget(
+        QStringLiteral("budget"),
+        text("Das Zeitbudget: Ist die Gesamtladezeit länger, endet das Programm mit Status 1."),
+        QStringLiteral("H:MM:SS"));
+    parser.addOptions(
+        {help, version, report, profile, availability, allProfiles, sort, reverse, format, budget});
+    parser.addPositionalArgument(QStringLiteral("PFAD"),
+                                 text("Dateien und Ordner, wie in die Liste gezogen."), text("PFAD …"));
+
+    // Latin-1 maps every byte to one character and back, so the paths
+    // leave the parser exactly as they came.
+    QStringList list;
+    list.reserve(qsizetype(arguments.size()));
+    for (const QByteArray &argument : arguments)
+        list.append(QString::fromLatin1(argument));
+    const auto valueOf = [&](const QCommandLineOption &option) {
+        return QString::fromUtf8(parser.value(option).toLatin1());
+    };
+
+    if (!parser.parse(list)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return usageError(parser.errorText());
+        const QString name = QString::fromUtf8(unknown.constFirst().toLatin1());
+        return usageError(text("Unbekannte Option: ")
+                          + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    }
+    ParsedArguments result;
+    if (parser.isSet(help)) {
+        result.outcome = ParsedArguments::Outcome::Help;
+        // The parser's first line names the program by its full path and
+        // knows nothing of --report.
+        const QString parserHelp = parser.helpText();
+        result.text = text("Aufruf: ladograf --report [Optionen] PFAD …")
+                      + parserHelp.mid(parserHelp.indexOf(QLatin1Char('\n')));
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.outcome = ParsedArguments::Outcome::Version;
+        result.text = QStringLiteral("Ladograf " LADOGRAF_VERSION_TEXT "\n");
+        return result;
+    }
+
+    ReportOptions &options = result.options;
+    if (parser.isSet(profile)) {
+        const std::optional<int> p = profileOf(valueOf(profile));
+        if (!p)
+            return usageError(text("Unbekannte Transferrate '") + valueOf(profile)
+                              + text("': erlaubt sind 1 bis 11 oder ein Name wie \"Modem 56 kBit\"."));
+        options.profile = *p;
+    }
+    if (parser.isSet(availability)) {
+        const std::optional<int> p = wholeNumber(valueOf(availability), kAvailabilityMin, kAvailabilityMax);
+        if (!p)
+            return usageError(
+                text("Die Serververfügbarkeit muss eine ganze Zahl von 10 bis 100 sein, nicht '")
+                + valueOf(availability) + QStringLiteral("'."));
+        options.availability = *p;
+    }
+    options.allProfiles = parser.isSet(allProfiles);
+    if (parser.isSet(sort)) {
+        static const struct {
+            const char *name;
+            int column;
+        } keys[] = {{"name", ColName}, {"size", ColSize}, {"date", ColDate}, {"time", ColTime}};
+        const QString key = valueOf(sort);
+        const auto found = std::find_if(std::begin(keys), std::end(keys),
+                                        [&](const auto &k) { return key == QLatin1String(k.name); });
+        if (found == std::end(keys))
+            return usageError(text("Unbekannte Sortierung '") + key
+                              + text("': erlaubt sind name, size, date und time."));
+        options.sortColumn = found->column;
+    }
+    options.reverse = parser.isSet(reverse);
+    if (parser.isSet(format)) {
+        const QString form = valueOf(format);
+        if (form == QLatin1String("text"))
+            options.format = ReportFormat::Text;
+        else if (form == QLatin1String("csv"))
+            options.format = ReportFormat::Csv;
+        else if (form == QLatin1String("json"))
+            options.format = ReportFormat::Json;
+        else
+            return usageError(text("Unbekannte Ausgabeform '") + form
+                              + text("': erlaubt sind text, csv und json."));
+    }
+    if (parser.isSet(budget)) {
+        options.budgetSeconds = ParseBudget(valueOf(budget));
+        if (!options.budgetSeconds)
+            return usageError(text("Das Zeitbudget '") + valueOf(budget)
+                              + text("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(text("Es fehlen die Pfade: Welche Dateien und Ordner soll der Bericht zeigen?"));
+    for (const QString &argument : positional) {
+        QByteArray path = argument.toLatin1();
+        if (path.isEmpty())
+            return usageError(text("Ein leerer Pfad ist kein Pfad."));
+        DropTrailingSeparators(path);
+        options.paths.push_back(std::move(path));
+    }
+    result.outcome = ParsedArguments::Outcome::Run;
+    return result;
+}

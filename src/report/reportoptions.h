@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/listcolumns.h"
+#include "model/transferrates.h"
+
+enum class ReportFormat { Text, Csv, Json };
+
+// What `ladograf --report` is asked for. The defaults are the sliders' at a
+// first start: the report never reads the window's settings.
+struct ReportOptions {
+    int profile = kRateDefault;               // 1..11, as TransferRates
+    int availability = kAvailabilityDefault;  // per cent, 10..100
+    bool allProfiles = false;                 // one line a profile instead of the rows
+    int sortColumn = ColName;                 // a visible column, as a header click names it
+    bool reverse = false;                     // descending
+    ReportFormat format = ReportFormat::Text; //
+    std::optional<int64_t> budgetSeconds;     // --budget
+    std::vector<QByteArray> paths;            // in the file system's spelling
+};
+
+struct ParsedArguments {
+    enum class Outcome { Run, Help, Version, UsageError };
+    Outcome outcome = Outcome::UsageError;
+    ReportOptions options;
+    QString text; // the help or version text, or what was wrong
+};
+
+// Parses the program's arguments (the first is the program itself) as
+// bytes: on POSIX systems argv exactly, so a path that is not UTF-8 arrives
+// as the file system spells it. Option values are read as UTF-8. A trailing
+// separator is dropped from each path, as from dropped paths.
+ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments);
+
+// "H:MM:SS" (hours any number of digits, minutes and seconds two digits
+// below 60) as seconds.
+std::optional<int64_t> ParseBudget(const QString &text);

@@ -1,0 +1,487 @@
+#include "report/reportwriters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUtf8StringView>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "model/filelistmodel.h"
+#include "model/format.h"
+#include "model/nativepath.h"
+#include "model/transferrates.h"
+
+namespace {
+
+constexpr qsizetype kFlushAt = qsizetype(1) << 16;
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+bool isAscii(std::string_view native)
+{
+    for (const char c : native) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The width a path takes in the text table: one column a UTF-16 unit of
+// the shown text, which is right for the Latin, Greek and Cyrillic names of
+// web sites and only approximate for wide or combining characters.
+qsizetype displayWidth(std::string_view native)
+{
+    return isAscii(native) ? qsizetype(native.size()) : DisplayPath(native).size();
+}
+
+char *twoDigits(char *p, int64_t v)
+{
+    *p++ = char('0' + v / 10 % 10);
+    *p++ = char('0' + v % 10);
+    return p;
+}
+
+// IsoLocalTime into `buffer` (kIsoSize bytes); returns its length.
+constexpr size_t kIsoSize = 40;
+size_t isoLocalTime(const RowFacts &facts, char *buffer)
+{
+    if (facts.state != RowState::Found)
+        return 0;
+    // The local fields are the date column's; their distance from the
+    // instant is the offset that applied then (summer time included).
+    const LocalDateTime t = FromDateKeyNumber(facts.dateKey);
+    const std::chrono::year_month_day day{std::chrono::year(t.year), std::chrono::month(unsigned(t.month)),
+                                          std::chrono::day(unsigned(t.day))};
+    if (!day.ok() || t.year < 0 || t.year > 9999)
+        return 0;
+    const int64_t local = int64_t(std::chrono::sys_days(day).time_since_epoch().count()) * 86400
+                          + int64_t(t.hour) * 3600 + int64_t(t.minute) * 60 + t.second;
+    const int64_t offset = local - facts.modified;
+    const int64_t magnitude = offset < 0 ? -offset : offset;
+    if (magnitude >= int64_t(100) * 3600)
+        return 0;
+    char *p = twoDigits(twoDigits(buffer, t.year / 100), t.year % 100);
+    *p++ = '-';
+    p = twoDigits(p, t.month);
+    *p++ = '-';
+    p = twoDigits(p, t.day);
+    *p++ = 'T';
+    p = twoDigits(p, t.hour);
+    *p++ = ':';
+    p = twoDigits(p, t.minute);
+    *p++ = ':';
+    p = twoDigits(p, t.second);
+    *p++ = offset < 0 ? '-' : '+';
+    p = twoDigits(p, magnitude / 3600);
+    *p++ = ':';
+    p = twoDigits(p, magnitude / 60 % 60);
+    if (magnitude % 60 != 0) { // zones before standard time had offsets to the second
+        *p++ = ':';
+        p = twoDigits(p, magnitude % 60);
+    }
+    return size_t(p - buffer);
+}
+
+// --- CSV lines, built in a std::string, whose appends are inline ------------
+
+bool needsQuotes(std::string_view utf8)
+{
+    for (const char c : utf8) {
+        if (c == kCsvSeparator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+void appendCsv(std::string &line, std::string_view utf8)
+{
+    if (!needsQuotes(utf8)) {
+        line += utf8;
+        return;
+    }
+    line += '"';
+    for (const char c : utf8) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+void appendCsv(std::string &line, const QString &text)
+{
+    // The figures' texts are plain ASCII: copied without a conversion.
+    const size_t start = line.size();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            line.resize(start);
+            const QByteArray utf8 = text.toUtf8();
+            appendCsv(line, std::string_view(utf8.constData(), size_t(utf8.size())));
+            return;
+        }
+        line += char(c.unicode());
+    }
+    if (needsQuotes(std::string_view(line).substr(start))) {
+        const std::string added = line.substr(start);
+        line.resize(start);
+        appendCsv(line, added);
+    }
+}
+
+void appendPathCsv(std::string &line, std::string_view native)
+{
+    if (isAscii(native))
+        appendCsv(line, native);
+    else
+        appendCsv(line, DisplayPath(native));
+}
+
+void appendNumber(std::string &line, int64_t value)
+{
+    char buffer[24];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    line.append(buffer, result.ptr);
+}
+
+void appendSeconds(std::string &line, float seconds)
+{
+    char buffer[64];
+    const std::to_chars_result result
+        = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
+    if (result.ec == std::errc())
+        line.append(buffer, result.ptr);
+}
+
+QString padRight(const QString &s, qsizetype width)
+{
+    return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' '));
+}
+
+QString padLeft(const QString &s, qsizetype width)
+{
+    return s.size() >= width ? s : QString(width - s.size(), QLatin1Char(' ')) + s;
+}
+
+bool isValidUtf8(std::string_view native)
+{
+    return QUtf8StringView(native.data(), qsizetype(native.size())).isValidUtf8();
+}
+
+// A JSON number that prints as ShortestDecimal and reads back as the same
+// float; the float's own double where the short text would not.
+double jsonSeconds(float seconds)
+{
+    const double shortText = ShortestDecimal(seconds).toDouble();
+    return static_cast<float>(shortText) == seconds ? shortText : double(seconds);
+}
+
+QByteArray compactJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject profileObject(const ReportFigures &figures)
+{
+    return QJsonObject{{QStringLiteral("index"), figures.profile},
+                       {QStringLiteral("name"), figures.profileName}};
+}
+
+QString settingsLine(const ReportFigures &figures)
+{
+    return text("Transferrate: ") + figures.profileName + text(", Serververfügbarkeit: ")
+           + figures.availabilityText + QLatin1Char('\n');
+}
+
+// --- the rows -------------------------------------------------------------------
+
+void writeTextRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
+{
+    const int n = model.rowCount();
+    std::array<qsizetype, kVisibleColumnCount> width{};
+    for (int c = 0; c < kVisibleColumnCount; ++c)
+        width[size_t(c)] = ColumnHeader(c).size();
+    for (int r = 0; r < n; ++r) {
+        width[ColName] = std::max(width[ColName], displayWidth(model.nativePath(r)));
+        for (int c = ColSize; c < kVisibleColumnCount; ++c)
+            width[size_t(c)] = std::max(width[size_t(c)], model.text(r, c).size());
+    }
+    // Columns as the window aligns them: names to the left, figures to the right.
+    const auto line = [&](const auto &cell) {
+        QString s;
+        for (int c = 0; c < kVisibleColumnCount; ++c) {
+            if (c > 0)
+                s += QLatin1String("  ");
+            const QString t = cell(c);
+            if (ColumnAlignment(c) & Qt::AlignRight)
+                s += padLeft(t, width[size_t(c)]);
+            else if (c == kVisibleColumnCount - 1)
+                s += t;
+            else
+                s += padRight(t, width[size_t(c)]);
+        }
+        s += QLatin1Char('\n');
+        out.append(s);
+    };
+
+    out.append(settingsLine(figures) + QLatin1Char('\n'));
+    line([](int c) { return ColumnHeader(c); });
+    for (int r = 0; r < n; ++r)
+        line([&](int c) { return model.text(r, c); });
+    out.append(QLatin1Char('\n') + TotalText(figures.totals.seconds, figures.totals.size) + QLatin1Char('\n')
+               + CountText(figures.totals.rows, figures.totals.selected) + QLatin1Char('\n'));
+}
+
+// Header, one line a row, and a last line with the totals whose Dateiname
+// is empty (no row's path is).
+void writeCsvRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
+{
+    const char sep = kCsvSeparator;
+    const QString header[]
+        = {ColumnHeader(ColName), ColumnHeader(ColSize), QStringLiteral("Bytes"),   ColumnHeader(ColDate),
+           text("Geändert"),      ColumnHeader(ColTime), QStringLiteral("Sekunden")};
+    std::string line = "\xEF\xBB\xBF"; // the byte order mark: spreadsheets then read UTF-8
+    for (const QString &name : header) {
+        if (&name != header)
+            line += sep;
+        appendCsv(line, name);
+    }
+    line += "\r\n";
+    out.append(line);
+
+    char iso[kIsoSize];
+    const int n = model.rowCount();
+    for (int r = 0; r < n; ++r) {
+        const RowFacts &facts = model.facts(r);
+        const bool found = facts.state == RowState::Found;
+        line.clear();
+        appendPathCsv(line, model.nativePath(r));
+        line += sep;
+        appendCsv(line, model.text(r, ColSize));
+        line += sep;
+        if (found)
+            appendNumber(line, facts.length);
+        line += sep;
+        appendCsv(line, model.text(r, ColDate));
+        line += sep;
+        line.append(iso, isoLocalTime(facts, iso));
+        line += sep;
+        appendCsv(line, model.text(r, ColTime));
+        line += sep;
+        if (found)
+            appendSeconds(line, LoadSeconds(facts.length, figures.effectiveRate));
+        line += "\r\n";
+        out.append(line);
+    }
+
+    const PassTotals &t = figures.totals;
+    line.clear();
+    line += sep;
+    appendCsv(line, FormatBytes(double(t.size), 1, 0));
+    line += sep;
+    appendNumber(line, figures.bytes);
+    line += sep;
+    appendCsv(line, CountText(t.rows, t.selected));
+    line += sep;
+    line += sep;
+    appendCsv(line, FormatDuration(double(t.seconds)));
+    line += sep;
+    appendSeconds(line, t.seconds);
+    line += "\r\n";
+    out.append(line);
+}
+
+QJsonObject jsonTotals(const ReportFigures &figures)
+{
+    const PassTotals &t = figures.totals;
+    return QJsonObject{
+        {QStringLiteral("count"), CountText(t.rows, t.selected)},
+        {QStringLiteral("total"), TotalText(t.seconds, t.size)},
+        {QStringLiteral("size"), FormatBytes(double(t.size), 1, 0)},
+        {QStringLiteral("bytes"), qint64(figures.bytes)},
+        {QStringLiteral("time"), FormatDuration(double(t.seconds))},
+        {QStringLiteral("seconds"), jsonSeconds(t.seconds)},
+        {QStringLiteral("rows"), t.rows},
+        {QStringLiteral("selected"), t.selected},
+    };
+}
+
+// One object a row, each on its own line, made by QJsonDocument; only the
+// frame around them is written here, so a long list is never held twice.
+void writeJsonRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
+{
+    out.append("{\n  \"profile\": " + compactJson(profileObject(figures))
+               + ",\n  \"availability\": " + QByteArray::number(figures.availability) + ",\n  \"rows\": [");
+    const int n = model.rowCount();
+    for (int r = 0; r < n; ++r) {
+        const RowFacts &facts = model.facts(r);
+        const bool found = facts.state == RowState::Found;
+        const std::string_view native = model.nativePath(r);
+        QJsonObject row{
+            {QStringLiteral("path"), model.text(r, ColName)},
+            {QStringLiteral("size"), model.text(r, ColSize)},
+            {QStringLiteral("bytes"), found ? QJsonValue(qint64(facts.length)) : QJsonValue()},
+            {QStringLiteral("date"), model.text(r, ColDate)},
+            {QStringLiteral("modified"), found ? QJsonValue(IsoLocalTime(facts)) : QJsonValue()},
+            {QStringLiteral("time"), model.text(r, ColTime)},
+            {QStringLiteral("seconds"),
+             found ? QJsonValue(jsonSeconds(LoadSeconds(facts.length, figures.effectiveRate)))
+                   : QJsonValue()},
+            {QStringLiteral("found"), found},
+        };
+        // A name that is not UTF-8 shows U+FFFD in "path"; its bytes as a
+        // file URL would carry them.
+        if (!isValidUtf8(native)) {
+            const QByteArray bytes(native.data(), qsizetype(native.size()));
+            row.insert(QStringLiteral("pathBytes"), QString::fromLatin1(bytes.toPercentEncoding("/")));
+        }
+        out.append((r == 0 ? "\n    " : ",\n    ") + compactJson(row));
+    }
+    out.append(QByteArray(n > 0 ? "\n  ],\n" : "],\n") + "  \"totals\": " + compactJson(jsonTotals(figures))
+               + "\n}\n");
+}
+
+// --- the profiles -------------------------------------------------------------------
+
+void writeTextProfiles(const ReportFigures &figures, ReportOutput &out)
+{
+    qsizetype nameWidth = text("Transferrate").size();
+    for (int p = kRateMin; p <= kRateMax; ++p)
+        nameWidth = std::max(nameWidth, TransferRates.at(size_t(p)).name.size());
+    const PassTotals &t = figures.totals;
+    QString s = text("Serververfügbarkeit: ") + figures.availabilityText + text("\n\n");
+    s += text("Nr.  ") + padRight(text("Transferrate"), nameWidth) + text("  Gesamtladezeit\n");
+    for (int p = kRateMin; p <= kRateMax; ++p) {
+        s += padLeft(QString::number(p), 3) + QLatin1String("  ")
+             + padRight(TransferRates.at(size_t(p)).name, nameWidth) + QLatin1String("  ")
+             + TotalText(figures.secondsByProfile[size_t(p)], t.size) + QLatin1Char('\n');
+    }
+    s += QLatin1Char('\n') + CountText(t.rows, t.selected) + QLatin1Char('\n');
+    out.append(s);
+}
+
+void writeCsvProfiles(const ReportFigures &figures, ReportOutput &out)
+{
+    const char sep = kCsvSeparator;
+    const PassTotals &t = figures.totals;
+    QByteArray s = "\xEF\xBB\xBF";
+    s += "Nr.";
+    s += sep;
+    s += CsvField(text("Transferrate")) + sep + CsvField(text("Serververfügbarkeit (%)")) + sep
+         + CsvField(text("Dauer h:mm:ss")) + sep + "Sekunden" + sep + CsvField(text("Größe")) + sep
+         + "Bytes\r\n";
+    for (int p = kRateMin; p <= kRateMax; ++p) {
+        const float seconds = figures.secondsByProfile[size_t(p)];
+        s += QByteArray::number(p) + sep + CsvField(TransferRates.at(size_t(p)).name) + sep
+             + QByteArray::number(figures.availability) + sep + CsvField(FormatDuration(double(seconds)))
+             + sep + ShortestDecimal(seconds) + sep + CsvField(FormatBytes(double(t.size), 1, 0)) + sep
+             + QByteArray::number(qint64(figures.bytes)) + "\r\n";
+    }
+    out.append(s);
+}
+
+void writeJsonProfiles(const ReportFigures &figures, ReportOutput &out)
+{
+    QJsonArray profiles;
+    for (int p = kRateMin; p <= kRateMax; ++p) {
+        const float seconds = figures.secondsByProfile[size_t(p)];
+        profiles.append(QJsonObject{
+            {QStringLiteral("index"), p},
+            {QStringLiteral("name"), TransferRates.at(size_t(p)).name},
+            {QStringLiteral("total"), TotalText(seconds, figures.totals.size)},
+            {QStringLiteral("time"), FormatDuration(double(seconds))},
+            {QStringLiteral("seconds"), jsonSeconds(seconds)},
+        });
+    }
+    const QJsonObject report{
+        {QStringLiteral("profile"), profileObject(figures)},
+        {QStringLiteral("availability"), figures.availability},
+        {QStringLiteral("profiles"), profiles},
+        {QStringLiteral("totals"), jsonTotals(figures)},
+    };
+    out.append(QJsonDocument(report).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+ReportOutput::ReportOutput(std::function<void(const QByteArray &)> sink)
+    : m_sink(std::move(sink))
+{}
+
+ReportOutput::~ReportOutput()
+{
+    flush();
+}
+
+void ReportOutput::append(std::string_view bytes)
+{
+    m_buffer.append(bytes.data(), qsizetype(bytes.size()));
+    if (m_buffer.size() >= kFlushAt)
+        flush();
+}
+
+void ReportOutput::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_sink)
+        m_sink(m_buffer);
+    m_buffer.clear();
+}
+
+void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
+               ReportOutput &out)
+{
+    switch (format) {
+    case ReportFormat::Text:
+        writeTextRows(model, figures, out);
+        break;
+    case ReportFormat::Csv:
+        writeCsvRows(model, figures, out);
+        break;
+    case ReportFormat::Json:
+        writeJsonRows(model, figures, out);
+        break;
+    }
+}
+
+void WriteProfiles(ReportFormat format, const ReportFigures &figures, ReportOutput &out)
+{
+    switch (format) {
+    case ReportFormat::Text:
+        writeTextProfiles(figures, out);
+        break;
+    case ReportFormat::Csv:
+        writeCsvProfiles(figures, out);
+        break;
+    case ReportFormat::Json:
+        writeJsonProfiles(figures, out);
+        break;
+    }
+}
+
+QString IsoLocalTime(const RowFacts &facts)
+{
+    char buffer[kIsoSize];
+    return QString::fromLatin1(buffer, qsizetype(isoLocalTime(facts, buffer)));
+}
+
+QByteArray ShortestDecimal(float value)
+{
+    std::string s;
+    appendSeconds(s, value);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QByteArray CsvField(const QString &field)
+{
+    std::string s;
+    appendCsv(s, field);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
