@@ -182,10 +182,13 @@ private Q_SLOTS:
             }
         });
         QVERIFY(menu);
-        QCOMPARE(entries, QStringList({"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O",
-                                       "&Einfügen|Ctrl+V", "Alle aus&wählen|Ctrl+A",
-                                       "&Keine Auswahl|Ctrl+Shift+A", "Auswahl &umkehren|Ctrl+I",
-                                       "Ausgewählte aus der Liste &entfernen|Del", "&Sortieren|"}));
+        QCOMPARE(
+            entries,
+            QStringList({"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O",
+                         "&Einfügen|Ctrl+V", "Alle aus&wählen|Ctrl+A", "&Keine Auswahl|Ctrl+Shift+A",
+                         "Auswahl &umkehren|Ctrl+I", "Ausgewählte aus der Liste &entfernen|Del",
+                         "Ausgewählte Zeilen &kopieren|Ctrl+C", "&Pfad kopieren|", "Im Datei&manager zeigen|",
+                         "Liste als &CSV speichern …|Ctrl+S", "&Sortieren|"}));
 
         // Selection entries act like their buttons (the pass included).
         openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Keine Auswahl"))->trigger(); });
@@ -212,6 +215,83 @@ private Q_SLOTS:
         QCOMPARE(f->rowPaths(), QStringList{paths[0]});
         for (const QString &p : paths)
             QVERIFY(QFile::exists(p));
+    }
+
+    void copyingTheSelectedRows()
+    {
+        const QString page = f->makeFile(QStringLiteral("k/seite.htm"), 100000,
+                                         QDateTime(QDate(2002, 3, 5), QTime(14, 7, 9)));
+        const QString odd
+            = f->makeFile(QStringLiteral("k/mit\ttab.css"), 10, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+        const QString other = f->makeFile(QStringLiteral("k/zzz.js"), 20);
+        f->dropPaths({page, odd, other});
+        f->model()->setSelected(f->rowOf(other), false);
+        f->liste()->setFocus();
+        QTest::keyClick(f->liste(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Dateiname\tGröße\tDatum\tDauer h:mm:ss\n"
+                                "\"%1\"\t10 Byte\t02.01.2020 03:04:05\t0:00:00\n"
+                                "%2\t97,7 KB\t05.03.2002 14:07:09\t0:00:21\n")
+                     .arg(odd, page));
+    }
+
+    void copyPathAndShowTheFolder()
+    {
+        const QString page = f->makeFile(QStringLiteral("p/unter/seite.htm"), 10);
+        const QString other = f->makeFile(QStringLiteral("p/b.txt"), 10);
+        f->dropPaths({page, other});
+        // From the keyboard the menu belongs to the current row.
+        f->liste()->setCurrentIndex(f->model()->index(f->rowOf(page), 0));
+        f->liste()->setFocus();
+        openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Pfad kopieren"))->trigger(); });
+        QCOMPARE(QGuiApplication::clipboard()->text(), page);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "handle");
+        openMenu([&](QMenu *m) { entry(m, QStringLiteral("Im Datei&manager zeigen"))->trigger(); });
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(page).path())});
+    }
+
+    void savingTheListAsCsv()
+    {
+        const QString page = f->makeFile(QStringLiteral("s/seite.htm"), 100000,
+                                         QDateTime(QDate(2002, 3, 5), QTime(14, 7, 9)));
+        const QString semicolon = f->makeFile(QStringLiteral("s/a;b.css"), 10);
+        f->dropPaths({page, semicolon});
+        const QString target = f->files.filePath(QStringLiteral("liste.csv"));
+        AnswerNextModal<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->selectFile(target);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::keyClick(f->form.get(), Qt::Key_S, Qt::ControlModifier);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(saved.readAll());
+        // The report's CSV: the shown texts, quoted where needed, and the window's totals.
+        QVERIFY(csv.contains(QStringLiteral("\"") + semicolon + QStringLiteral("\";10 Byte;10;")));
+        QVERIFY(csv.contains(
+            page + QStringLiteral(";97,7 KB;100000;05.03.2002 14:07:09;2002-03-05T14:07:09+01:00;0:00:21;")));
+        // The last line: the selected rows' totals, as the window's label and status give them.
+        QVERIFY(csv.endsWith(
+            QStringLiteral(";97,7 KB;100010;2 Dateien, davon 2 ausgewählt;;0:00:21;20.991209\r\n")));
+
+#ifdef Q_OS_LINUX
+        // A write that fails says so, and leaves no file: no one, root
+        // included, may create files in /proc.
+        const QString nowhere = QStringLiteral("/proc/ladograf-liste.csv");
+        reactivate();
+        AnswerNextModal<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->selectFile(nowhere);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        SeenMessageBox box;
+        AnswerNextMessageBox(&box, 10000);
+        QTest::keyClick(f->form.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(box.seen);
+        QVERIFY(
+            box.text.startsWith(QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + nowhere));
+        QVERIFY(!QFile::exists(nowhere));
+#endif
     }
 
     void deleteKeyRemovesTheSelectedRows()

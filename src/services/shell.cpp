@@ -45,6 +45,16 @@ void ShellOpen(const QString &target, int16_t showMode)
     QDesktopServices::openUrl(UrlForTarget(target));
 }
 
+void ShowFolder(const QByteArray &nativeFolder)
+{
+    // From the bytes, so a name that is not UTF-8 still names the folder.
+#ifdef Q_OS_WIN
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(nativeFolder)));
+#else
+    QDesktopServices::openUrl(QUrl::fromEncoded("file://" + nativeFolder.toPercentEncoding("/")));
+#endif
+}
+
 void OpenMakerSite()
 {
     ShellOpen(QString::fromLatin1(kMakerSite), kShowMaximized);

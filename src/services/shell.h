@@ -22,6 +22,8 @@ QUrl UrlForTarget(const QString &target);
 // ignore; failures are ignored.
 void ShellOpen(const QString &target, int16_t showMode);
 void OpenMakerSite();
+// Opens a folder (in the file system's spelling) in the file manager.
+void ShowFolder(const QByteArray &nativeFolder);
 void OpenMagazineSite();
 // The help file to open: `helpFile` when it exists, else "hilfe.htm", else
 // "index.htm" in the program's folder; empty when there is none.

@@ -30,6 +30,7 @@
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
+#include "ui/main/listexport.h"
 #include "ui/main/statuspanels.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
@@ -324,6 +325,14 @@ void Form1::createActions()
     // Removes rows from the list, never a file.
     m_actions.remove = make("Ausgewählte aus der Liste &entfernen", QKeySequence::Delete, m_ui.Liste,
                             [this]() { BtnClick(BtnDeleteSelected); });
+    m_actions.copyRows = make("Ausgewählte Zeilen &kopieren", QKeySequence::Copy, m_ui.Liste,
+                              [this]() { CopySelectedRows(); });
+    m_actions.copyPath
+        = make("&Pfad kopieren", QKeySequence(), m_ui.Liste, [this]() { CopyPath(m_menuRow); });
+    m_actions.showFolder = make("Im Datei&manager zeigen", QKeySequence(), m_ui.Liste,
+                                [this]() { ShowInFileManager(m_menuRow); });
+    m_actions.saveCsv = make("Liste als &CSV speichern …", QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                             [this]() { SaveListAsCsvFromDialog(); });
     const char *sortCaptions[] = {"nach &Dateiname", "nach &Größe", "nach D&atum", "nach Da&uer"};
     for (int column = kHeaderName; column <= kHeaderTime; ++column) {
         // The same rule as a click on that column's header.
@@ -349,6 +358,16 @@ void Form1::showListMenu(const QPoint &viewportPos)
     menu.addAction(m_actions.selectNone);
     menu.addAction(m_actions.invert);
     menu.addAction(m_actions.remove);
+    menu.addSeparator();
+    // The row under the pointer (or the current row, from the keyboard).
+    const QModelIndex under = m_ui.Liste->indexAt(viewportPos);
+    m_menuRow = under.isValid() ? under.row() : -1;
+    m_actions.copyPath->setEnabled(m_menuRow >= 0);
+    m_actions.showFolder->setEnabled(m_menuRow >= 0);
+    menu.addAction(m_actions.copyRows);
+    menu.addAction(m_actions.copyPath);
+    menu.addAction(m_actions.showFolder);
+    menu.addAction(m_actions.saveCsv);
     menu.addSeparator();
     QMenu *sorting = menu.addMenu(text("&Sortieren"));
     sorting->setObjectName(QStringLiteral("SortMenu"));
@@ -398,6 +417,45 @@ void Form1::PasteFromClipboard()
         return;
     }
     TakeInPaths(*paths);
+}
+
+void Form1::CopySelectedRows()
+{
+    m_model->flushAdded();
+    QGuiApplication::clipboard()->setText(SelectedRowsAsText(*m_model));
+}
+
+void Form1::CopyPath(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        QGuiApplication::clipboard()->setText(m_model->path(row));
+}
+
+void Form1::ShowInFileManager(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const std::string_view path = m_model->nativePath(row);
+    const size_t slash = path.rfind(NativeSeparator());
+    if (slash == std::string_view::npos)
+        return;
+    ShowFolder(QByteArray(path.data(), qsizetype(slash == 0 ? 1 : slash)));
+}
+
+void Form1::SaveListAsCsvFromDialog()
+{
+    // The dialog asks before it replaces a file.
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, text("Liste als CSV speichern"), text("Ladezeiten.csv"), text("CSV-Dateien (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    m_model->flushAdded();
+    QString whyNot;
+    if (!SaveListAsCsv(*m_model, m_ui.Regler[SliderRate]->value(), m_ui.Regler[SliderAvailability]->value(),
+                       fileName, &whyNot))
+        ShowProgramMessage(this, QMessageBox::Information,
+                           text("Die Liste konnte nicht gespeichert werden:\n") + fileName + QLatin1Char('\n')
+                               + whyNot);
 }
 
 // --- collecting files -----------------------------------------------------------------

@@ -51,6 +51,13 @@ public:
     void AddFolderFromDialog();
     void PasteFromClipboard();
 
+    // Ways out: the selected rows to the clipboard, one row's path, its
+    // folder in the file manager, and the whole list as CSV.
+    void CopySelectedRows();
+    void CopyPath(int row);
+    void ShowInFileManager(int row);
+    void SaveListAsCsvFromDialog();
+
     bool dropRunning() const { return m_dropRunning; }
     int32_t selectedCount() const { return SelectedCount; }
     int16_t lastSortColumn() const { return LastSortColumn; }
@@ -90,7 +97,9 @@ private:
     struct Actions {
         QAction *addFiles, *addFolder, *paste;
         QAction *selectAll, *selectNone, *invert, *remove;
+        QAction *copyRows, *copyPath, *showFolder, *saveCsv;
         std::array<QAction *, 4> sortBy; // by the four visible columns
         QAction *help;
     } m_actions{};
+    int m_menuRow = -1; // the row the context menu was opened on
 };

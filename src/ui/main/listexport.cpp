@@ -1,0 +1,74 @@
+#include "ui/main/listexport.h"
+
+#include <QSaveFile>
+
+#include "model/filelistmodel.h"
+#include "model/transferrates.h"
+#include "report/reportwriters.h"
+
+namespace {
+
+QString tabField(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('"')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString SelectedRowsAsText(const FileListModel &model)
+{
+    QString text;
+    auto line = [&](const std::function<QString(int column)> &field) {
+        for (int c = 0; c < kVisibleColumnCount; ++c) {
+            if (c > 0)
+                text += QLatin1Char('\t');
+            text += tabField(field(c));
+        }
+        text += QLatin1Char('\n');
+    };
+    line([](int column) { return ColumnHeader(column); });
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.isSelected(r))
+            line([&](int column) { return model.text(r, column); });
+    }
+    return text;
+}
+
+bool SaveListAsCsv(const FileListModel &model, int profile, int availability, const QString &fileName,
+                   QString *whyNot)
+{
+    // The figures as the window shows them now.
+    ReportFigures figures;
+    figures.profile = profile;
+    figures.profileName = TransferRates.at(size_t(profile)).name;
+    figures.availability = availability;
+    figures.availabilityText = QString::number(availability) + QStringLiteral(" %");
+    figures.effectiveRate = EffectiveRate();
+    figures.totals = model.totals();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const RowFacts &facts = model.facts(r);
+        if (facts.state == RowState::Found && model.isSelected(r))
+            figures.bytes += facts.length;
+    }
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *whyNot = QStringLiteral("Die Datei lässt sich dort nicht anlegen: Fehlt der Ordner, oder fehlen die "
+                                 "Schreibrechte?");
+        return false;
+    }
+    {
+        ReportOutput out([&file](const QByteArray &bytes) { file.write(bytes); });
+        WriteRows(ReportFormat::Csv, model, figures, out);
+    }
+    if (!file.commit()) {
+        *whyNot = QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten. Ist der Datenträger voll?");
+        return false;
+    }
+    return true;
+}

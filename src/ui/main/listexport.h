@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class FileListModel;
+
+// The list's rows outside the window.
+
+// The selected rows as tab-separated text for a spreadsheet: a header line
+// with the four visible columns, then each selected row's texts as the
+// list shows them. A field with a tab, a line break or a quote is quoted.
+QString SelectedRowsAsText(const FileListModel &model);
+
+// Writes every row, in the list's order, as the report's CSV with the
+// window's own figures: the sliders' profile and availability and the
+// totals of the selected rows. The file appears whole or not at all. On
+// failure `whyNot` gets a German reason.
+bool SaveListAsCsv(const FileListModel &model, int profile, int availability, const QString &fileName,
+                   QString *whyNot);
