@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers hold by construction: the model and the services include no
 # widget header, the model nothing from services or ui, the services nothing
-# from ui, and the About window nothing of the main window.
+# from ui, and the About and comparison windows nothing of the main window.
 #   check_layers.sh SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 set -u
 src=$1/src
@@ -34,7 +34,11 @@ while IFS=: read -r file header; do
     case "$header" in ui/main/*) fail "$file (About window) includes $header" ;; esac
 done < <(includes "$src"/ui/about/*)
 
+while IFS=: read -r file header; do
+    case "$header" in ui/main/*) fail "$file (comparison window) includes $header" ;; esac
+done < <(includes "$src"/ui/compare/*)
+
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
-echo "PASS: model, services and the About window keep to their layers"
+echo "PASS: model, services, the About and the comparison window keep to their layers"
