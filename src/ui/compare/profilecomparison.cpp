@@ -53,6 +53,9 @@ ProfileComparison *ProfileComparison::Show(const ProfileFigures &figures, const 
     QPointer<ProfileComparison> &window = theInstance();
     if (!window) {
         window = new ProfileComparison;
+        // The other window's icon is the program's; drawing it anew costs more
+        // than all the rest of the opening.
+        window->setWindowIcon(beside ? beside->windowIcon() : ProgramIcon());
         window->setFigures(figures);
         window->placeBeside(beside);
         window->show();
@@ -77,7 +80,6 @@ ProfileComparison::ProfileComparison()
     setObjectName(QStringLiteral("ProfileComparison"));
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads it, as the About window
     setWindowTitle(QStringLiteral("Profilvergleich"));
-    setWindowIcon(ProgramIcon());
 
     m_chart = new ProfileChart(this);
     m_chart->setObjectName(QStringLiteral("Chart"));
