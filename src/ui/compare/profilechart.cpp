@@ -52,7 +52,12 @@ ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *
     const QFontMetricsF bold(boldOf(font), device);
     ChartLayout l;
     l.pad = std::round(plain.height() * 0.6);
-    l.title = QRectF(area.left() + l.pad, area.top() + l.pad, area.width() - 2 * l.pad, bold.height());
+    // The title takes a second line rather than lose its end in a narrow window.
+    const qreal titleWidth = std::max<qreal>(0, area.width() - 2 * l.pad);
+    const qreal titleHeight
+        = bold.boundingRect(QRectF(0, 0, titleWidth, 1e6), Qt::TextWordWrap, figures.title()).height();
+    l.title = QRectF(area.left() + l.pad, area.top() + l.pad, titleWidth,
+                     std::clamp(titleHeight, bold.height(), bold.lineSpacing() + bold.height()));
 
     qreal namesWidth = 0, figuresWidth = 0;
     for (int p = kRateMin; p <= kRateMax; ++p) {
@@ -74,21 +79,20 @@ ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *
     return l;
 }
 
-// The spacing of the axis ticks in seconds: a step a clock reader knows,
-// as fine as leaves room for `maxTicks` labels up to `max`.
-qreal tickStep(qreal max, int maxTicks)
+// The spacing of the axis ticks in seconds: the finest step a clock reader
+// knows that is at least `least`.
+qreal tickStep(qreal least)
 {
     static const qreal steps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
                                   900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 432000};
-    maxTicks = std::max(1, maxTicks);
     for (qreal step : steps) {
-        if (max / step <= maxTicks)
+        if (step >= least)
             return step;
     }
     // Beyond five days: 1, 2 or 5 times a power of ten in days.
     for (qreal days = 10;; days *= 10) {
         for (qreal m : {1, 2, 5}) {
-            if (max / (m * days * 86400) <= maxTicks)
+            if (m * days * 86400 >= least)
                 return m * days * 86400;
         }
     }
@@ -190,14 +194,14 @@ void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const Chart
     const QFontMetricsF plain(plainFont, painter.device());
 
     painter.setFont(boldFont);
-    painter.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(boldFont, painter.device())
-                         .elidedText(m_figures.title(), Qt::ElideRight, l.title.width()));
+    painter.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_figures.title());
 
     // Grid lines and their times under the rows.
     painter.setFont(plainFont);
     const qreal labelWidth = plain.horizontalAdvance(FormatDuration(l.scaleMax)) + l.pad;
-    const qreal step = tickStep(l.scaleMax, int((l.barRight - l.barLeft) / labelWidth));
+    // Ticks far enough apart for their labels.
+    const qreal step = tickStep(l.barRight > l.barLeft ? l.scaleMax * labelWidth / (l.barRight - l.barLeft)
+                                                       : l.scaleMax + 1);
     const qreal labelTop = l.rowsBottom() + l.pad / 2;
     for (qreal t = 0; t <= l.scaleMax; t += step) {
         const qreal x = l.xOf(t);
@@ -317,7 +321,7 @@ void ProfileChart::focusOutEvent(QFocusEvent *event)
 QSize ProfileChart::sizeHint() const
 {
     const int h = fontMetrics().height();
-    return {h * 46, h * 24};
+    return {h * 38, h * 24};
 }
 
 QSize ProfileChart::minimumSizeHint() const
