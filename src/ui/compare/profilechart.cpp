@@ -203,14 +203,16 @@ void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const Chart
     const qreal step = tickStep(l.barRight > l.barLeft ? l.scaleMax * labelWidth / (l.barRight - l.barLeft)
                                                        : l.scaleMax + 1);
     const qreal labelTop = l.rowsBottom() + l.pad / 2;
-    for (qreal t = 0; t <= l.scaleMax; t += step) {
+    const int ticks = int(l.scaleMax / step);
+    for (int k = 0; k <= ticks; ++k) {
+        const qreal t = k * step;
         const qreal x = l.xOf(t);
         painter.setPen(QPen(colours.grid, 1));
         painter.drawLine(QPointF(x, l.rowsTop), QPointF(x, labelTop));
         painter.setPen(colours.text);
         const QString label = FormatDuration(t);
         const qreal w = plain.horizontalAdvance(label);
-        const qreal labelLeft = std::clamp(x - w / 2, area.left(), area.right() - w);
+        const qreal labelLeft = std::max(area.left(), std::min(x - w / 2, area.right() - w));
         painter.drawText(QRectF(labelLeft, labelTop, w, plain.height()), Qt::AlignCenter, label);
     }
 
