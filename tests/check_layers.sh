@@ -2,7 +2,8 @@
 # The layers hold by construction: the model, the services and the report
 # include no widget header, the model nothing from services or ui, the
 # services nothing from ui, the report only model and services headers of
-# the program's own, and the About window nothing of the main window.
+# the program's own, and the About and comparison windows nothing of the
+# main window.
 #   check_layers.sh SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 set -u
 src=$1/src
@@ -42,7 +43,11 @@ while IFS=: read -r file header; do
     case "$header" in ui/main/*) fail "$file (About window) includes $header" ;; esac
 done < <(includes "$src"/ui/about/*)
 
+while IFS=: read -r file header; do
+    case "$header" in ui/main/*) fail "$file (comparison window) includes $header" ;; esac
+done < <(includes "$src"/ui/compare/*)
+
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
-echo "PASS: model, services, report and the About window keep to their layers"
+echo "PASS: model, services, report, the About and the comparison window keep to their layers"

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cstdlib>
 
 #include "services/settings.h"
 
@@ -18,6 +22,23 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Every test program keeps what Qt itself stores per user (the file
+// dialogs' last folders, for one) in a folder of its own, made before the
+// application object and removed at the end, never in the user's.
+class TemporaryConfigHome
+{
+public:
+    TemporaryConfigHome()
+    {
+        m_dir.setAutoRemove(true);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+    }
+
+private:
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/ladograf-test-config-XXXXXX")};
+};
+inline const TemporaryConfigHome temporaryConfigHome;
 
 // Catches what the program hands to the desktop (QDesktopServices::setUrlHandler).
 class UrlCatcher : public QObject

@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <numeric>
+#include <bit>
+#include <random>
 
 #include "model/filelistmodel.h"
 #include "model/format.h"
@@ -159,6 +161,50 @@ private Q_SLOTS:
         QVERIFY(!largeFirst.factsChanged);
         model.setSelected(0, false);
         QCOMPARE(model.totals().selected, 100);
+    }
+
+    void sumsAtAllProfilesMatchEachAlone_data()
+    {
+        QTest::addColumn<float>("availability");
+        for (int percent : {10, 37, 90, 100})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(percent))) << float(percent / 100.0);
+    }
+    void sumsAtAllProfilesMatchEachAlone()
+    {
+        // Many rows of sizes from a byte to gigabytes, some missing, some not
+        // measured, a third unselected, in a shuffled list order: any change
+        // of order or precision in the sums shows in the last bits.
+        QFETCH(float, availability);
+        DefineStandardTransferRates();
+        RowStore rows(PathIdentity::Exact);
+        RowSelection selection;
+        std::mt19937_64 random(20261213);
+        const int count = 50000;
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(rows.addAtTop("/t/" + std::to_string(i)));
+            selection.insertTop(random() % 3 != 0);
+            RowFacts &facts = rows.facts(uint32_t(i));
+            const uint64_t pick = random();
+            facts.length = int64_t(pick % 4 == 0 ? pick % 5000000000 : pick % 200000);
+            facts.state = pick % 50 == 0   ? RowState::Missing
+                          : pick % 77 == 0 ? RowState::Unmeasured
+                                           : RowState::Found;
+        }
+        std::vector<uint32_t> order(count);
+        for (int i = 0; i < count; ++i)
+            order[size_t(i)] = uint32_t(i);
+        std::shuffle(order.begin(), order.end(), random);
+        rows.reorder(order);
+        selection.reorder(order);
+
+        const std::array<float, kRateMax + 1> totals
+            = Recalculation::totalSecondsByProfile(rows, selection, availability);
+        for (int p = kRateMin; p <= kRateMax; ++p) {
+            const float one = Recalculation::totalSeconds(rows, selection, EffectiveRate(p, availability));
+            QVERIFY(one > 0.0f);
+            QCOMPARE(std::bit_cast<uint32_t>(totals[size_t(p)]), std::bit_cast<uint32_t>(one));
+        }
+        QCOMPARE(totals[0], 0.0f);
     }
 
     void theRateChangesTimesNotSizes()

@@ -188,7 +188,7 @@ private Q_SLOTS:
                          "&Einfügen|Ctrl+V", "Alle aus&wählen|Ctrl+A", "&Keine Auswahl|Ctrl+Shift+A",
                          "Auswahl &umkehren|Ctrl+I", "Ausgewählte aus der Liste &entfernen|Del",
                          "Ausgewählte Zeilen &kopieren|Ctrl+C", "&Pfad kopieren|", "Im Datei&manager zeigen|",
-                         "Liste als &CSV speichern …|Ctrl+S", "&Sortieren|"}));
+                         "Liste als &CSV speichern …|Ctrl+S", "&Profilvergleich|Ctrl+P", "&Sortieren|"}));
 
         // Selection entries act like their buttons (the pass included).
         openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Keine Auswahl"))->trigger(); });
@@ -288,8 +288,9 @@ private Q_SLOTS:
         AnswerNextMessageBox(&box, 10000);
         QTest::keyClick(f->form.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(box.seen);
-        QVERIFY(
-            box.text.startsWith(QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + nowhere));
+        QVERIFY2(
+            box.text.startsWith(QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + nowhere),
+            qPrintable(box.text));
         QVERIFY(!QFile::exists(nowhere));
 #endif
     }

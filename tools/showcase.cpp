@@ -1,7 +1,8 @@
 // Starts the main window with the given files and folders already dropped on
 // its list, for screenshots of the program in use:
-//   xvfb-run -a build/tools/ladograf_showcase [--info] [--tips] FILE_OR_FOLDER...
-// --info also opens the About window, --tips switches the tool tips on.
+//   xvfb-run -a build/tools/ladograf_showcase [--info] [--tips] [--compare] FILE_OR_FOLDER...
+// --info also opens the About window, --tips switches the tool tips on,
+// --compare opens the comparison of the profiles once the files are listed.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,6 +24,8 @@ int main(int argc, char *argv[])
     for (const QString &arg : app.arguments().mid(1)) {
         if (arg == QLatin1String("--info"))
             QTimer::singleShot(400, &form, [&form]() { form.BtnClick(BtnInfo); });
+        else if (arg == QLatin1String("--compare"))
+            QObject::connect(&form, &Form1::dropFinished, &form, &Form1::ShowProfileComparison);
         else if (arg == QLatin1String("--tips"))
             form.findChild<QCheckBox *>(QStringLiteral("ToolTipCheck"))->click();
         else

@@ -95,8 +95,31 @@ std::array<float, kRateMax + 1> Recalculation::totalSecondsByProfile(const RowSt
                                                                      const RowSelection &selection,
                                                                      float availability)
 {
+    // One walk over the rows for all eleven sums: each is still added up in
+    // list order in single precision, so each is bit for bit totalSeconds at
+    // its profile, but the rows are read once instead of eleven times. The
+    // divisions dominate; a twelfth, unused lane lets the compiler do them
+    // two at a time.
+    constexpr size_t kProfiles = kRateMax - kRateMin + 1;
+    constexpr size_t kLanes = 12;
+    static_assert(kLanes >= kProfiles && kLanes % 4 == 0);
+    std::array<double, kLanes> rates{};
+    rates.fill(1.0);
+    for (size_t i = 0; i < kProfiles; ++i)
+        rates[i] = double(EffectiveRate(int(i) + kRateMin, availability));
+    std::array<float, kLanes> sums{};
+    for (int position = 0; position < rows.size(); ++position) {
+        if (!selection.isSelected(position))
+            continue;
+        const RowFacts &row = rows.facts(rows.idAt(position));
+        if (row.state != RowState::Found)
+            continue;
+        // LoadSeconds at each rate: the quotient in double, kept as float.
+        const double length = double(row.length);
+        for (size_t i = 0; i < kLanes; ++i)
+            sums[i] = sums[i] + float(length / rates[i]);
+    }
     std::array<float, kRateMax + 1> totals{};
-    for (int profile = kRateMin; profile <= kRateMax; ++profile)
-        totals[size_t(profile)] = totalSeconds(rows, selection, EffectiveRate(profile, availability));
+    std::copy_n(sums.begin(), kProfiles, totals.begin() + kRateMin);
     return totals;
 }

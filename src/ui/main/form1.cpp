@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -29,6 +30,7 @@
 #include "services/shell.h"
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
+#include "ui/compare/profilecomparison.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listexport.h"
 #include "ui/main/statuspanels.h"
@@ -91,6 +93,17 @@ Form1::Form1(QWidget *parent)
     connect(m_ui.Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
     connect(m_ui.Image2, &ClickablePicture::clicked, this, []() { OpenMagazineSite(); });
 
+    // The comparison opens from the total time's box and by Ctrl+P.
+    for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), static_cast<QWidget *>(m_ui.Picture1eeeeeee),
+                         static_cast<QWidget *>(m_ui.GesamtzeitLabel)})
+        box->installEventFilter(this);
+    m_comparisonAction = new QAction(QStringLiteral("&Profilvergleich"), this);
+    m_comparisonAction->setObjectName(QStringLiteral("ProfileComparisonAction"));
+    m_comparisonAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_comparisonAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_comparisonAction, &QAction::triggered, this, &Form1::ShowProfileComparison);
+    addAction(m_comparisonAction);
+
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this]() { Form_QueryUnload(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {
         if (!m_positionSaved)
@@ -146,7 +159,21 @@ void Form1::closeEvent(QCloseEvent *event)
     Form_QueryUnload();
     m_closing = true; // a drop waiting at a yield stops there
     m_collector.stop();
+    // The comparison shows this window's list; it goes with it.
+    if (m_comparison)
+        m_comparison->close();
     event->accept();
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the boxes of the total time are watched.
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        ShowProfileComparison();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- sliders, buttons, hints ----------------------------------------------------------
@@ -161,6 +188,8 @@ void Form1::ServeRegler(int16_t index)
     m_model->flushAdded();
     if (m_model->rowCount() > 0)
         ChkSituation();
+    else
+        Q_EMIT figuresChanged();
 }
 
 void Form1::BtnClick(int index)
@@ -260,6 +289,33 @@ void Form1::ChkSituation()
     m_ui.GesamtzeitLabel->setText(TotalText(totals.seconds, totals.size));
     unsetCursor();
     m_ui.Progress->setValue(0);
+    Q_EMIT figuresChanged();
+}
+
+// --- the comparison of the profiles -------------------------------------------------
+
+ProfileFigures Form1::profileFigures() const
+{
+    ProfileFigures figures;
+    for (int profile = kRateMin; profile <= kRateMax; ++profile)
+        figures.names[size_t(profile)] = TransferRates[size_t(profile)].name;
+    figures.seconds = m_model->totalSecondsByProfile(ServerAvailability);
+    figures.current = m_ui.Regler[SliderRate]->value();
+    figures.availabilityPercent = m_ui.Regler[SliderAvailability]->value();
+    figures.selected = SelectedCount;
+    return figures;
+}
+
+void Form1::ShowProfileComparison()
+{
+    ProfileComparison *window = ProfileComparison::Show(profileFigures(), this);
+    if (m_comparison == window)
+        return;
+    m_comparison = window;
+    // Every pass refreshes it while it is open; it goes away on closing.
+    connect(this, &Form1::figuresChanged, window, [this, window]() { window->setFigures(profileFigures()); });
+    connect(window, &ProfileComparison::profileChosen, this,
+            [this](int profile) { m_ui.Regler[SliderRate]->setValue(profile); });
 }
 
 // --- selection, deletion, sorting --------------------------------------------------
@@ -368,6 +424,7 @@ void Form1::showListMenu(const QPoint &viewportPos)
     menu.addAction(m_actions.copyPath);
     menu.addAction(m_actions.showFolder);
     menu.addAction(m_actions.saveCsv);
+    menu.addAction(m_comparisonAction);
     menu.addSeparator();
     QMenu *sorting = menu.addMenu(text("&Sortieren"));
     sorting->setObjectName(QStringLiteral("SortMenu"));

@@ -2,16 +2,19 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "model/foldercollector.h"
+#include "ui/compare/profilefigures.h"
 #include "ui/main/form1layout.h"
 #include "ui/main/hintpanel.h"
 
 class FileListModel;
+class ProfileComparison;
 class QAction;
 class QMimeData;
 
@@ -42,6 +45,14 @@ public:
     void ListeOLEDragDrop(const QMimeData *data);
     void WalkFolder(std::string_view path, bool first);
     void AddToList(std::string_view path);
+    // Opens the comparison of the selection's total time at every profile
+    // ("Profilvergleich"), or brings it to the front. A double click on the
+    // total time opens it too.
+    void ShowProfileComparison();
+    // The same as an action with its shortcut (Ctrl+P), for menus.
+    QAction *profileComparisonAction() const { return m_comparisonAction; }
+    // What the comparison shows now.
+    ProfileFigures profileFigures() const;
 
     // Other ways in, each taken in exactly like a drop of the same paths:
     // paths from the command line (after start-up), the file dialogs, and
@@ -67,9 +78,13 @@ public:
 Q_SIGNALS:
     // A drop has been taken in (or ended by closing the window).
     void dropFinished();
+    // The total time at some profile may have changed: after every pass,
+    // and after a slider move that ran none (an empty list).
+    void figuresChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -83,6 +98,8 @@ private:
     Form1Controls m_ui;
     HintPanel m_hints;
     FolderCollector m_collector;
+    QAction *m_comparisonAction = nullptr;
+    QPointer<ProfileComparison> m_comparison; // the one this window feeds
 
     int32_t SelectedCount = 0;
     int16_t LastSortColumn = 0;

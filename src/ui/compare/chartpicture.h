@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class ProfileChart;
+
+// The chart as a picture, black on white, at its size on screen: an image
+// (in the screen's pixels, so it is as sharp as the window), a PNG file's
+// bytes, or an SVG file's bytes with its texts kept as text.
+QImage ChartImage(const ProfileChart &chart);
+QByteArray ChartPng(const ProfileChart &chart);
+QByteArray ChartSvg(const ProfileChart &chart);
+
+// Writes `bytes` to `path` whole or not at all: they go to a temporary file
+// beside it that replaces the file only once everything is written.
+bool WriteWholeFile(const QString &path, const QByteArray &bytes);

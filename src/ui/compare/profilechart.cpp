@@ -1,0 +1,333 @@
+#include "ui/compare/profilechart.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+
+#include "model/format.h"
+
+namespace {
+
+// Where everything goes, from the area and the font: computed for every
+// paint and every click, which costs eleven text widths.
+struct ChartLayout {
+    qreal pad = 0;
+    QRectF title;
+    qreal left = 0, right = 0;       // the rows, from the names to the figures
+    qreal barLeft = 0, barRight = 0; // zero and the longest time
+    qreal rowsTop = 0, rowHeight = 0;
+    qreal scaleMax = 0;   // seconds at barRight
+    qreal minimumBar = 0; // the least a bar of more than no time is drawn
+
+    qreal rowsBottom() const { return rowsTop + rowHeight * (kRateMax - kRateMin + 1); }
+    QRectF row(int profile) const
+    {
+        return QRectF(left, rowsTop + (profile - kRateMin) * rowHeight, right - left, rowHeight);
+    }
+    qreal xOf(qreal seconds) const
+    {
+        return scaleMax > 0 ? barLeft + seconds / scaleMax * (barRight - barLeft) : barLeft;
+    }
+    qreal barWidth(float seconds) const
+    {
+        if (!(seconds > 0.0f))
+            return 0;
+        return std::max(minimumBar, xOf(qreal(seconds)) - barLeft);
+    }
+};
+
+QFont boldOf(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *device,
+                     const ProfileFigures &figures)
+{
+    const QFontMetricsF plain(font, device);
+    const QFontMetricsF bold(boldOf(font), device);
+    ChartLayout l;
+    l.pad = std::round(plain.height() * 0.6);
+    // The title takes a second line rather than lose its end in a narrow window.
+    const qreal titleWidth = std::max<qreal>(0, area.width() - 2 * l.pad);
+    const qreal titleHeight
+        = bold.boundingRect(QRectF(0, 0, titleWidth, 1e6), Qt::TextWordWrap, figures.title()).height();
+    l.title = QRectF(area.left() + l.pad, area.top() + l.pad, titleWidth,
+                     std::clamp(titleHeight, bold.height(), bold.lineSpacing() + bold.height()));
+
+    qreal namesWidth = 0, figuresWidth = 0;
+    for (int p = kRateMin; p <= kRateMax; ++p) {
+        namesWidth = std::max(namesWidth, bold.horizontalAdvance(figures.names[size_t(p)]));
+        figuresWidth = std::max(figuresWidth, bold.horizontalAdvance(figures.timeText(p)));
+        l.scaleMax = std::max(l.scaleMax, qreal(figures.seconds[size_t(p)]));
+    }
+    l.left = area.left() + l.pad;
+    l.right = area.right() - l.pad;
+    l.barLeft = l.left + namesWidth + l.pad;
+    l.barRight = std::max(l.barLeft, l.right - figuresWidth - l.pad / 2);
+
+    // Below the rows: a tick and the axis labels.
+    const qreal axisHeight = l.pad / 2 + plain.height();
+    l.rowsTop = l.title.bottom() + l.pad;
+    const qreal rowsHeight = std::max<qreal>(0, area.bottom() - l.pad - axisHeight - l.rowsTop);
+    l.rowHeight = rowsHeight / (kRateMax - kRateMin + 1);
+    l.minimumBar = std::max<qreal>(2, std::round(plain.height() * 0.15));
+    return l;
+}
+
+// The spacing of the axis ticks in seconds: the finest step a clock reader
+// knows that is at least `least`.
+qreal tickStep(qreal least)
+{
+    static const qreal steps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
+                                  900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 432000};
+    for (qreal step : steps) {
+        if (step >= least)
+            return step;
+    }
+    // Beyond five days: 1, 2 or 5 times a power of ten in days.
+    for (qreal days = 10;; days *= 10) {
+        for (qreal m : {1, 2, 5}) {
+            if (m * days * 86400 >= least)
+                return m * days * 86400;
+        }
+    }
+}
+
+QColor mixed(const QColor &a, const QColor &b, qreal share)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share),
+                            float(a.greenF() * (1 - share) + b.greenF() * share),
+                            float(a.blueF() * (1 - share) + b.blueF() * share));
+}
+
+} // namespace
+
+ChartColours ChartColours::onScreen(const QPalette &palette)
+{
+    ChartColours c = inPicture();
+    c.background = palette.color(QPalette::Base);
+    c.text = palette.color(QPalette::Text);
+    c.grid = mixed(c.background, c.text, 0.18);
+    return c;
+}
+
+ChartColours ChartColours::inPicture()
+{
+    // Blue and orange tell apart for every kind of colour vision.
+    return {.background = Qt::white,
+            .text = Qt::black,
+            .grid = QColor(0xd6, 0xd6, 0xd6),
+            .bar = QColor(0x7f, 0x9f, 0xc6),
+            .currentBar = QColor(0xe0, 0x6c, 0x00)};
+}
+
+ProfileChart::ProfileChart(QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true); // the hand shows over the bars
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ProfileChart::setFigures(const ProfileFigures &figures)
+{
+    const bool profileMoved = figures.current != m_figures.current;
+    m_figures = figures;
+    // The keyboard's bar goes where the slider went.
+    highlight(profileMoved ? figures.current : m_highlighted);
+}
+
+void ProfileChart::highlight(int profile)
+{
+    m_highlighted = std::clamp(profile, kRateMin, kRateMax);
+    // What a screen reader says for the chart: the bar the keys are on.
+    const QString said = m_figures.hasSelection()
+                             ? m_figures.names[size_t(m_highlighted)] + QStringLiteral(": ")
+                                   + m_figures.timeText(m_highlighted)
+                             : NoSelectionText();
+    if (accessibleDescription() != said)
+        setAccessibleDescription(said);
+    update();
+}
+
+int ProfileChart::profileAt(const QPointF &point) const
+{
+    if (!m_figures.hasSelection())
+        return 0;
+    const ChartLayout l = layoutOf(QRectF(rect()), font(), this, m_figures);
+    for (int p = kRateMin; p <= kRateMax; ++p) {
+        if (l.row(p).contains(point))
+            return p;
+    }
+    return 0;
+}
+
+void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const ChartColours &colours) const
+{
+    paintChart(painter, area, colours, 0);
+}
+
+void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const ChartColours &colours,
+                              int focused) const
+{
+    painter.save();
+    painter.fillRect(area, colours.background);
+    const QFont plainFont = font();
+    const QFont boldFont = boldOf(plainFont);
+    painter.setFont(plainFont);
+    painter.setPen(colours.text);
+
+    if (!m_figures.hasSelection()) {
+        const qreal pad = QFontMetricsF(plainFont, painter.device()).height();
+        painter.drawText(area.adjusted(pad, pad, -pad, -pad), Qt::AlignCenter | Qt::TextWordWrap,
+                         NoSelectionText());
+        painter.restore();
+        return;
+    }
+
+    const ChartLayout l = layoutOf(area, plainFont, painter.device(), m_figures);
+    const QFontMetricsF plain(plainFont, painter.device());
+
+    painter.setFont(boldFont);
+    painter.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_figures.title());
+
+    // Grid lines and their times under the rows.
+    painter.setFont(plainFont);
+    const qreal labelWidth = plain.horizontalAdvance(FormatDuration(l.scaleMax)) + l.pad;
+    // Ticks far enough apart for their labels.
+    const qreal step = tickStep(l.barRight > l.barLeft ? l.scaleMax * labelWidth / (l.barRight - l.barLeft)
+                                                       : l.scaleMax + 1);
+    const qreal labelTop = l.rowsBottom() + l.pad / 2;
+    const int ticks = int(l.scaleMax / step);
+    for (int k = 0; k <= ticks; ++k) {
+        const qreal t = k * step;
+        const qreal x = l.xOf(t);
+        painter.setPen(QPen(colours.grid, 1));
+        painter.drawLine(QPointF(x, l.rowsTop), QPointF(x, labelTop));
+        painter.setPen(colours.text);
+        const QString label = FormatDuration(t);
+        const qreal w = plain.horizontalAdvance(label);
+        const qreal labelLeft = std::max(area.left(), std::min(x - w / 2, area.right() - w));
+        painter.drawText(QRectF(labelLeft, labelTop, w, plain.height()), Qt::AlignCenter, label);
+    }
+
+    for (int p = kRateMin; p <= kRateMax; ++p) {
+        const bool current = p == m_figures.current;
+        const QRectF row = l.row(p);
+        if (current) {
+            QColor band = colours.currentBar;
+            band.setAlphaF(0.12f);
+            painter.fillRect(row, band);
+        }
+        painter.setFont(current ? boldFont : plainFont);
+        painter.setPen(colours.text);
+        painter.drawText(QRectF(l.left, row.top(), l.barLeft - l.pad - l.left, row.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, m_figures.names[size_t(p)]);
+        const qreal width = l.barWidth(m_figures.seconds[size_t(p)]);
+        const qreal thickness = row.height() * 0.62;
+        painter.fillRect(QRectF(l.barLeft, row.center().y() - thickness / 2, width, thickness),
+                         current ? colours.currentBar : colours.bar);
+        painter.drawText(
+            QRectF(QPointF(l.barLeft + width + l.pad / 2, row.top()), QPointF(area.right(), row.bottom())),
+            Qt::AlignLeft | Qt::AlignVCenter, m_figures.timeText(p));
+        if (p == focused) {
+            QPen dotted(colours.text, 1, Qt::DotLine);
+            painter.setPen(dotted);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(row.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+    // The zero line over the bars' starts.
+    painter.setPen(QPen(colours.text, 1));
+    painter.drawLine(QPointF(l.barLeft, l.rowsTop), QPointF(l.barLeft, l.rowsBottom()));
+    painter.restore();
+}
+
+void ProfileChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    paintChart(painter, QRectF(rect()), ChartColours::onScreen(palette()), hasFocus() ? m_highlighted : 0);
+}
+
+void ProfileChart::mousePressEvent(QMouseEvent *event)
+{
+    const int profile = event->button() == Qt::LeftButton ? profileAt(event->position()) : 0;
+    if (profile == 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    highlight(profile);
+    Q_EMIT profileChosen(profile);
+}
+
+void ProfileChart::mouseMoveEvent(QMouseEvent *event)
+{
+    if (profileAt(event->position()) != 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}
+
+void ProfileChart::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_figures.hasSelection()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        highlight(m_highlighted - 1);
+        break;
+    case Qt::Key_Down:
+        highlight(m_highlighted + 1);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        highlight(kRateMin);
+        break;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+        highlight(kRateMax);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT profileChosen(m_highlighted);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ProfileChart::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ProfileChart::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+QSize ProfileChart::sizeHint() const
+{
+    const int h = fontMetrics().height();
+    return {h * 38, h * 24};
+}
+
+QSize ProfileChart::minimumSizeHint() const
+{
+    const int h = fontMetrics().height();
+    return {h * 20, h * 15};
+}
