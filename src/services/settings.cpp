@@ -17,24 +17,73 @@ QString &settingsFileOverride()
     return path;
 }
 
-std::unique_ptr<QSettings> openStore()
+// One store for the program's life; every write goes through to the file
+// at once (sync), except inside a SettingsBatch, which writes once at its end.
+std::unique_ptr<QSettings> &theStore()
 {
-    const QString &file = settingsFileOverride();
-    if (!file.isEmpty())
-        return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Fennek Software"), QStringLiteral("Ladograf"));
+    static std::unique_ptr<QSettings> store;
+    return store;
+}
+
+int g_batchDepth = 0;
+bool g_batchDirty = false;
+
+QSettings &store()
+{
+    std::unique_ptr<QSettings> &s = theStore();
+    if (!s) {
+        const QString &file = settingsFileOverride();
+        if (!file.isEmpty())
+            s = std::make_unique<QSettings>(file, QSettings::IniFormat);
+        else
+            s = std::make_unique<QSettings>(QStringLiteral("Fennek Software"), QStringLiteral("Ladograf"));
+    }
+    return *s;
+}
+
+void writeSetting(const QString &key, const QString &text)
+{
+    QSettings &s = store();
+    // What another instance wrote since counts, and a value that is already
+    // stored needs no write.
+    if (g_batchDepth == 0)
+        s.sync();
+    if (s.contains(key) && s.value(key).toString() == text)
+        return;
+    s.setValue(key, text);
+    if (g_batchDepth > 0)
+        g_batchDirty = true;
+    else
+        s.sync();
 }
 
 } // namespace
 
+SettingsBatch::SettingsBatch()
+{
+    if (g_batchDepth++ == 0)
+        store().sync();
+}
+
+SettingsBatch::~SettingsBatch()
+{
+    if (--g_batchDepth == 0 && g_batchDirty) {
+        g_batchDirty = false;
+        store().sync();
+    }
+}
+
 void SetSettingsFile(const QString &iniPath)
 {
+    if (theStore())
+        theStore()->sync();
+    theStore().reset();
     settingsFileOverride() = iniPath;
 }
 
 void SaveProgSetting(const QString &key, int value)
 {
-    openStore()->setValue(key, QString::number(value));
+    writeSetting(key, QString::number(value));
 }
 
 void SaveProgSetting(const QString &key, float value)
@@ -43,12 +92,15 @@ void SaveProgSetting(const QString &key, float value)
     // decimal part. "." keeps the text readable by WholeNumberFromText.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    openStore()->setValue(key, QString::fromLatin1(buffer, result.ptr - buffer));
+    writeSetting(key, QString::fromLatin1(buffer, result.ptr - buffer));
 }
 
 QString GetProgSetting(const QString &key, int defaultValue)
 {
-    const QVariant value = openStore()->value(key);
+    QSettings &s = store();
+    if (g_batchDepth == 0)
+        s.sync(); // what another instance wrote since counts
+    const QVariant value = s.value(key);
     if (!value.isValid())
         return QString::number(defaultValue);
     return value.toString();

@@ -11,6 +11,18 @@ void SaveProgSetting(const QString &key, int value);
 void SaveProgSetting(const QString &key, float value);
 QString GetProgSetting(const QString &key, int defaultValue);
 
+// Settings written while one of these lives reach the file once, when the
+// last one ends (start-up writes several keys). Unchanged values are never
+// written again.
+class SettingsBatch
+{
+public:
+    SettingsBatch();
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch &) = delete;
+    SettingsBatch &operator=(const SettingsBatch &) = delete;
+};
+
 // Redirects the store to an INI file (tests; an empty path restores the
 // platform's own store).
 void SetSettingsFile(const QString &iniPath);

@@ -119,6 +119,23 @@ void FileListView::currentChanged(const QModelIndex &current, const QModelIndex 
     }
 }
 
+void FileListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // A pass changes every row; the view need only look at those it shows.
+    // (It would otherwise work out each row's place, all 100,000 of them.)
+    const int rows = model()->rowCount();
+    if (rows == 0 || !topLeft.isValid() || !bottomRight.isValid())
+        return;
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = std::max(topLeft.row(), top.isValid() ? top.row() : 0);
+    const int last = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : rows - 1);
+    if (first > last)
+        return;
+    QTreeView::dataChanged(model()->index(first, topLeft.column()), model()->index(last, bottomRight.column()),
+                           roles);
+}
+
 void FileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                            const QModelIndex &index) const
 {

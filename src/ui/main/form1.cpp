@@ -117,6 +117,7 @@ Form1::~Form1() = default;
 
 void Form1::Form_Load()
 {
+    const SettingsBatch writeOnce; // start-up stores the sliders once, at its end
     setWindowTitle(QStringLiteral("Ladograf"));
     showBanner(ChooseBanner() == Banner::Magazine);
     m_ui.ToolTipCheck->setToolTip(text("Schaltet die automatischen Hinweise ein oder aus"));
@@ -150,6 +151,7 @@ void Form1::showBanner(bool magazine)
 
 void Form1::Form_QueryUnload()
 {
+    const SettingsBatch writeOnce;
     SaveFormPos(this);
     m_positionSaved = true;
 }
@@ -562,7 +564,7 @@ void Form1::handleDroppedPaths(const std::vector<QByteArray> &paths)
         {.beginEntry = [this](int entry) { m_ui.Progress->setValue(entry); },
          .refuse =
              [this](std::string_view path) {
-                 m_hints.refresh();
+                 m_hints.refresh(true); // the latest row shows while the message is up
                  m_hints.setDeferred(false);
                  m_model->flushAdded();
                  ShowProgramMessage(
@@ -574,7 +576,6 @@ void Form1::handleDroppedPaths(const std::vector<QByteArray> &paths)
          .add = [this](std::string_view path) { AddToList(path); },
          .stop = [this]() { return m_closing; }});
 
-    m_hints.refresh();
     m_hints.setDeferred(false);
     m_dropRunning = false;
     m_ui.Liste->setDropsAccepted(true);

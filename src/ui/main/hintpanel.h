@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -8,7 +9,8 @@ class QLabel;
 
 // The status bar's hint panel. While a drop adds rows the panel is only
 // seen when the drop lets the window repaint, so the hint naming the
-// newest row is put up then (refresh), not once for every row.
+// newest row is put up then (refresh), and no more than a few times a
+// second: laying out a new text costs more than adding many rows.
 class HintPanel
 {
 public:
@@ -22,8 +24,10 @@ public:
     void showAddedPath(std::string_view path);
     void setDeferred(bool deferred) { m_deferred = deferred; }
     bool deferred() const { return m_deferred; }
-    // Puts the latest hint up.
-    void refresh();
+    // Puts the latest hint up, unless one went up less than kInterval ago
+    // (`now` puts it up regardless).
+    void refresh(bool now = false);
+    static constexpr int kIntervalMs = 250;
     QString text() const;
 
 private:
@@ -32,4 +36,5 @@ private:
     QString m_pending;
     std::string m_pendingPath;
     bool m_pathPending = false;
+    QElapsedTimer m_refreshed; // since a refresh last changed the panel
 };
