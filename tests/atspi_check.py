@@ -383,10 +383,20 @@ def check_table(program, args):
     # A row out of the selection and back, as a Ctrl+click would; the
     # status panel shows that the pass ran.
     row = 1
+    # A cell as a screen reader holds it (the focused row's): the pass brings
+    # new figures, and the cell must still answer afterwards.
+    held = Atspi.Table.get_accessible_at(table, row, 0)
+    held_name = held.get_name()
     expect(Atspi.Table.remove_row_selection(table, row), f"RemoveRowSelection({row}) returned false")
     program.wait_count(selected - 1, f"RemoveRowSelection({row})")
     flags = check_selection(f"after RemoveRowSelection({row})")
     expect(not flags[row], f"row {row} is still selected after RemoveRowSelection")
+    try:
+        expect(held.get_name() == held_name and "selected" not in states(held),
+               f"the cell ({row}, 0) held from before the pass reads {held.get_name()!r}, "
+               f"states {sorted(states(held))}")
+    except GLib.Error as error:
+        fail(f"the cell ({row}, 0) held from before the pass is gone after it: {error.message}")
     expect(Atspi.Table.add_row_selection(table, row), f"AddRowSelection({row}) returned false")
     program.wait_count(selected, f"AddRowSelection({row})")
     flags = check_selection(f"after AddRowSelection({row})")
