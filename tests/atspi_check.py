@@ -72,12 +72,47 @@ def info(message):
     print("  " + message, flush=True)
 
 
+def pump_events():
+    """Hands events that arrived to the listeners (there is no main loop)."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+class Events:
+    """The events of the given types, as a screen reader gets them."""
+
+    def __init__(self, *types):
+        self.seen = []
+        self.listener = Atspi.EventListener.new(self._on_event)
+        for event_type in types:
+            self.listener.register(event_type)
+
+    def _on_event(self, event):
+        self.seen.append((event.type, event.detail1, event.source))
+
+    def wait(self, what, event_type, source=None, timeout=5.0):
+        """The first event of the type (from the source) that arrived since
+        the last call; those before it are dropped."""
+        def probe():
+            for index, (seen_type, detail, seen_source) in enumerate(self.seen):
+                if seen_type == event_type and source in (None, seen_source):
+                    del self.seen[: index + 1]
+                    return (detail, seen_source)
+            return None
+        try:
+            return wait_for(what, probe, timeout)
+        except Failure as failure:
+            raise Failure(f"{failure}; events meanwhile: {[t for t, _, _ in self.seen] or 'none'}") from None
+
+
 def wait_for(what, probe, timeout=10.0):
     """Polls probe() until it gives something true; objects may be replaced
     while the program works, so errors count as 'not yet'."""
     deadline = time.monotonic() + timeout
     last_error = None
     while True:
+        pump_events()
         try:
             value = probe()
             if value:
@@ -403,6 +438,43 @@ def check_table(program, args):
     expect(flags[row], f"row {row} is not selected after AddRowSelection")
 
 
+def check_listkeys(program, args):
+    """Moving and selecting in the list with real keys: the focused row's
+    cell gets the focus event, and Ctrl+Space, which toggles its row, tells
+    of its selected state (what a screen reader says "selected" or "not
+    selected" on)."""
+    table = program.table()
+    events = Events("focus:", "object:state-changed:selected")
+    focus_x_window(program.x_window("Ladograf"))
+    # The list's own focus event comes last when the window gets the focus.
+    events.wait("the focus event for the list when the window gets the focus", "focus:", table)
+    key("Down")
+    _, cell = events.wait("a focus event for a cell after Down", "focus:")
+    expect(cell.get_role_name() == "table cell", f"Down moved the focus to {describe(cell)}, not a cell")
+    index = cell.get_index_in_parent()
+    row, column = Atspi.Table.get_row_at_index(table, index), Atspi.Table.get_column_at_index(table, index)
+    info(f"Down: focus on cell ({row}, {column}) {cell.get_name()!r}, states {sorted(states(cell))}")
+    expect("focused" in states(cell), f"the cell ({row}, {column}) that got the focus event is not focused")
+    # Down selects the row it moves to, as in any list of this kind.
+    detail, source = events.wait("a selected-state event after Down", "object:state-changed:selected")
+    expect(source == cell and detail == 1 and Atspi.Table.is_row_selected(table, row),
+           f"after Down: event selected={detail} from {describe(source)}, "
+           f"row {row} selected {Atspi.Table.is_row_selected(table, row)}")
+    for press in (1, 2):
+        before = Atspi.Table.is_row_selected(table, row)
+        key("ctrl+space")
+        detail, source = events.wait(f"a selected-state event after Ctrl+Space {press}",
+                                     "object:state-changed:selected")
+        now = Atspi.Table.is_row_selected(table, row)
+        info(f"Ctrl+Space {press}: row {row} selected {before} -> {now}; event detail {detail} "
+             f"on {describe(source)}")
+        expect(now != before, f"Ctrl+Space {press} did not toggle row {row}")
+        expect(source == cell, f"Ctrl+Space {press}: the event came from {describe(source)}, "
+                               f"not the focused cell")
+        expect(bool(detail) == now, f"Ctrl+Space {press}: the event says selected={bool(detail)}, "
+                                    f"the row is {now}")
+
+
 def check_tips(program, args):
     """The "Autom. Tipps" box switched through its accessible action switches
     the tips, which AT-SPI gives as the buttons' descriptions."""
@@ -495,6 +567,7 @@ CHECKS = {
     "windows": check_windows,
     "focus": check_focus,
     "table": check_table,
+    "listkeys": check_listkeys,
     "tips": check_tips,
     "banner": check_banner,
     "slider": check_slider,
