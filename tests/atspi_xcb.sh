@@ -2,8 +2,9 @@
 # What a screen reader gets from the real program: the program runs on the
 # X11 platform with the accessibility bus of a desktop whose assistive
 # technology is switched on, and atspi_check.py reads and drives it over
-# AT-SPI (and with real key presses). Each run has a display, a session bus
-# and an accessibility bus of its own, and ends everything it started.
+# AT-SPI (and with real key presses); then the program must end cleanly on
+# SIGTERM. Each run has a display, a session bus and an accessibility bus of
+# its own, and ends everything it started.
 #
 #   atspi_xcb.sh CHECK LADOGRAF      (CHECK: see atspi_check.py --help)
 set -u
@@ -30,6 +31,18 @@ atspi_start_ladograf "$program"
 /usr/bin/python3 "$xcb_here/atspi_check.py" "$check" --pid "$ladograf_pid" \
     --fixture "$fixture" --opened "$opened"
 status=$?
+
+# Then the program ends as at a logout. In the sanitizer build this is where
+# a fault or a leak behind the accessible objects shows.
+kill -TERM "$ladograf_pid" 2>/dev/null
+if ! wait_exit "$ladograf_pid" 20 || [ "$exit_status" -ne 0 ]; then
+    echo "FAIL: the program did not end cleanly on SIGTERM: $(describe_status "$exit_status")"
+    status=1
+elif grep -q 'Sanitizer' "$scratch/ladograf.log"; then
+    echo "FAIL: the sanitizer reported"
+    status=1
+fi
+ladograf_pid=""
 if [ "$status" -ne 0 ]; then
     show_log
 fi
