@@ -28,6 +28,9 @@ packages=(
     lintian desktop-file-utils appstream groff-base man-db
     # the X11 tests: driving the program from outside, and their drag source
     xdotool libx11-dev libxcb1-dev
+    # the AT-SPI tests: session and accessibility buses, the registry, and
+    # the checker (Python with the Atspi bindings)
+    dbus at-spi2-core python3-gi gir1.2-atspi-2.0
     # running tests as an ordinary user (scripts/run_unprivileged.sh)
     passwd util-linux
 )

@@ -105,6 +105,18 @@ private Q_SLOTS:
             QCOMPARE(t->isRowSelected(r), r != 0);
         }
 
+        // A pass brings new figures, not new cells: a screen reader may still
+        // be reading the one it was told of (the focused row's). The view
+        // tells the table so only while assistive technology listens, which
+        // it does not offscreen (atspi_table checks it over AT-SPI).
+        const QAccessible::Id cell = QAccessible::uniqueId(t->cellAt(1, 3));
+        QAccessibleTableModelChangeEvent figures(f->liste(), QAccessibleTableModelChangeEvent::DataChanged);
+        figures.setFirstRow(0);
+        figures.setLastRow(2);
+        t->modelChange(&figures);
+        QVERIFY(QAccessible::accessibleInterface(cell));
+        QCOMPARE(QAccessible::uniqueId(t->cellAt(1, 3)), cell);
+
         // Selecting through the table is a click: the selection and the pass.
         QVERIFY(t->selectRow(0));
         QCOMPARE(f->countText(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));

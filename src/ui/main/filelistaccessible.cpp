@@ -216,10 +216,14 @@ public:
     bool selectRow(int row) override { return setRowSelected(row, true); }
     bool unselectRow(int row) override { return setRowSelected(row, false); }
 
-    void modelChange(QAccessibleTableModelChangeEvent *) override
+    void modelChange(QAccessibleTableModelChangeEvent *event) override
     {
-        // Rows come, go and move: cells are made anew when asked for.
-        forgetCells();
+        // Every pass tells of new figures in all rows; the cells stay, since
+        // a screen reader is still reading the focused one (a cell made anew
+        // there is gone before it is read, and moving in the list is
+        // silent). Rows that come, go and move make cells anew when asked for.
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forgetCells();
     }
 
 private:

@@ -95,12 +95,13 @@ void FileListView::selectionFlagsChanged()
         return;
     QAccessibleEvent within(this, QAccessible::SelectionWithin);
     QAccessible::updateAccessibility(&within);
-    // The focused row says whether it is selected now.
+    // The focused row says whether it is selected now: as an item added to
+    // or taken from the selection, the form Qt's AT-SPI bridge passes on (it
+    // drops a plain change of the selected state).
     const QModelIndex current = currentIndex();
     if (current.isValid()) {
-        QAccessible::State changed;
-        changed.selected = true;
-        QAccessibleStateChangeEvent event(this, changed);
+        QAccessibleEvent event(this, m_model->isSelected(current.row()) ? QAccessible::SelectionAdd
+                                                                        : QAccessible::SelectionRemove);
         event.setChild((current.row() + 1) * kVisibleColumnCount);
         QAccessible::updateAccessibility(&event);
     }
