@@ -45,6 +45,10 @@ private Q_SLOTS:
         f->click(BtnInfo);
         QCOMPARE(of(InfoForm::instance())->role(), QAccessible::Dialog);
         QCOMPARE(of(InfoForm::instance())->text(QAccessible::Name), QStringLiteral("Ladograf - Info"));
+        QCOMPARE(of(InfoForm::instance()->Line1)->role(), QAccessible::Separator);
+        // Its keyboard order is its three buttons; the banner takes no focus
+        // there (Enter on it would open a site).
+        QCOMPARE(InfoForm::instance()->Image1->focusPolicy(), Qt::NoFocus);
     }
 
     void namesAndValues()

@@ -87,9 +87,14 @@ void ClickablePicture::paintEvent(QPaintEvent *event)
         return;
     // A plain dotted focus rectangle is lost on a colourful picture: draw
     // the highlight colour around it instead.
+    // Two lines, so the frame stands out on light and dark pictures alike.
     QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setPen(
+        QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    painter.setPen(
+        QPen(palette().color(QPalette::HighlightedText), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
 }
 
 bool ClickablePicture::event(QEvent *event)

@@ -1,5 +1,6 @@
 #include "ui/about/infoform.h"
 
+#include <QAccessibleWidget>
 #include <QDate>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -26,6 +27,17 @@ QPointer<InfoForm> &theInstance()
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// A frame drawn as a line is a separator, not a window of its own, to
+// assistive technology.
+QAccessibleInterface *lineFactory(const QString &className, QObject *object)
+{
+    auto *frame = qobject_cast<QFrame *>(object);
+    if (className != QLatin1String("QFrame") || !frame
+        || (frame->frameShape() != QFrame::HLine && frame->frameShape() != QFrame::VLine))
+        return nullptr;
+    return new QAccessibleWidget(frame, QAccessible::Separator);
 }
 
 } // namespace
@@ -96,6 +108,8 @@ InfoForm::InfoForm()
     Image1->setObjectName(QStringLiteral("Image1"));
     place(Image1, 60, 120, 975, 4635);
     Image1->setScaledContents(true);
+    // The About window's keyboard order is its three buttons alone.
+    Image1->setFocusPolicy(Qt::NoFocus);
     Image1->setPixmap(
         RenderPicture(QStringLiteral(":/banners/fennek-upright.svg"), Image1->size(), devicePixelRatioF()));
     Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
@@ -114,6 +128,11 @@ InfoForm::InfoForm()
     place(label, 1140, 120, 8115, 3975);
     Label[0] = label;
 
+    static const bool lineAccessible = []() {
+        QAccessible::installFactory(lineFactory);
+        return true;
+    }();
+    Q_UNUSED(lineAccessible);
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);

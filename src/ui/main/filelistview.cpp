@@ -111,8 +111,8 @@ void FileListView::currentChanged(const QModelIndex &current, const QModelIndex 
 {
     // Not QTreeView's: it would announce the row with a numbering of all
     // eight model columns, while assistive technology sees four.
-    QAbstractItemView::currentChanged(current, previous);
-    viewport()->update(); // the focus frame of whole rows
+    QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
+    viewport()->update();                                 // the focus frame of whole rows
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
         QAccessibleEvent event(this, QAccessible::Focus);
         event.setChild((current.row() + 1) * kVisibleColumnCount);
@@ -120,7 +120,8 @@ void FileListView::currentChanged(const QModelIndex &current, const QModelIndex 
     }
 }
 
-void FileListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+void FileListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                               const QList<int> &roles)
 {
     // A pass changes every row; the view need only look at those it shows.
     // (It would otherwise work out each row's place, all 100,000 of them.)
@@ -133,8 +134,8 @@ void FileListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     const int last = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : rows - 1);
     if (first > last)
         return;
-    QTreeView::dataChanged(model()->index(first, topLeft.column()), model()->index(last, bottomRight.column()),
-                           roles);
+    QTreeView::dataChanged(model()->index(first, topLeft.column()),
+                           model()->index(last, bottomRight.column()), roles);
 }
 
 void FileListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
