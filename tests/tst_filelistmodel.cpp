@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <numeric>
 #include <bit>
+#include <numeric>
 #include <random>
 
 #include "model/filelistmodel.h"
@@ -186,9 +186,9 @@ private Q_SLOTS:
             RowFacts &facts = rows.facts(uint32_t(i));
             const uint64_t pick = random();
             facts.length = int64_t(pick % 4 == 0 ? pick % 5000000000 : pick % 200000);
-            facts.state = pick % 50 == 0   ? RowState::Missing
-                          : pick % 77 == 0 ? RowState::Unmeasured
-                                           : RowState::Found;
+            facts.modified = pick % 50 == 0   ? RowFacts::kMissing
+                             : pick % 77 == 0 ? RowFacts::kUnmeasured
+                                              : int64_t(pick % 2000000000);
         }
         std::vector<uint32_t> order(count);
         for (int i = 0; i < count; ++i)

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 
@@ -39,6 +40,13 @@ private:
             static_cast<QDialog *>(dialog)->accept();
         });
         return seen;
+    }
+    // Types a whole path into a file dialog's name field, as a user would.
+    static void typeFileName(QFileDialog *dialog, const QString &path)
+    {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(path);
     }
     // The window is active again after a dialog, as a window manager makes it.
     void reactivate() const
@@ -260,7 +268,7 @@ private Q_SLOTS:
         f->dropPaths({page, semicolon});
         const QString target = f->files.filePath(QStringLiteral("liste.csv"));
         AnswerNextModal<QFileDialog>([&](QFileDialog *dialog) {
-            dialog->selectFile(target);
+            typeFileName(dialog, target);
             static_cast<QDialog *>(dialog)->accept();
         });
         QTest::keyClick(f->form.get(), Qt::Key_S, Qt::ControlModifier);
@@ -281,7 +289,7 @@ private Q_SLOTS:
         const QString nowhere = QStringLiteral("/proc/ladograf-liste.csv");
         reactivate();
         AnswerNextModal<QFileDialog>([&](QFileDialog *dialog) {
-            dialog->selectFile(nowhere);
+            typeFileName(dialog, nowhere);
             static_cast<QDialog *>(dialog)->accept();
         });
         SeenMessageBox box;

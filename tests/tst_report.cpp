@@ -621,7 +621,6 @@ private Q_SLOTS:
         // Winter and summer time, and a local mean time's offset to the
         // second: the offset of the instant, not of today.
         RowFacts facts;
-        facts.state = RowState::Found;
         const auto at = [](int y, unsigned m, unsigned d, int hour, int minute, int second) {
             using namespace std::chrono;
             return int64_t(sys_days(year_month_day(year(y), month(m), day(d))).time_since_epoch().count())
@@ -638,7 +637,6 @@ private Q_SLOTS:
         };
         for (const auto &c : cases) {
             facts.modified = c.utc;
-            facts.dateKey = DateKeyNumber(LocalFromEpoch(facts.modified));
             QCOMPARE(IsoLocalTime(facts), QString::fromLatin1(c.iso));
         }
         QCOMPARE(IsoLocalTime(RowFacts()), QString());

@@ -14,6 +14,8 @@ struct IntakeSteps {
     std::function<void(std::string_view path)> refuse; // a path with "?": not taken in
     std::function<void(std::string_view path)> add;    // one row (AddToList)
     std::function<bool()> stop;                        // true ends the intake at once
+    // Up to this many rows are about to be added (before a walk's finds).
+    std::function<void(qsizetype rows)> expect = {};
 };
 
 // Takes dropped entries in, in the order given: a path with a "?" is

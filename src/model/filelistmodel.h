@@ -43,6 +43,12 @@ public:
     // Returns whether a row was added.
     bool addRow(std::string_view path);
     void flushAdded();
+    // Room for `more` rows (a walk's finds), so adding them moves nothing.
+    void reserveRows(int more)
+    {
+        m_rows.reserve(more);
+        m_selection.reserve(more);
+    }
     void clear();
     void removeSelected();
     std::string_view nativePath(int row) const { return m_rows.path(m_rows.idAt(position(row))); }

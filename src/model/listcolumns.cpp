@@ -26,6 +26,11 @@ constexpr int64_t kNoKey = -1; // an empty key text sorts before every other
 
 } // namespace
 
+int64_t RowFacts::dateKey() const
+{
+    return DateKeyNumber(LocalFromEpoch(modified));
+}
+
 QString ColumnHeader(int column)
 {
     return column >= 0 && column < ColumnCount ? QString::fromUtf8(kHeaders[column]) : QString();
@@ -54,19 +59,19 @@ QString CellText(std::string_view path, const RowFacts &facts, int column, float
 {
     if (column == ColName)
         return DisplayPath(path);
-    if (facts.state == RowState::Missing)
+    if (facts.state() == RowState::Missing)
         return column == ColSize ? QStringLiteral("nicht gefunden") : QString();
-    if (facts.state == RowState::Unmeasured)
+    if (facts.state() == RowState::Unmeasured)
         return QString();
     switch (column) {
     case ColSize:
         return FormatBytes(double(facts.length), 1, 0);
     case ColDate:
-        return DateDisplayText(FromDateKeyNumber(facts.dateKey));
+        return DateDisplayText(LocalFromEpoch(facts.modified));
     case ColTime:
         return FormatDuration(LoadSeconds(facts.length, effectiveRate));
     case ColDateKey:
-        return DateKeyText(FromDateKeyNumber(facts.dateKey));
+        return DateKeyText(LocalFromEpoch(facts.modified));
     case ColLengthKey:
         return PadNumber(facts.length, 8);
     case ColTimeKey:
@@ -78,11 +83,11 @@ QString CellText(std::string_view path, const RowFacts &facts, int column, float
 
 int64_t KeyValue(const RowFacts &facts, int keyColumn, float effectiveRate)
 {
-    if (facts.state != RowState::Found)
+    if (facts.state() != RowState::Found)
         return kNoKey;
     switch (keyColumn) {
     case ColDateKey:
-        return facts.dateKey;
+        return facts.dateKey();
     case ColLengthKey:
         return facts.length;
     case ColTimeKey:

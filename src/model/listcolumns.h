@@ -35,12 +35,23 @@ int SortKeyOfColumn(int column);
 
 enum class RowState : uint8_t { Unmeasured, Found, Missing };
 
-// What the last pass found for one row.
+// What the last pass found for one row. Two times no file has tell that
+// the row was not measured yet or not found: a row takes 16 bytes.
 struct RowFacts {
+    static constexpr int64_t kUnmeasured = INT64_MIN;
+    static constexpr int64_t kMissing = INT64_MIN + 1;
+
     int64_t length = 0;
-    int64_t modified = INT64_MIN; // seconds since the epoch
-    int64_t dateKey = 0;          // the key's fourteen digits as a number
-    RowState state = RowState::Unmeasured;
+    int64_t modified = kUnmeasured; // seconds since the epoch
+
+    RowState state() const
+    {
+        return modified == kUnmeasured ? RowState::Unmeasured
+               : modified == kMissing  ? RowState::Missing
+                                       : RowState::Found;
+    }
+    // The change date's key: its fourteen digits as a number (local time).
+    int64_t dateKey() const;
 };
 
 // A cell's text exactly as the list shows it. Rows not yet measured show

@@ -28,14 +28,12 @@ bool measureRows(RowStore &rows, uint32_t from, uint32_t to, const std::function
         }
         RowFacts &row = rows.facts(id);
         const FileFacts found = statter.stat(rows.pathData(id), rows.path(id).size());
-        const RowState state = found.found ? RowState::Found : RowState::Missing;
-        if (state != row.state || found.length != row.length || found.modified != row.modified) {
+        const int64_t modified = found.found ? found.modified : RowFacts::kMissing;
+        const int64_t length = found.found ? found.length : 0;
+        if (modified != row.modified || length != row.length) {
             changed = true;
-            if (found.found && found.modified != row.modified)
-                row.dateKey = DateKeyNumber(LocalFromEpoch(found.modified));
-            row.state = state;
-            row.length = found.found ? found.length : 0;
-            row.modified = found.found ? found.modified : INT64_MIN;
+            row.modified = modified;
+            row.length = length;
         }
     }
     return changed;
@@ -77,7 +75,7 @@ PassTotals Recalculation::sums(const RowStore &rows, const RowSelection &selecti
             continue;
         ++totals.selected;
         const RowFacts &row = rows.facts(rows.idAt(position));
-        if (row.state == RowState::Found) {
+        if (row.state() == RowState::Found) {
             // Each sum is rounded to single precision, as a float total would be.
             totals.size = float(double(totals.size) + double(row.length));
             totals.seconds = totals.seconds + LoadSeconds(row.length, effectiveRate);
@@ -112,7 +110,7 @@ std::array<float, kRateMax + 1> Recalculation::totalSecondsByProfile(const RowSt
         if (!selection.isSelected(position))
             continue;
         const RowFacts &row = rows.facts(rows.idAt(position));
-        if (row.state != RowState::Found)
+        if (row.state() != RowState::Found)
             continue;
         // LoadSeconds at each rate: the quotient in double, kept as float.
         const double length = double(row.length);

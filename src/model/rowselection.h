@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,7 @@ public:
 
     // --- keeping in step with the rows ------------------------------------
     void insertTop(bool selected);
+    void reserve(int more) { m_flags.reserve(m_flags.size() + size_t(std::max(more, 0))); }
     void clear();
     // The row now at position `from[i]` moves to position i.
     void reorder(const std::vector<uint32_t> &from);

@@ -1,13 +1,15 @@
 #include "model/rowstore.h"
 
+#include <algorithm>
+
 RowStore::RowStore(PathIdentity identity)
     : m_identity(identity)
 {}
 
-void RowStore::indexRow(uint32_t id)
+void RowStore::indexRow(uint32_t id, uint32_t hash)
 {
     const size_t mask = m_slots.size() - 1;
-    size_t slot = m_rows[id].hash & mask;
+    size_t slot = hash & mask;
     while (m_slots[slot] != 0)
         slot = (slot + 1) & mask;
     m_slots[slot] = id + 1;
@@ -20,7 +22,7 @@ void RowStore::rebuildIndex()
         capacity *= 2;
     m_slots.assign(capacity, 0);
     for (uint32_t id = 0; id < m_rows.size(); ++id)
-        indexRow(id);
+        indexRow(id, PathHash(path(id), m_identity));
 }
 
 bool RowStore::contains(std::string_view path) const
@@ -34,8 +36,7 @@ bool RowStore::contains(std::string_view path, uint32_t hash) const
         return false;
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-        const uint32_t id = m_slots[slot] - 1;
-        if (m_rows[id].hash == hash && SamePath(this->path(id), path, m_identity))
+        if (SamePath(this->path(m_slots[slot] - 1), path, m_identity))
             return true;
     }
     return false;
@@ -49,15 +50,32 @@ bool RowStore::addAtTop(std::string_view path)
     Row row;
     row.path = m_paths.add(path.data(), path.size());
     row.pathSize = uint32_t(path.size());
-    row.hash = hash;
     m_rows.push_back(row);
     const uint32_t id = uint32_t(m_rows.size() - 1);
     m_order.push_back(id);
     if (m_slots.size() < m_rows.size() * 2 + 2)
         rebuildIndex();
     else
-        indexRow(id);
+        indexRow(id, hash);
     return true;
+}
+
+void RowStore::reserve(int more)
+{
+    const size_t wanted = m_rows.size() + size_t(std::max(more, 0));
+    if (wanted <= m_rows.capacity())
+        return;
+    m_rows.reserve(wanted);
+    m_order.reserve(wanted);
+    // The index for the final size, made once rather than grown step by step.
+    size_t capacity = 16;
+    while (capacity < wanted * 2 + 2)
+        capacity *= 2;
+    if (capacity > m_slots.size()) {
+        m_slots.assign(capacity, 0);
+        for (uint32_t id = 0; id < m_rows.size(); ++id)
+            indexRow(id, PathHash(path(id), m_identity));
+    }
 }
 
 void RowStore::clear()

@@ -30,6 +30,8 @@ public:
     // Returns whether a row was added.
     bool addAtTop(std::string_view path);
     void clear();
+    // Room for `more` rows, so that adding them moves nothing.
+    void reserve(int more);
 
     // The id of the row at a list position.
     uint32_t idAt(int position) const { return m_order[m_order.size() - 1 - size_t(position)]; }
@@ -48,15 +50,16 @@ public:
     void removeAt(const std::vector<bool> &flags);
 
 private:
+    // 32 bytes a row; the index's hashes are not kept but made again when
+    // the index is rebuilt.
     struct Row {
         PathStore::Handle path = 0;
-        uint32_t pathSize = 0;
-        uint32_t hash = 0;
         RowFacts facts;
+        uint32_t pathSize = 0;
     };
     bool contains(std::string_view path, uint32_t hash) const;
     void rebuildIndex();
-    void indexRow(uint32_t id);
+    void indexRow(uint32_t id, uint32_t hash);
 
     PathIdentity m_identity;
     PathStore m_paths;

@@ -141,7 +141,8 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                                     + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
                             },
                         .add = [&](std::string_view path) { model.addRow(path); },
-                        .stop = {}});
+                        .stop = {},
+                        .expect = [&](qsizetype rows) { model.reserveRows(int(rows)); }});
     if (!paths.empty())
         walked(entry);
     collector.release();
@@ -173,7 +174,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     figures.totals = totals;
     for (int r = 0; r < model.rowCount(); ++r) {
         const RowFacts &facts = model.facts(r);
-        if (facts.state == RowState::Found)
+        if (facts.state() == RowState::Found)
             figures.bytes += facts.length;
         else
             message(text("Der Pfad ") + quoted(model.nativePath(r))

@@ -52,11 +52,11 @@ char *twoDigits(char *p, int64_t v)
 constexpr size_t kIsoSize = 40;
 size_t isoLocalTime(const RowFacts &facts, char *buffer)
 {
-    if (facts.state != RowState::Found)
+    if (facts.state() != RowState::Found)
         return 0;
     // The local fields are the date column's; their distance from the
     // instant is the offset that applied then (summer time included).
-    const LocalDateTime t = FromDateKeyNumber(facts.dateKey);
+    const LocalDateTime t = LocalFromEpoch(facts.modified);
     const std::chrono::year_month_day day{std::chrono::year(t.year), std::chrono::month(unsigned(t.month)),
                                           std::chrono::day(unsigned(t.day))};
     if (!day.ok() || t.year < 0 || t.year > 9999)
@@ -259,7 +259,7 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, Repo
     const int n = model.rowCount();
     for (int r = 0; r < n; ++r) {
         const RowFacts &facts = model.facts(r);
-        const bool found = facts.state == RowState::Found;
+        const bool found = facts.state() == RowState::Found;
         line.clear();
         appendPathCsv(line, model.nativePath(r));
         line += sep;
@@ -321,7 +321,7 @@ void writeJsonRows(const FileListModel &model, const ReportFigures &figures, Rep
     const int n = model.rowCount();
     for (int r = 0; r < n; ++r) {
         const RowFacts &facts = model.facts(r);
-        const bool found = facts.state == RowState::Found;
+        const bool found = facts.state() == RowState::Found;
         const std::string_view native = model.nativePath(r);
         QJsonObject row{
             {QStringLiteral("path"), model.text(r, ColName)},

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/pictures.h"
+
 namespace {
 
 // A link whose name is the picture's tool tip, with a press action.
@@ -50,6 +52,13 @@ ClickablePicture::ClickablePicture(QWidget *parent)
     setTextFormat(Qt::PlainText);
 }
 
+void ClickablePicture::setPicture(const QString &resource)
+{
+    m_resource = resource;
+    m_drawn = QPixmap();
+    update();
+}
+
 void ClickablePicture::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
@@ -82,7 +91,15 @@ void ClickablePicture::keyPressEvent(QKeyEvent *event)
 
 void ClickablePicture::paintEvent(QPaintEvent *event)
 {
-    QLabel::paintEvent(event);
+    if (m_resource.isEmpty()) {
+        QLabel::paintEvent(event);
+    } else {
+        const qreal ratio = devicePixelRatioF();
+        if (m_drawn.isNull() || m_drawn.deviceIndependentSize() != QSizeF(size())
+            || m_drawn.devicePixelRatio() != ratio)
+            m_drawn = RenderPicture(m_resource, size(), ratio);
+        QPainter(this).drawPixmap(0, 0, m_drawn);
+    }
     if (!hasFocus())
         return;
     // A plain dotted focus rectangle is lost on a colourful picture: draw

@@ -13,6 +13,10 @@ class ClickablePicture : public QLabel
 public:
     explicit ClickablePicture(QWidget *parent = nullptr);
 
+    // The SVG resource it shows, drawn at its size the first time it is
+    // painted (a hidden banner is never drawn).
+    void setPicture(const QString &resource);
+
 Q_SIGNALS:
     void clicked();
 
@@ -25,4 +29,6 @@ protected:
 
 private:
     bool m_pressed = false;
+    QString m_resource;
+    QPixmap m_drawn;
 };

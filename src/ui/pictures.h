@@ -11,3 +11,8 @@ QPixmap RenderPicture(const QString &resource, const QSize &size, qreal pixelRat
 QIcon ProgramIcon();
 QIcon PictureIcon(const QString &resource); // 16 x 16 list pictures
 QCursor PictureCursor(const QString &resource, int hotX, int hotY);
+
+// The wished font families that are installed, then `fallback`: asking the
+// toolkit for a family that is missing makes it search every font for a
+// stand-in, which is slow.
+QStringList InstalledFamilies(const QStringList &wished, const QString &fallback);

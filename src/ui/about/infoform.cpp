@@ -110,8 +110,7 @@ InfoForm::InfoForm()
     Image1->setScaledContents(true);
     // The About window's keyboard order is its three buttons alone.
     Image1->setFocusPolicy(Qt::NoFocus);
-    Image1->setPixmap(
-        RenderPicture(QStringLiteral(":/banners/fennek-upright.svg"), Image1->size(), devicePixelRatioF()));
+    Image1->setPicture(QStringLiteral(":/banners/fennek-upright.svg"));
     Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
     Image1->setToolTip(
         text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
@@ -120,7 +119,8 @@ InfoForm::InfoForm()
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("Label0"));
     QFont font = label->font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), font.family()});
+    font.setFamilies(
+        InstalledFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}, font.family()));
     font.setPointSizeF(9.75);
     label->setFont(font);
     label->setWordWrap(true);

@@ -574,7 +574,8 @@ void Form1::handleDroppedPaths(const std::vector<QByteArray> &paths)
                  m_hints.setDeferred(true);
              },
          .add = [this](std::string_view path) { AddToList(path); },
-         .stop = [this]() { return m_closing; }});
+         .stop = [this]() { return m_closing; },
+         .expect = [this](qsizetype rows) { m_model->reserveRows(int(rows)); }});
 
     m_hints.setDeferred(false);
     m_dropRunning = false;

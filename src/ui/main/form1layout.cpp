@@ -53,7 +53,7 @@ Form1Controls BuildForm1Layout(QWidget *window)
 
     // The classic dialog font where it is installed, else the system's own.
     QFont uiFont = QApplication::font();
-    uiFont.setFamilies({QStringLiteral("MS Sans Serif"), uiFont.family()});
+    uiFont.setFamilies(InstalledFamilies({QStringLiteral("MS Sans Serif")}, uiFont.family()));
     uiFont.setPointSizeF(8.25);
     window->setFont(uiFont);
 
@@ -96,8 +96,9 @@ Form1Controls BuildForm1Layout(QWidget *window)
     const char *headings[] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
     const double columnLeft[] = {120, 2190, 4260};
     QFont headingFont = uiFont;
-    headingFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                             QStringLiteral("DejaVu Sans"), uiFont.family()});
+    headingFont.setFamilies(InstalledFamilies(
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
+        uiFont.family()));
     headingFont.setPointSizeF(8.25);
     headingFont.setItalic(true);
     QPalette headingPalette = window->palette();
@@ -179,12 +180,9 @@ Form1Controls BuildForm1Layout(QWidget *window)
     place(c.Image1, 60, 60, 2505, 675);
     c.Image2 = named(new ClickablePicture(c.Picture28387763), "Image2");
     place(c.Image2, 0, 0, 780, 255);
-    // Both pictures are drawn for the maker's box, where either one shows.
-    const QSize bannerSize = c.Image1->size();
-    c.Image1->setPixmap(
-        RenderPicture(QStringLiteral(":/banners/fennek-wide.svg"), bannerSize, window->devicePixelRatioF()));
-    c.Image2->setPixmap(RenderPicture(QStringLiteral(":/banners/quarkpost-wide.svg"), bannerSize,
-                                      window->devicePixelRatioF()));
+    // Each is drawn when it is first shown (then in the maker's box).
+    c.Image1->setPicture(QStringLiteral(":/banners/fennek-wide.svg"));
+    c.Image2->setPicture(QStringLiteral(":/banners/quarkpost-wide.svg"));
     c.Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
     c.Image2->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-quarkpost.svg"), 10, 2));
     c.Image1->setToolTip(

@@ -52,7 +52,7 @@ bool SaveListAsCsv(const FileListModel &model, int profile, int availability, co
     figures.totals = model.totals();
     for (int r = 0; r < model.rowCount(); ++r) {
         const RowFacts &facts = model.facts(r);
-        if (facts.state == RowState::Found && model.isSelected(r))
+        if (facts.state() == RowState::Found && model.isSelected(r))
             figures.bytes += facts.length;
     }
 
