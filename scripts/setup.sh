@@ -79,7 +79,11 @@ case "$mode" in
     run) with_display build/src/ladograf ;;
     test) with_display ctest --preset default ;;
     asan) with_display ctest --preset asan ;;
-    bench) build/bench/ladograf_bench ;; # draws offscreen, needs no display
+    # Both draw offscreen or not at all and need no display.
+    bench)
+        build/bench/ladograf_bench
+        bash bench/report_bench.sh build/src/ladograf 100000
+        ;;
     lint)
         # Every C++ file keeps the layout of .clang-format ...
         git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
