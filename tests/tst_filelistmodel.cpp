@@ -308,6 +308,43 @@ private Q_SLOTS:
         QVERIFY(ComparePathsForSort("/a/äpfel", "/a/Birne") > 0); // "ä" sorts after the ASCII letters
     }
 
+    void rowsTakeAWalksPathsWithoutCopies()
+    {
+        RowStore rows(PathIdentity::Exact);
+        QVERIFY(rows.addAtTop("/vorher"));
+        auto found = std::make_unique<PathList>();
+        PathList folders;
+        for (int i = 0; i < 3000; ++i) // several blocks
+            found->append("/gefunden/" + std::to_string(i));
+        rows.share(*found, folders);
+        for (qsizetype k = 0; k < found->size(); ++k)
+            QVERIFY(rows.addAtTop(found->at(k)));
+        // The rows point at the walk's own bytes...
+        QVERIFY(rows.pathData(rows.idAt(0)) == found->at(found->size() - 1).data());
+        const std::string last(found->at(found->size() - 1));
+        // ...which outlive the walk's list.
+        found.reset();
+        QCOMPARE(rows.path(rows.idAt(0)), std::string_view(last));
+        QCOMPARE(rows.path(rows.idAt(rows.size() - 1)), std::string_view("/vorher"));
+        QVERIFY(rows.addAtTop("/danach")); // an own path again
+        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/danach"));
+
+        // A path that is not a stored one's end is copied.
+        PathList other;
+        other.append("/anders/name.txt");
+        rows.share(other, folders);
+        const std::string_view inner = other.at(0).substr(0, 7); // "/anders", not NUL-terminated there
+        QVERIFY(rows.addAtTop(inner));
+        QVERIFY(rows.pathData(rows.idAt(0)) != inner.data());
+        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/anders"));
+        // Removing rows repacks what stays.
+        std::vector<bool> every(size_t(rows.size()), false);
+        every[0] = true;
+        rows.removeAt(every);
+        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/danach"));
+        QCOMPARE(rows.size(), 3002);
+    }
+
     void rowStoreKeepsIdsAndOrderApart()
     {
         RowStore rows(PathIdentity::Exact);

@@ -32,8 +32,8 @@ void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &c
             const PathList &files = collector.FoundFiles;
             const PathList &folders = collector.FoundFolders;
             const qsizetype fileCount = files.size(), folderCount = folders.size();
-            if (steps.expect)
-                steps.expect(fileCount + folderCount);
+            if (steps.found)
+                steps.found(files, folders);
             for (qsizetype k = 0; k < fileCount && k < files.size() && !stopped(); ++k)
                 steps.add(files.at(k));
             for (qsizetype k = 0; k < folderCount && k < folders.size() && !stopped(); ++k)

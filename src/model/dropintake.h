@@ -6,6 +6,7 @@
 #include <vector>
 
 class FolderCollector;
+class PathList;
 
 // What taking in dropped entries does at each step; the window and the
 // report each fill these in.
@@ -14,8 +15,8 @@ struct IntakeSteps {
     std::function<void(std::string_view path)> refuse; // a path with "?": not taken in
     std::function<void(std::string_view path)> add;    // one row (AddToList)
     std::function<bool()> stop;                        // true ends the intake at once
-    // Up to this many rows are about to be added (before a walk's finds).
-    std::function<void(qsizetype rows)> expect = {};
+    // A walk's finds are about to be added.
+    std::function<void(const PathList &files, const PathList &folders)> found = {};
 };
 
 // Takes dropped entries in, in the order given: a path with a "?" is

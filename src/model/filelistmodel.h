@@ -43,11 +43,14 @@ public:
     // Returns whether a row was added.
     bool addRow(std::string_view path);
     void flushAdded();
-    // Room for `more` rows (a walk's finds), so adding them moves nothing.
-    void reserveRows(int more)
+    // A walk's finds are about to be added: room for them, so adding them
+    // moves nothing, and their paths become the rows' without a copy.
+    void takeFound(const PathList &files, const PathList &folders)
     {
+        const int more = int(files.size() + folders.size());
         m_rows.reserve(more);
         m_selection.reserve(more);
+        m_rows.share(files, folders);
     }
     void clear();
     void removeSelected();

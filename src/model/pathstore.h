@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,14 +21,33 @@ public:
     const char *data(Handle handle) const { return m_blocks[size_t(handle >> 32)].get() + uint32_t(handle); }
     void clear();
 
+    // Shares the blocks of another store: its paths can then become this
+    // store's without being copied (see take), and live as long as either
+    // store keeps them. A walk's finds become the list's rows this way.
+    void share(const PathStore &other);
+    // Lets go of shared blocks nothing was taken from (a drop of paths
+    // that were all listed already).
+    void releaseUntaken();
+    // The handle of bytes that lie in a shared block and end in its NUL, if
+    // they do; the block is then in use.
+    std::optional<Handle> take(std::string_view bytes);
+
 private:
     // Blocks grow from small to large, so a short list costs little and a
     // long one few allocations.
     static constexpr size_t kFirstBlock = size_t(4) << 10;
     static constexpr size_t kLargestBlock = size_t(1) << 20;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_blockSize = 0; // of the last block
-    size_t m_used = 0;      // in the last block
+    struct SharedBlock {
+        const char *begin;
+        const char *end;
+        uint32_t index; // in m_blocks
+        bool used;
+    };
+    std::vector<std::shared_ptr<char[]>> m_blocks;
+    std::vector<SharedBlock> m_shared; // by address
+    size_t m_blockSize = 0;            // of the last block, if it is this store's own to fill
+    size_t m_used = 0;                 // in the last block
+    std::vector<size_t> m_sizes;       // of every block, for share()
 };
 
 // A growing list of paths, packed like the list's own.
@@ -45,6 +65,7 @@ public:
         m_items.push_back({m_store.add(path.data(), path.size()), uint32_t(path.size())});
     }
     qsizetype size() const { return qsizetype(m_items.size()); }
+    const PathStore &store() const { return m_store; }
     bool isEmpty() const { return m_items.empty(); }
     std::string_view at(qsizetype i) const
     {

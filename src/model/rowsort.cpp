@@ -1,8 +1,10 @@
 #include "model/rowsort.h"
 
 #include <QString>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "model/listcolumns.h"
@@ -79,10 +81,39 @@ unsigned char byteAt(const SortKey &key, uint32_t i)
 
 uint64_t headAt(const SortKey &key, uint32_t depth)
 {
+    if (depth + 8 <= key.size) {
+        // Eight bytes at once; ASCII keys are lower-cased in place: every
+        // byte below 0x80, so adding to each cannot carry into the next.
+        uint64_t x;
+        std::memcpy(&x, key.bytes + depth, 8);
+        if (key.lowerAscii) {
+            constexpr uint64_t ones = 0x0101010101010101ull;
+            const uint64_t atLeastA = x + 0x3F * ones; // high bit set from 'A' (0x41) on
+            const uint64_t pastZ = x + 0x25 * ones;    // high bit set from '[' (0x5B) on
+            x |= ((atLeastA & ~pastZ) & (0x80 * ones)) >> 2;
+        }
+        return qFromBigEndian(x);
+    }
     uint64_t head = 0;
     for (uint32_t i = 0; i < 8; ++i)
         head = (head << 8) | byteAt(key, depth + i);
     return head;
+}
+
+bool isAscii(std::string_view path)
+{
+    size_t i = 0;
+    for (; i + 8 <= path.size(); i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, path.data() + i, 8);
+        if (chunk & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < path.size(); ++i) {
+        if (path[i] & 0x80)
+            return false;
+    }
+    return true;
 }
 
 std::vector<uint32_t> pathOrder(const RowStore &rows)
@@ -93,8 +124,7 @@ std::vector<uint32_t> pathOrder(const RowStore &rows)
     std::vector<uint32_t> foldedOwner;
     for (uint32_t p = 0; p < n; ++p) {
         const std::string_view path = rows.path(rows.idAt(int(p)));
-        const bool ascii = std::all_of(path.begin(), path.end(), [](char c) { return (c & 0x80) == 0; });
-        if (ascii) {
+        if (isAscii(path)) {
             keys[p] = {path.data(), uint32_t(path.size()), true};
         } else {
             folded.push_back(foldedKey(path));

@@ -48,7 +48,8 @@ bool RowStore::addAtTop(std::string_view path)
     if (contains(path, hash))
         return false;
     Row row;
-    row.path = m_paths.add(path.data(), path.size());
+    const std::optional<PathStore::Handle> shared = m_paths.take(path);
+    row.path = shared ? *shared : m_paths.add(path.data(), path.size());
     row.pathSize = uint32_t(path.size());
     m_rows.push_back(row);
     const uint32_t id = uint32_t(m_rows.size() - 1);

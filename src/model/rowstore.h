@@ -32,6 +32,14 @@ public:
     void clear();
     // Room for `more` rows, so that adding them moves nothing.
     void reserve(int more);
+    // Paths found by a walk: rows added from them keep them where they are.
+    // What an earlier walk shared and no row took is let go.
+    void share(const PathList &files, const PathList &folders)
+    {
+        m_paths.releaseUntaken();
+        m_paths.share(files.store());
+        m_paths.share(folders.store());
+    }
 
     // The id of the row at a list position.
     uint32_t idAt(int position) const { return m_order[m_order.size() - 1 - size_t(position)]; }

@@ -127,22 +127,22 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             --existing;
         }
     };
-    TakeInDroppedPaths(paths, collector,
-                       {.beginEntry =
-                            [&](int number) {
-                                if (number > 1)
-                                    walked(entry);
-                                entry = size_t(number - 1);
-                            },
-                        .refuse =
-                            [&](std::string_view path) {
-                                message(
-                                    text("Der Verzeichnisname '") + DisplayPath(path) + QStringLiteral("'\n")
-                                    + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
-                            },
-                        .add = [&](std::string_view path) { model.addRow(path); },
-                        .stop = {},
-                        .expect = [&](qsizetype rows) { model.reserveRows(int(rows)); }});
+    TakeInDroppedPaths(
+        paths, collector,
+        {.beginEntry =
+             [&](int number) {
+                 if (number > 1)
+                     walked(entry);
+                 entry = size_t(number - 1);
+             },
+         .refuse =
+             [&](std::string_view path) {
+                 message(text("Der Verzeichnisname '") + DisplayPath(path) + QStringLiteral("'\n")
+                         + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
+             },
+         .add = [&](std::string_view path) { model.addRow(path); },
+         .stop = {},
+         .found = [&](const PathList &files, const PathList &folders) { model.takeFound(files, folders); }});
     if (!paths.empty())
         walked(entry);
     collector.release();

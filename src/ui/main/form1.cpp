@@ -575,7 +575,8 @@ void Form1::handleDroppedPaths(const std::vector<QByteArray> &paths)
              },
          .add = [this](std::string_view path) { AddToList(path); },
          .stop = [this]() { return m_closing; },
-         .expect = [this](qsizetype rows) { m_model->reserveRows(int(rows)); }});
+         .found
+         = [this](const PathList &files, const PathList &folders) { m_model->takeFound(files, folders); }});
 
     m_hints.setDeferred(false);
     m_dropRunning = false;
