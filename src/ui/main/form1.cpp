@@ -357,7 +357,7 @@ void Form1::ListeClick()
 
 void Form1::createActions()
 {
-    auto make = [this](const char *caption, QKeySequence keys, QWidget *scope, auto slot) {
+    auto make = [this](const char *caption, const QKeySequence &keys, QWidget *scope, auto slot) {
         auto *action = new QAction(text(caption), this);
         if (!keys.isEmpty())
             action->setShortcut(keys);
