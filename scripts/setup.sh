@@ -35,7 +35,7 @@ packages=(
     passwd util-linux
 )
 if [ "$mode" = lint ]; then
-    packages+=(clang-format clang-tidy)
+    packages+=(git clang-format clang-tidy)
 fi
 
 missing=()
