@@ -278,29 +278,32 @@ private Q_SLOTS:
                                                "ABCDEFGH",
                                                "abcdefghi",
                                                "abcdefg"};
-        std::vector<std::string> paths;
-        uint32_t seed = 7;
-        auto next = [&]() { return seed = seed * 1103515245u + 12345u; };
-        for (int i = 0; i < 3000; ++i) {
-            std::string path = "/gemeinsamer/langer/Pfad/";
-            const int pieces = 1 + int(next() >> 16) % 4;
-            for (int k = 0; k < pieces; ++k)
-                path += parts[(next() >> 8) % parts.size()].toStdString();
-            paths.push_back(path);
+        // A small list, and one large enough that two threads share the sort.
+        for (const int count : {3000, 60000}) {
+            std::vector<std::string> paths;
+            uint32_t seed = 7;
+            auto next = [&]() { return seed = seed * 1103515245u + 12345u; };
+            for (int i = 0; i < count; ++i) {
+                std::string path = "/gemeinsamer/langer/Pfad/";
+                const int pieces = 1 + int(next() >> 16) % 4;
+                for (int k = 0; k < pieces; ++k)
+                    path += parts[(next() >> 8) % parts.size()].toStdString();
+                paths.push_back(path);
+            }
+            RowStore rows(PathIdentity::Exact);
+            for (const std::string &p : paths)
+                rows.addAtTop(p);
+            const int n = rows.size();
+            QVERIFY(n > count / 3);
+            std::vector<uint32_t> expected(static_cast<size_t>(n));
+            std::iota(expected.begin(), expected.end(), 0u);
+            std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+                return ComparePathsForSort(rows.path(rows.idAt(int(a))), rows.path(rows.idAt(int(b)))) < 0;
+            });
+            QCOMPARE(SortedOrder(rows, ColName, false, 1.0f), expected);
+            std::reverse(expected.begin(), expected.end());
+            QCOMPARE(SortedOrder(rows, ColName, true, 1.0f), expected);
         }
-        RowStore rows(PathIdentity::Exact);
-        for (const std::string &p : paths)
-            rows.addAtTop(p);
-        const int n = rows.size();
-        QVERIFY(n > 1000);
-        std::vector<uint32_t> expected(static_cast<size_t>(n));
-        std::iota(expected.begin(), expected.end(), 0u);
-        std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-            return ComparePathsForSort(rows.path(rows.idAt(int(a))), rows.path(rows.idAt(int(b)))) < 0;
-        });
-        QCOMPARE(SortedOrder(rows, ColName, false, 1.0f), expected);
-        std::reverse(expected.begin(), expected.end());
-        QCOMPARE(SortedOrder(rows, ColName, true, 1.0f), expected);
         // And the comparison itself: without case first, then with case.
         QVERIFY(ComparePathsForSort("/a/README", "/a/readme") < 0);
         QVERIFY(ComparePathsForSort("/a/readme", "/a/Seite") < 0);

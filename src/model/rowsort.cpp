@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 #include "model/listcolumns.h"
 #include "model/nativepath.h"
@@ -26,6 +27,9 @@ namespace {
 // run of equal ones by the eight after, and so on. Only paths whose keys
 // are equal all through (they differ in case, or in bytes that decode
 // alike) are compared as before.
+
+// From about this size a second thread pays for its start.
+constexpr uint32_t kParallelSortRows = 20000;
 
 struct SortKey {
     const char *bytes = nullptr;
@@ -153,11 +157,10 @@ std::vector<uint32_t> pathOrder(const RowStore &rows)
     struct Run {
         uint32_t from, to, depth; // entries[from, to) share the key's first `depth` bytes
     };
-    std::vector<Run> runs{{0, n, start}};
     auto byHead = [](const Entry &a, const Entry &b) { return a.head < b.head; };
-    while (!runs.empty()) {
-        const Run run = runs.back();
-        runs.pop_back();
+    // Sorts one run by its heads and puts the runs of equal heads that go on
+    // into `next`. Runs never overlap, so threads may take different ones.
+    auto sortRun = [&](const Run &run, std::vector<Run> &next) {
         std::sort(entries.begin() + run.from, entries.begin() + run.to, byHead);
         for (uint32_t i = run.from; i < run.to;) {
             uint32_t j = i + 1;
@@ -169,7 +172,7 @@ std::vector<uint32_t> pathOrder(const RowStore &rows)
                     const uint32_t depth = run.depth + 8;
                     for (uint32_t k = i; k < j; ++k)
                         entries[k].head = headAt(keys[entries[k].position], depth);
-                    runs.push_back({i, j, depth});
+                    next.push_back({i, j, depth});
                 } else {
                     // The keys ended alike: case, then bytes.
                     std::sort(entries.begin() + i, entries.begin() + j, [&](const Entry &a, const Entry &b) {
@@ -181,6 +184,44 @@ std::vector<uint32_t> pathOrder(const RowStore &rows)
             }
             i = j;
         }
+    };
+    auto sortAll = [&](std::vector<Run> runs) {
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            sortRun(run, runs);
+        }
+    };
+
+    std::vector<Run> runs;
+    sortRun({0, n, start}, runs);
+    while (runs.size() == 1) { // one run holding all: its next bytes may split it
+        const Run all = runs.back();
+        runs.pop_back();
+        sortRun(all, runs);
+    }
+    // Below the first eight bytes the work splits into independent runs. On
+    // a large list a second thread takes about half of the entries they
+    // hold: the refining reads keys all over memory and waits on it.
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (n >= kParallelSortRows && cores > 1 && runs.size() > 1) {
+        std::vector<Run> theirs;
+        std::vector<Run> ours;
+        uint64_t theirShare = 0, ourShare = 0;
+        for (const Run &run : runs) {
+            if (theirShare <= ourShare) {
+                theirs.push_back(run);
+                theirShare += run.to - run.from;
+            } else {
+                ours.push_back(run);
+                ourShare += run.to - run.from;
+            }
+        }
+        std::thread helper(sortAll, std::move(theirs));
+        sortAll(std::move(ours));
+        helper.join();
+    } else {
+        sortAll(std::move(runs));
     }
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i)
