@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -18,6 +19,11 @@ public:
     TemporarySettings() { SetSettingsFile(m_dir.filePath(QStringLiteral("settings.ini"))); }
     ~TemporarySettings() { SetSettingsFile(QString()); }
     QString file() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
+    // What the file holds under `key`, read as the program left it.
+    QString stored(const QString &key) const
+    {
+        return QSettings(file(), QSettings::IniFormat).value(key).toString();
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -12,10 +12,7 @@ class TestMainWindow : public QObject
 private:
     std::unique_ptr<MainWindowFixture> f;
 
-    QString stored(const QString &key) const
-    {
-        return QSettings(f->settings.file(), QSettings::IniFormat).value(key).toString();
-    }
+    QString stored(const QString &key) const { return f->settings.stored(key); }
     void store(const QString &key, const QString &value) const
     {
         QSettings(f->settings.file(), QSettings::IniFormat).setValue(key, value);

@@ -87,10 +87,7 @@ private:
             window->resize(720, 360); // the same size whatever the fonts
         return window;
     }
-    QString stored(const QString &key) const
-    {
-        return QSettings(f->settings.file(), QSettings::IniFormat).value(key).toString();
-    }
+    QString stored(const QString &key) const { return f->settings.stored(key); }
     // A point in the row of `profile`, as the chart lays it out now.
     static QPoint pointOf(const ProfileChart *chart, int profile)
     {

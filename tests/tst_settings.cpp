@@ -8,10 +8,7 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private:
-    QString stored(const QString &key) const
-    {
-        return QSettings(m_settings->file(), QSettings::IniFormat).value(key).toString();
-    }
+    QString stored(const QString &key) const { return m_settings->stored(key); }
 
     std::unique_ptr<TemporarySettings> m_settings;
 
