@@ -48,11 +48,12 @@ bool endsWith(const QString &name, const char *suffix)
 
 } // namespace
 
-ProfileComparison *ProfileComparison::Show(const ProfileFigures &figures, const QWidget *beside)
+ProfileComparison *ProfileComparison::Show(const ProfileFigures &figures, const QWidget *beside,
+                                           const QFont &font)
 {
     QPointer<ProfileComparison> &window = theInstance();
     if (!window) {
-        window = new ProfileComparison;
+        window = new ProfileComparison(font);
         // The other window's icon is the program's; drawing it anew costs more
         // than all the rest of the opening.
         window->setWindowIcon(beside ? beside->windowIcon() : ProgramIcon());
@@ -73,10 +74,11 @@ ProfileComparison *ProfileComparison::instance()
     return theInstance();
 }
 
-ProfileComparison::ProfileComparison()
+ProfileComparison::ProfileComparison(const QFont &font)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
+    setFont(font); // first, so no control measures itself in another
     setObjectName(QStringLiteral("ProfileComparison"));
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads it, as the About window
     setWindowTitle(QStringLiteral("Profilvergleich"));

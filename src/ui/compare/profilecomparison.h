@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include "ui/compare/profilefigures.h"
@@ -24,7 +25,10 @@ public:
     // Opens the window with `figures` (on first opening beside `beside`,
     // where the screen has room), or brings the open one to the front and
     // shows them.
-    static ProfileComparison *Show(const ProfileFigures &figures, const QWidget *beside = nullptr);
+    // `font` is the other window's (its controls' font, so the glyphs this
+    // one needs are mostly drawn already); by default the program's.
+    static ProfileComparison *Show(const ProfileFigures &figures, const QWidget *beside = nullptr,
+                                   const QFont &font = QFont());
     static ProfileComparison *instance();
 
     void setFigures(const ProfileFigures &figures);
@@ -46,7 +50,7 @@ Q_SIGNALS:
     void profileChosen(int profile);
 
 private:
-    ProfileComparison();
+    explicit ProfileComparison(const QFont &font);
     void placeBeside(const QWidget *other);
 
     ProfileChart *m_chart = nullptr;

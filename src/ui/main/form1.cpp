@@ -310,7 +310,7 @@ ProfileFigures Form1::profileFigures() const
 
 void Form1::ShowProfileComparison()
 {
-    ProfileComparison *window = ProfileComparison::Show(profileFigures(), this);
+    ProfileComparison *window = ProfileComparison::Show(profileFigures(), this, centralWidget()->font());
     if (m_comparison == window)
         return;
     m_comparison = window;
