@@ -7,7 +7,8 @@ PathStore::Handle PathStore::add(const char *bytes, size_t size)
 {
     const size_t needed = size + 1;
     if (m_blocks.empty() || m_used + needed > m_blockSize) {
-        const size_t grown = m_blocks.empty() ? kFirstBlock : std::min(m_blockSize * 2, kLargestBlock);
+        // (No own block yet, or only shared ones: start small again.)
+        const size_t grown = m_blockSize == 0 ? kFirstBlock : std::min(m_blockSize * 2, kLargestBlock);
         m_blockSize = std::max(grown, needed); // a very long path gets a block of its own size
         m_blocks.push_back(std::make_shared_for_overwrite<char[]>(m_blockSize));
         m_sizes.push_back(m_blockSize);

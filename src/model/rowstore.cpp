@@ -15,10 +15,10 @@ void RowStore::indexRow(uint32_t id, uint32_t hash)
     m_slots[slot] = id + 1;
 }
 
-void RowStore::rebuildIndex()
+void RowStore::rebuildIndex(size_t rows)
 {
     size_t capacity = 16;
-    while (capacity < m_rows.size() * 2 + 2)
+    while (capacity < rows * 2 + 2)
         capacity *= 2;
     m_slots.assign(capacity, 0);
     for (uint32_t id = 0; id < m_rows.size(); ++id)
@@ -55,7 +55,7 @@ bool RowStore::addAtTop(std::string_view path)
     const uint32_t id = uint32_t(m_rows.size() - 1);
     m_order.push_back(id);
     if (m_slots.size() < m_rows.size() * 2 + 2)
-        rebuildIndex();
+        rebuildIndex(m_rows.size());
     else
         indexRow(id, hash);
     return true;
@@ -69,14 +69,8 @@ void RowStore::reserve(int more)
     m_rows.reserve(wanted);
     m_order.reserve(wanted);
     // The index for the final size, made once rather than grown step by step.
-    size_t capacity = 16;
-    while (capacity < wanted * 2 + 2)
-        capacity *= 2;
-    if (capacity > m_slots.size()) {
-        m_slots.assign(capacity, 0);
-        for (uint32_t id = 0; id < m_rows.size(); ++id)
-            indexRow(id, PathHash(path(id), m_identity));
-    }
+    if (m_slots.size() < wanted * 2 + 2)
+        rebuildIndex(wanted);
 }
 
 void RowStore::clear()
@@ -130,5 +124,5 @@ void RowStore::removeAt(const std::vector<bool> &flags)
     m_rows = std::move(rows);
     m_order = std::move(order);
     m_paths = std::move(kept);
-    rebuildIndex();
+    rebuildIndex(m_rows.size());
 }

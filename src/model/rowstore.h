@@ -66,7 +66,7 @@ private:
         uint32_t pathSize = 0;
     };
     bool contains(std::string_view path, uint32_t hash) const;
-    void rebuildIndex();
+    void rebuildIndex(size_t rows); // sized for `rows` rows
     void indexRow(uint32_t id, uint32_t hash);
 
     PathIdentity m_identity;
