@@ -57,6 +57,13 @@ QWidget *clientArea(QMainWindow *window)
     return client;
 }
 
+// What a drop or a paste of anything but files and folders gets.
+void refuseNonFiles(QWidget *window)
+{
+    ShowProgramMessage(window, QMessageBox::Information,
+                       text("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent)
@@ -175,7 +182,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         ShowProfileComparison();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // --- sliders, buttons, hints ----------------------------------------------------------
@@ -471,8 +478,7 @@ void Form1::PasteFromClipboard()
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     const std::optional<std::vector<QByteArray>> paths = copied ? CopiedLocalPaths(*copied) : std::nullopt;
     if (!paths) {
-        ShowProgramMessage(this, QMessageBox::Information,
-                           text("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
+        refuseNonFiles(this);
         return;
     }
     TakeInPaths(*paths);
@@ -538,8 +544,7 @@ void Form1::ListeOLEDragDrop(const QMimeData *mimeData)
     const std::optional<std::vector<QByteArray>> paths
         = mimeData ? DroppedLocalPaths(*mimeData) : std::nullopt;
     if (!paths) {
-        ShowProgramMessage(this, QMessageBox::Information,
-                           text("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
+        refuseNonFiles(this);
         return;
     }
     handleDroppedPaths(*paths);
