@@ -165,18 +165,9 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         totals = model.totals();
     }
 
-    ReportFigures figures;
-    figures.profile = options.profile;
-    figures.profileName = TransferRates.at(size_t(options.profile)).name;
-    figures.availability = options.availability;
-    figures.availabilityText = QString::number(options.availability) + QStringLiteral(" %");
-    figures.effectiveRate = rate;
-    figures.totals = totals;
+    ReportFigures figures = FiguresOf(model, options.profile, options.availability, rate, totals);
     for (int r = 0; r < model.rowCount(); ++r) {
-        const RowFacts &facts = model.facts(r);
-        if (facts.state() == RowState::Found)
-            figures.bytes += facts.length;
-        else
+        if (model.facts(r).state() != RowState::Found)
             message(text("Der Pfad ") + quoted(model.nativePath(r))
                     + text(" wurde nicht gefunden oder ist nicht lesbar."));
     }

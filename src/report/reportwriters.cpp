@@ -435,6 +435,24 @@ void ReportOutput::flush()
     m_buffer.clear();
 }
 
+ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, float effectiveRate,
+                        const PassTotals &totals)
+{
+    ReportFigures figures;
+    figures.profile = profile;
+    figures.profileName = TransferRates.at(size_t(profile)).name;
+    figures.availability = availability;
+    figures.availabilityText = QString::number(availability) + QStringLiteral(" %");
+    figures.effectiveRate = effectiveRate;
+    figures.totals = totals;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const RowFacts &facts = model.facts(r);
+        if (facts.state() == RowState::Found && model.isSelected(r))
+            figures.bytes += facts.length;
+    }
+    return figures;
+}
+
 void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
                ReportOutput &out)
 {

@@ -43,18 +43,7 @@ bool SaveListAsCsv(const FileListModel &model, int profile, int availability, co
                    QString *whyNot)
 {
     // The figures as the window shows them now.
-    ReportFigures figures;
-    figures.profile = profile;
-    figures.profileName = TransferRates.at(size_t(profile)).name;
-    figures.availability = availability;
-    figures.availabilityText = QString::number(availability) + QStringLiteral(" %");
-    figures.effectiveRate = EffectiveRate();
-    figures.totals = model.totals();
-    for (int r = 0; r < model.rowCount(); ++r) {
-        const RowFacts &facts = model.facts(r);
-        if (facts.state() == RowState::Found && model.isSelected(r))
-            figures.bytes += facts.length;
-    }
+    const ReportFigures figures = FiguresOf(model, profile, availability, EffectiveRate(), model.totals());
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
