@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/focusframe.h"
 #include "ui/pictures.h"
 
 namespace {
@@ -102,16 +103,9 @@ void ClickablePicture::paintEvent(QPaintEvent *event)
     }
     if (!hasFocus())
         return;
-    // A plain dotted focus rectangle is lost on a colourful picture: draw
-    // the highlight colour around it instead.
-    // Two lines, so the frame stands out on light and dark pictures alike.
+    // A plain dotted focus rectangle is lost on a colourful picture.
     QPainter painter(this);
-    painter.setPen(
-        QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    painter.setPen(
-        QPen(palette().color(QPalette::HighlightedText), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+    DrawFocusFrame(painter, rect(), palette());
 }
 
 bool ClickablePicture::event(QEvent *event)

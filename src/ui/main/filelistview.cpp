@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "model/filelistmodel.h"
+#include "ui/focusframe.h"
 #include "ui/main/filelistaccessible.h"
 #include "ui/twips.h"
 
@@ -154,13 +155,8 @@ void FileListView::paintEvent(QPaintEvent *event)
     // selected, or no row at all, the current row's frame alone is not seen.
     if (!hasFocus())
         return;
-    // Two lines, so the frame shows on selected and unselected rows alike.
     QPainter painter(viewport());
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
-    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1));
-    painter.drawRect(QRectF(viewport()->rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+    DrawFocusFrame(painter, viewport()->rect(), palette());
 }
 
 void FileListView::focusInEvent(QFocusEvent *event)
