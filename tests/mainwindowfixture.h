@@ -20,6 +20,7 @@
 #include "messageboxsupport.h"
 #include "model/filelistmodel.h"
 #include "testsupport.h"
+#include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/form1.h"
@@ -30,6 +31,10 @@ struct MainWindowFixture {
     TemporarySettings settings;
     QTemporaryDir files;
     std::unique_ptr<Form1> form;
+
+    // The About window outlives the main window, as in the program: a test
+    // that opened it leaves none behind for the next.
+    ~MainWindowFixture() { delete InfoForm::instance(); }
 
     void start()
     {

@@ -25,12 +25,7 @@ private Q_SLOTS:
         f = std::make_unique<MainWindowFixture>();
         f->start();
     }
-    void cleanup()
-    {
-        if (InfoForm::instance())
-            delete InfoForm::instance();
-        f.reset();
-    }
+    void cleanup() { f.reset(); }
 
     void windowsAndPanels()
     {
