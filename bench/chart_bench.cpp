@@ -146,7 +146,8 @@ int main(int argc, char *argv[])
         const Timing pass = timeMs(slow, [&]() { form.ChkSituation(); });
         const Timing slider = timeMs(slow, moveSlider);
         std::array<float, kRateMax + 1> sink{};
-        const Timing sums = timeMs(quick, [&]() { sink = model->totalSecondsByProfile(ServerAvailability); });
+        const Timing sums
+            = timeMs(quick, [&]() { sink = model->totalSecondsByProfile(kAvailabilityDefault); });
         // The first opening in the process pays for what Qt loads once.
         const Timing firstOpen = timeMs(1, [&]() { form.ShowProfileComparison(); });
         const Timing open = timeMs(

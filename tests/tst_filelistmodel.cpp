@@ -121,19 +121,18 @@ private Q_SLOTS:
 
     void totalsAtEveryProfile()
     {
-        DefineStandardTransferRates();
         FileListModel model;
         model.addRow(make("p/seite.htm", 100000));
         model.addRow(make("p/bild.png", 1048576));
         model.flushAdded();
         model.setSelected(0, false); // only the page counts
-        const PassTotals pass = model.recalculate(EffectiveRate(4, 0.9f));
-        const std::array<float, kRateMax + 1> totals = model.totalSecondsByProfile(0.9f);
+        const PassTotals pass = model.recalculate(EffectiveRate(4, 90));
+        const std::array<float, kRateMax + 1> totals = model.totalSecondsByProfile(90);
         QCOMPARE(totals[4], pass.seconds);
         QCOMPARE(FormatDuration(totals[4]), QStringLiteral("0:00:21"));
         QCOMPARE(FormatDuration(totals[1]), QStringLiteral("0:01:11"));  // 100000 / 1417.5
         QCOMPARE(FormatDuration(totals[11]), QStringLiteral("0:00:01")); // 100000 / 86400
-        QCOMPARE(model.recalculate(EffectiveRate(11, 0.9f)).seconds, totals[11]);
+        QCOMPARE(model.recalculate(EffectiveRate(11, 90)).seconds, totals[11]);
         QCOMPARE(totals[0], 0.0f); // no profile 0
     }
 
@@ -165,17 +164,16 @@ private Q_SLOTS:
 
     void sumsAtAllProfilesMatchEachAlone_data()
     {
-        QTest::addColumn<float>("availability");
+        QTest::addColumn<int>("availability");
         for (int percent : {10, 37, 90, 100})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(percent))) << float(percent / 100.0);
+            QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(percent))) << percent;
     }
     void sumsAtAllProfilesMatchEachAlone()
     {
         // Many rows of sizes from a byte to gigabytes, some missing, some not
         // measured, a third unselected, in a shuffled list order: any change
         // of order or precision in the sums shows in the last bits.
-        QFETCH(float, availability);
-        DefineStandardTransferRates();
+        QFETCH(int, availability);
         RowStore rows(PathIdentity::Exact);
         RowSelection selection;
         std::mt19937_64 random(20261213);

@@ -120,7 +120,7 @@ private:
         const ProfileFigures &shown = window->chart()->figures();
         QCOMPARE(shown.current, f->slider(0)->value());
         QCOMPARE(shown.availabilityPercent, f->slider(1)->value());
-        QCOMPARE(shown.seconds, f->model()->totalSecondsByProfile(float(f->slider(1)->value() / 100.0)));
+        QCOMPARE(shown.seconds, f->model()->totalSecondsByProfile(f->slider(1)->value()));
         QCOMPARE(shown.selected, f->form->selectedCount());
         if (shown.hasSelection())
             QCOMPARE(shown.timeText(shown.current), TimeOfTotal(f->totalText()));
@@ -511,7 +511,7 @@ private Q_SLOTS:
             QAccessibleInterface *name = cells->cellAt(p - 1, 0);
             QAccessibleInterface *time = cells->cellAt(p - 1, 1);
             QVERIFY(name && time);
-            QCOMPARE(name->text(QAccessible::Name), TransferRates[size_t(p)].name);
+            QCOMPARE(name->text(QAccessible::Name), ProfileName(p));
             QCOMPARE(time->text(QAccessible::Name), window->chart()->figures().timeText(p));
             QCOMPARE(name->text(QAccessible::Description),
                      p == 4 ? QStringLiteral("eingestelltes Profil") : QString());

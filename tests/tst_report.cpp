@@ -263,7 +263,6 @@ private Q_SLOTS:
 
     void allProfiles()
     {
-        DefineStandardTransferRates();
         const Report text = report({"--all-profiles", worked()});
         QCOMPARE(text.status, kReportOk);
         const QStringList lines = QString::fromUtf8(text.out).split(QLatin1Char('\n'));
@@ -271,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(profileLines.size(), kRateMax);
         for (int p = kRateMin; p <= kRateMax; ++p) {
             const QString line = profileLines.at(p - 1).simplified();
-            QVERIFY2(line.startsWith(QString::number(p) + QLatin1Char(' ') + TransferRates.at(size_t(p)).name
+            QVERIFY2(line.startsWith(QString::number(p) + QLatin1Char(' ') + ProfileName(p)
                                      + QLatin1Char(' ')),
                      qPrintable(line));
         }

@@ -7,8 +7,6 @@ class TestTransferRates : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { DefineStandardTransferRates(); }
-
     void rateSlider_data()
     {
         QTest::addColumn<int>("position");
@@ -32,7 +30,9 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(float, bytesPerSecond);
         QCOMPARE(ApplyReglerValue(kRateSlider, int16_t(position)), label);
-        QCOMPARE(BytesPerSecond, bytesPerSecond);
+        QCOMPARE(BytesPerSecond(position), bytesPerSecond);
+        // At 100 % the effective rate is the profile's own.
+        QCOMPARE(EffectiveRate(position, 100), bytesPerSecond);
     }
 
     void availabilitySlider_data()
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QFETCH(float, factor);
         QCOMPARE(ApplyReglerValue(kAvailabilitySlider, int16_t(position)), label);
         // The float nearest the per cent value: 0.9f is 0.89999998.
-        QCOMPARE(ServerAvailability, factor);
+        QCOMPARE(ServerAvailability(position), factor);
     }
 
     void validPositions_data()
@@ -82,25 +82,17 @@ private Q_SLOTS:
 
     void workedValues()
     {
-        ApplyReglerValue(kRateSlider, 4);
-        ApplyReglerValue(kAvailabilitySlider, 90);
-        const float rate = EffectiveRate();
+        const float rate = EffectiveRate(4, 90);
         QCOMPARE(rate, 4764.375f);
         QCOMPARE(LoadSeconds(100000, rate), 20.98911f);
         QCOMPARE(LoadSeconds(1048576, rate), 220.08679f);
         QCOMPARE(LoadTenths(LoadSeconds(100000, rate)), int64_t(210));
         QCOMPARE(LoadSeconds(0, rate), 0.0f);
 
-        ApplyReglerValue(kRateSlider, 1);
-        ApplyReglerValue(kAvailabilitySlider, 100);
-        QCOMPARE(EffectiveRate(), 1575.0f);
-        QCOMPARE(LoadSeconds(1000000, EffectiveRate()), 634.9206f);
-
-        ApplyReglerValue(kAvailabilitySlider, 10);
-        QCOMPARE(EffectiveRate(), 157.5f);
-        ApplyReglerValue(kRateSlider, 11);
-        ApplyReglerValue(kAvailabilitySlider, 100);
-        QCOMPARE(EffectiveRate(), 96000.0f);
+        QCOMPARE(EffectiveRate(1, 100), 1575.0f);
+        QCOMPARE(LoadSeconds(1000000, EffectiveRate(1, 100)), 634.9206f);
+        QCOMPARE(EffectiveRate(1, 10), 157.5f);     // the slowest setting
+        QCOMPARE(EffectiveRate(11, 100), 96000.0f); // the fastest
     }
 
     void hugeFilesStayPositive()

@@ -85,10 +85,11 @@ public:
     PassTotals totals() const { return Recalculation::sums(m_rows, m_selection, m_rate); }
     // The selected rows' total load time at every profile (1 to 11), from
     // the facts of the last pass.
-    std::array<float, kRateMax + 1> totalSecondsByProfile(float availability) const
+    std::array<float, kRateMax + 1> totalSecondsByProfile(int availabilityPercent) const
     {
-        return Recalculation::totalSecondsByProfile(m_rows, m_selection, availability);
+        return Recalculation::totalSecondsByProfile(m_rows, m_selection, availabilityPercent);
     }
+    std::array<float, kRateMax + 1> totalSecondsByProfile(double availabilityFactor) const = delete;
 
 Q_SIGNALS:
     void selectionFlagsChanged();

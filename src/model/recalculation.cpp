@@ -91,7 +91,7 @@ float Recalculation::totalSeconds(const RowStore &rows, const RowSelection &sele
 
 std::array<float, kRateMax + 1> Recalculation::totalSecondsByProfile(const RowStore &rows,
                                                                      const RowSelection &selection,
-                                                                     float availability)
+                                                                     int availabilityPercent)
 {
     // One walk over the rows for all eleven sums: each is still added up in
     // list order in single precision, so each is bit for bit totalSeconds at
@@ -104,7 +104,7 @@ std::array<float, kRateMax + 1> Recalculation::totalSecondsByProfile(const RowSt
     std::array<double, kLanes> rates{};
     rates.fill(1.0);
     for (size_t i = 0; i < kProfiles; ++i)
-        rates[i] = double(EffectiveRate(int(i) + kRateMin, availability));
+        rates[i] = double(EffectiveRate(int(i) + kRateMin, availabilityPercent));
     std::array<float, kLanes> sums{};
     for (int position = 0; position < rows.size(); ++position) {
         if (!selection.isSelected(position))

@@ -39,8 +39,8 @@ public:
     static float totalSeconds(const RowStore &rows, const RowSelection &selection, float effectiveRate);
 
     // totalSeconds at every connection profile (indexed 1 to 11, as
-    // TransferRates) and the given availability factor (ServerAvailability).
+    // TransferRates) and the given availability in per cent.
     static std::array<float, kRateMax + 1> totalSecondsByProfile(const RowStore &rows,
                                                                  const RowSelection &selection,
-                                                                 float availability);
+                                                                 int availabilityPercent);
 };

@@ -4,12 +4,16 @@
 #include <array>
 #include <cstdint>
 
-// Connection profiles and the two model values the sliders set.
+// The connection profiles and the rate arithmetic behind every load time.
 // Figures are single precision on purpose: the shown load times are defined
 // by float arithmetic, so double would change the last digits.
+//
+// Everything here is a pure function of a profile and an availability: the
+// sliders' positions are the only state, and they live in the window (or in
+// the report's options).
 
 struct TransferRate {
-    QString name;
+    const char *name = ""; // UTF-8, as the slider's label shows it
     float bitsPerSecond = 0.0f;
 };
 
@@ -19,22 +23,42 @@ constexpr int kRateMin = 1, kRateMax = 11, kRateDefault = 4;
 constexpr int kAvailabilityMin = 10, kAvailabilityMax = 100, kAvailabilityDefault = 90;
 
 // Indexed 1..11; entry 0 is unused so the indices read as the user sees them.
-extern std::array<TransferRate, kRateMax + 1> TransferRates;
-extern float BytesPerSecond;
-extern float ServerAvailability;
+inline constexpr std::array<TransferRate, kRateMax + 1> TransferRates{{
+    {},
+    {"Modem 14,4 kBit", 12600.0f},
+    {"Modem 28,8 kBit", 25200.0f},
+    {"Modem 33,6 kBit", 29400.0f},
+    {"Modem 56 kBit", 42350.0f},
+    {"ISDN 56 kBit", 56000.0f},
+    {"ISDN 64 kBit", 64000.0f},
+    {"ISDN 2 x 56 kBit", 112000.0f},
+    {"ISDN 2 x 64 kBit", 128000.0f},
+    {"DSL 256 kBit", 256000.0f},
+    {"DSL 512 kBit", 512000.0f},
+    {"DSL 768 kBit", 768000.0f},
+}};
 
-void DefTransferRate(int16_t index, const QString &name, float bitsPerSecond);
-// Fills the table with the eleven standard profiles, in index order.
-void DefineStandardTransferRates();
+// The profile's name as the slider's label shows it ("Modem 56 kBit").
+QString ProfileName(int profile);
+// The profile's rate divided by 8, in single precision.
+float BytesPerSecond(int profile);
+// The availability slider's position as a factor: per cent / 100 in double,
+// kept as float (90 gives 0.89999998).
+float ServerAvailability(int percent);
+// "90 %", as under the availability slider.
+QString AvailabilityText(int percent);
+
+// The label text of a slider at a position: the profile's name for the rate
+// slider, the per cent text for the availability slider.
 QString ApplyReglerValue(int16_t slider, int16_t position);
 // Takes a 32-bit value so that a stored 65540 cannot wrap into range.
 int ValidReglerValue(int16_t slider, int position);
 
-// BytesPerSecond x ServerAvailability, rounded to single precision.
-float EffectiveRate();
-// The same for a profile of TransferRates and an availability factor, as
-// the sliders at those positions would give it.
-float EffectiveRate(int profile, float availability);
+// BytesPerSecond x ServerAvailability, rounded to single precision: the rate
+// every load time at those slider positions divides by.
+float EffectiveRate(int profile, int availabilityPercent);
+// The availability is a whole per cent: a factor passed by mistake must not compile.
+float EffectiveRate(int profile, double availabilityFactor) = delete;
 // Seconds to load `length` bytes: the quotient in double, kept as float.
 float LoadSeconds(int64_t length, float effectiveRate);
 // The load-time key in tenths of a second (halves to even, no float rounding first).

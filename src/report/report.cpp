@@ -86,7 +86,6 @@ private:
 
 int WriteReport(const ReportOptions &options, const ReportStreams &streams)
 {
-    DefineStandardTransferRates();
     ProgressLine progress(streams);
     const auto message = [&](const QString &line) {
         progress.clear();
@@ -151,9 +150,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     // needs the pass's facts and is made as a header click makes it; the
     // window's totals are then summed in the new order.
     model.setSorted(true);
-    // ServerAvailability exactly as the slider sets it (ApplyReglerValue).
-    const float availability = static_cast<float>(static_cast<double>(options.availability) / 100.0);
-    const float rate = EffectiveRate(options.profile, availability);
+    const float rate = EffectiveRate(options.profile, options.availability);
     const int rowCount = model.rowCount();
     PassTotals totals = model.recalculate(rate, [&](int percent) {
         if (progress.due())
@@ -165,14 +162,14 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         totals = model.totals();
     }
 
-    ReportFigures figures = FiguresOf(model, options.profile, options.availability, rate, totals);
+    ReportFigures figures = FiguresOf(model, options.profile, options.availability, totals);
     for (int r = 0; r < model.rowCount(); ++r) {
         if (model.facts(r).state() != RowState::Found)
             message(text("Der Pfad ") + quoted(model.nativePath(r))
                     + text(" wurde nicht gefunden oder ist nicht lesbar."));
     }
     if (options.allProfiles)
-        figures.secondsByProfile = model.totalSecondsByProfile(availability);
+        figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
     progress.clear();
 
     {

@@ -82,9 +82,8 @@ std::optional<int> profileOf(const QString &value)
 {
     if (const std::optional<int> n = wholeNumber(value, kRateMin, kRateMax))
         return n;
-    DefineStandardTransferRates();
     for (int p = kRateMin; p <= kRateMax; ++p) {
-        if (TransferRates.at(size_t(p)).name == value)
+        if (ProfileName(p) == value)
             return p;
     }
     return std::nullopt;

@@ -353,14 +353,14 @@ void writeTextProfiles(const ReportFigures &figures, ReportOutput &out)
 {
     qsizetype nameWidth = text("Transferrate").size();
     for (int p = kRateMin; p <= kRateMax; ++p)
-        nameWidth = std::max(nameWidth, TransferRates.at(size_t(p)).name.size());
+        nameWidth = std::max(nameWidth, ProfileName(p).size());
     const PassTotals &t = figures.totals;
     QString s = text("Serververfügbarkeit: ") + figures.availabilityText + text("\n\n");
     s += text("Nr.  ") + padRight(text("Transferrate"), nameWidth) + text("  Gesamtladezeit\n");
     for (int p = kRateMin; p <= kRateMax; ++p) {
-        s += padLeft(QString::number(p), 3) + QLatin1String("  ")
-             + padRight(TransferRates.at(size_t(p)).name, nameWidth) + QLatin1String("  ")
-             + TotalText(figures.secondsByProfile[size_t(p)], t.size) + QLatin1Char('\n');
+        s += padLeft(QString::number(p), 3) + QLatin1String("  ") + padRight(ProfileName(p), nameWidth)
+             + QLatin1String("  ") + TotalText(figures.secondsByProfile[size_t(p)], t.size)
+             + QLatin1Char('\n');
     }
     s += QLatin1Char('\n') + CountText(t.rows, t.selected) + QLatin1Char('\n');
     out.append(s);
@@ -378,7 +378,7 @@ void writeCsvProfiles(const ReportFigures &figures, ReportOutput &out)
          + "Bytes\r\n";
     for (int p = kRateMin; p <= kRateMax; ++p) {
         const float seconds = figures.secondsByProfile[size_t(p)];
-        s += QByteArray::number(p) + sep + CsvField(TransferRates.at(size_t(p)).name) + sep
+        s += QByteArray::number(p) + sep + CsvField(ProfileName(p)) + sep
              + QByteArray::number(figures.availability) + sep + CsvField(FormatDuration(double(seconds)))
              + sep + ShortestDecimal(seconds) + sep + CsvField(FormatBytes(double(t.size), 1, 0)) + sep
              + QByteArray::number(qint64(figures.bytes)) + "\r\n";
@@ -393,7 +393,7 @@ void writeJsonProfiles(const ReportFigures &figures, ReportOutput &out)
         const float seconds = figures.secondsByProfile[size_t(p)];
         profiles.append(QJsonObject{
             {QStringLiteral("index"), p},
-            {QStringLiteral("name"), TransferRates.at(size_t(p)).name},
+            {QStringLiteral("name"), ProfileName(p)},
             {QStringLiteral("total"), TotalText(seconds, figures.totals.size)},
             {QStringLiteral("time"), FormatDuration(double(seconds))},
             {QStringLiteral("seconds"), jsonSeconds(seconds)},
@@ -435,15 +435,14 @@ void ReportOutput::flush()
     m_buffer.clear();
 }
 
-ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, float effectiveRate,
-                        const PassTotals &totals)
+ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, const PassTotals &totals)
 {
     ReportFigures figures;
     figures.profile = profile;
-    figures.profileName = TransferRates.at(size_t(profile)).name;
+    figures.profileName = ProfileName(profile);
     figures.availability = availability;
-    figures.availabilityText = QString::number(availability) + QStringLiteral(" %");
-    figures.effectiveRate = effectiveRate;
+    figures.availabilityText = AvailabilityText(availability);
+    figures.effectiveRate = EffectiveRate(profile, availability);
     figures.totals = totals;
     for (int r = 0; r < model.rowCount(); ++r) {
         const RowFacts &facts = model.facts(r);

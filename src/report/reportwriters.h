@@ -48,10 +48,10 @@ struct ReportFigures {
     std::array<float, kRateMax + 1> secondsByProfile{}; // for --all-profiles
 };
 
-// The figures of a report of `model` at a profile and availability, with
-// `totals` summed as the window sums them; `bytes` from its selected rows.
-ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, float effectiveRate,
-                        const PassTotals &totals);
+// The figures of a report of `model` at a profile and availability (per
+// cent), with `totals` summed as the window sums them; `bytes` from its
+// selected rows.
+ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, const PassTotals &totals);
 
 // The rows in the model's order, then the totals.
 void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,

@@ -128,7 +128,6 @@ void Form1::Form_Load()
     setWindowTitle(QStringLiteral("Ladograf"));
     showBanner(ChooseBanner() == Banner::Magazine);
     m_ui.ToolTipCheck->setToolTip(text("Schaltet die automatischen Hinweise ein oder aus"));
-    DefineStandardTransferRates();
     UserInfoLeereListe();
 
     const std::optional<int32_t> rate
@@ -287,7 +286,9 @@ void Form1::ChkSituation()
     // The bar is only redrawn when a pass runs long enough to be watched.
     QElapsedTimer clock;
     clock.start();
-    const PassTotals totals = m_model->recalculate(EffectiveRate(), [&](int percent) {
+    const float rate
+        = EffectiveRate(m_ui.Regler[SliderRate]->value(), m_ui.Regler[SliderAvailability]->value());
+    const PassTotals totals = m_model->recalculate(rate, [&](int percent) {
         if (clock.elapsed() >= 100)
             m_ui.Progress->setValue(percent);
     });
@@ -307,8 +308,8 @@ ProfileFigures Form1::profileFigures() const
 {
     ProfileFigures figures;
     for (int profile = kRateMin; profile <= kRateMax; ++profile)
-        figures.names[size_t(profile)] = TransferRates[size_t(profile)].name;
-    figures.seconds = m_model->totalSecondsByProfile(ServerAvailability);
+        figures.names[size_t(profile)] = ProfileName(profile);
+    figures.seconds = m_model->totalSecondsByProfile(m_ui.Regler[SliderAvailability]->value());
     figures.current = m_ui.Regler[SliderRate]->value();
     figures.availabilityPercent = m_ui.Regler[SliderAvailability]->value();
     figures.selected = SelectedCount;

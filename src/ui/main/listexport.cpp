@@ -43,7 +43,7 @@ bool SaveListAsCsv(const FileListModel &model, int profile, int availability, co
                    QString *whyNot)
 {
     // The figures as the window shows them now.
-    const ReportFigures figures = FiguresOf(model, profile, availability, EffectiveRate(), model.totals());
+    const ReportFigures figures = FiguresOf(model, profile, availability, model.totals());
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
