@@ -134,9 +134,9 @@ int main(int argc, char *argv[])
             if (waited.elapsed() > 600000)
                 break;
         }
-        if (model->rowCount() != paths || form.selectedCount() != paths)
+        if (model->rowCount() != paths || model->totals().selected != paths)
             std::fprintf(stderr, "warning: %d rows, %d selected for %d paths\n", model->rowCount(),
-                         form.selectedCount(), paths);
+                         model->totals().selected, paths);
         // Passes stat every file: fewer runs of them.
         const int quick = 41, slow = 9;
         int step = 0;

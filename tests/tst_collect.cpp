@@ -74,25 +74,6 @@ private Q_SLOTS:
         QCOMPARE(f->countText(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
     }
 
-    void walkOrderIsDepthFirstLastListedFirst()
-    {
-        const QString top = f->makeFolder("w");
-        f->makeFile("w/a/1.txt", 1);
-        f->makeFile("w/b/2.txt", 1);
-        f->makeFile("w/0.txt", 1);
-        f->form->WalkFolder(NativePath(top).toStdString(), true);
-        const QString sep = QDir::separator();
-        const FolderCollector &found = f->form->collector();
-        // Files directly in the folder come first; subfolders follow in visiting order.
-        QCOMPARE(PathTexts(found.FoundFiles).first(), top + sep + "0.txt");
-        QCOMPARE(found.FoundFiles.size(), 3);
-        QCOMPARE(found.FoundFolders.size(), 2);
-        // A walk with first=true starts the lists afresh.
-        f->form->WalkFolder(NativePath(top + sep + "a").toStdString(), true);
-        QCOMPARE(PathTexts(found.FoundFiles), QStringList{top + sep + "a" + sep + "1.txt"});
-        QVERIFY(found.FoundFolders.isEmpty());
-    }
-
     void duplicatesInAnotherLetterCase()
     {
         if (PlatformPathIdentity() == PathIdentity::Exact)
@@ -193,22 +174,38 @@ private Q_SLOTS:
 
     void yieldAfterEvery64thRowAcrossDrops()
     {
+        // Dropped files (no folder listing) let the window's events run
+        // exactly when the 64th row since the window opened is added.
         QStringList paths;
-        for (int i = 0; i < 70; ++i)
-            paths << f->makeFile(QString("f%1.txt").arg(i, 2, 10, QChar('0')), 1);
-        QCOMPARE(f->form->addedRowCount(), int16_t(0)); // a new window
-        f->dropPaths(paths.mid(0, 63));
-        QCOMPARE(f->form->addedRowCount(), int16_t(63));
-        // The next row added is the 64th since the window opened: it yields.
-        int yields = 0;
-        atFirstYield([&]() { ++yields; });
-        f->dropPaths(paths.mid(63, 1));
-        QCOMPARE(yields, 1);
-        QCOMPARE(f->form->addedRowCount(), int16_t(0));
-        // Clearing the list does not reset the count.
-        f->dropPaths(paths.mid(64, 3));
+        for (int i = 0; i < 200; ++i)
+            paths << f->makeFile(QString("f%1.txt").arg(i, 3, 10, QChar('0')), 1);
+        QList<int> rowsAtYields;
+        std::function<void()> watch = [&]() {
+            if (!f->form->dropRunning())
+                return;
+            f->model()->flushAdded();
+            const int rows = f->model()->rowCount();
+            if (rowsAtYields.isEmpty() || rowsAtYields.last() != rows)
+                rowsAtYields << rows;
+        };
+        auto dropWatched = [&](const QStringList &some) {
+            rowsAtYields.clear();
+            // A timer that fires at every chance the window's events get.
+            QTimer ticks;
+            ticks.setInterval(0);
+            QObject::connect(&ticks, &QTimer::timeout, f->form.get(), watch);
+            ticks.start();
+            f->dropPaths(some);
+        };
+        dropWatched(paths.mid(0, 63));
+        QCOMPARE(rowsAtYields, QList<int>()); // 63 rows: none yet
+        dropWatched(paths.mid(63, 1));
+        QCOMPARE(rowsAtYields, QList<int>({64}));
+        // The count goes on across drops and is not reset by clearing the list.
+        dropWatched(paths.mid(64, 3));
         f->click(0);
-        QCOMPARE(f->form->addedRowCount(), int16_t(3));
+        dropWatched(paths.mid(67, 133)); // rows 68 to 200 since the window opened
+        QCOMPARE(rowsAtYields, QList<int>({61, 125}));
     }
 
     void newRowsJoinTheOldSelection()

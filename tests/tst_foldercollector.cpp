@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "model/dropintake.h"
+#include "model/filelistmodel.h"
 #include "model/foldercollector.h"
 #include "model/nativepath.h"
 
@@ -95,27 +96,42 @@ private Q_SLOTS:
         make(QStringLiteral("einzeln.txt"));
         QStringList steps;
         FolderCollector collector;
+        FileListModel list;
         const std::vector<QByteArray> dropped = {
             QByteArray::fromStdString(root + "/was?.txt"), QByteArray::fromStdString(root + "/ordner"),
             QByteArray::fromStdString(root + "/einzeln.txt"), QByteArray::fromStdString(root + "/fehlt.txt")};
-        TakeInDroppedPaths(
-            dropped, collector,
-            {.beginEntry = [&](int entry) { steps << QStringLiteral("#%1").arg(entry); },
-             .refuse
-             = [&](std::string_view p) { steps << "refused " + DisplayPath(p.substr(root.size() + 1)); },
-             .add = [&](std::string_view p) { steps << DisplayPath(p.substr(root.size() + 1)); },
-             .stop = {}});
+        const IntakeHooks hooks{
+            .beginEntry = [&](int entry) { steps << QStringLiteral("#%1").arg(entry); },
+            .refuse
+            = [&](std::string_view p) { steps << "refused " + DisplayPath(p.substr(root.size() + 1)); },
+            .added = [&](std::string_view p) { steps << DisplayPath(p.substr(root.size() + 1)); },
+            .stop = {}};
+        TakeInDroppedPaths(dropped, collector, list, hooks);
         // The folder's files first, then its subfolders; no row for the folder itself.
         QCOMPARE(steps, QStringList({"#1", "refused was?.txt", "#2", "ordner/a.txt", "ordner/sub/b.txt",
                                      "ordner/sub", "#3", "einzeln.txt", "#4", "fehlt.txt"}));
+        // Each became a row, at the top of the list as it came.
+        list.flushAdded();
+        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(list.path(0), DisplayPath(root + "/fehlt.txt"));
+        QCOMPARE(list.path(4), DisplayPath(root + "/ordner/a.txt"));
 
+        // Taken in again, nothing is new: no row is added twice.
+        steps.clear();
+        TakeInDroppedPaths(dropped, collector, list, hooks);
+        QCOMPARE(steps, QStringList({"#1", "refused was?.txt", "#2", "#3", "#4"}));
+        QCOMPARE(list.rowCount(), 5);
+
+        FileListModel other;
         int added = 0;
-        TakeInDroppedPaths(dropped, collector,
+        TakeInDroppedPaths(dropped, collector, other,
                            {.beginEntry = {},
                             .refuse = {},
-                            .add = [&](std::string_view) { ++added; },
+                            .added = [&](std::string_view) { ++added; },
                             .stop = [&]() { return added == 2; }});
         QCOMPARE(added, 2); // stopping ends at once
+        other.flushAdded();
+        QCOMPARE(other.rowCount(), 2);
     }
 
     void missingFolderAddsNothing()

@@ -134,15 +134,9 @@ private Q_SLOTS:
         // The build's own version numbers reach the text.
         const QString major = QString::number(LADOGRAF_VERSION_MAJOR);
         const QString minor = QString::number(LADOGRAF_VERSION_MINOR);
-        QCOMPARE(VersionText(256), " (V" + major + "." + minor + ")");
-        QCOMPARE(VersionText(1), QStringLiteral(LADOGRAF_VERSION_TEXT));
-    }
-
-    void iifText()
-    {
-        QCOMPARE(IifText("a", -1, "b"), QStringLiteral("a"));
-        QCOMPARE(IifText("a", 7, "b"), QStringLiteral("a"));
-        QCOMPARE(IifText("a", 0, "b"), QStringLiteral("b"));
+        QCOMPARE(VersionText(kVersionInParentheses | kVersionRevisionAsLetter),
+                 " (V" + major + "." + minor + ")");
+        QCOMPARE(VersionText(kVersionPlain), QStringLiteral(LADOGRAF_VERSION_TEXT));
     }
 
     void dateTexts()

@@ -207,7 +207,7 @@ private Q_SLOTS:
         // Sorting follows the header's rule: a new column sets the key, the same one reverses.
         openMenu([&](QMenu *m) { entry(m, QStringLiteral("nach &Größe"))->trigger(); });
         QCOMPARE(f->rowPaths(), QStringList({paths[3], paths[2], paths[1], paths[0]}));
-        QCOMPARE(f->form->lastSortColumn(), int16_t(2));
+        QCOMPARE(f->model()->sortKey(), int(ColLengthKey));
         bool checked = false;
         openMenu([&](QMenu *m) {
             checked = entry(m, QStringLiteral("nach &Größe"))->isChecked();

@@ -33,10 +33,8 @@ private Q_SLOTS:
         FileListModel *m = f->model();
         // The first drop sorted by path ascending before any click.
         QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
-        QCOMPARE(f->form->lastSortColumn(), int16_t(0));
 
         clickHeader(2); // first click: sets the key, never reverses
-        QCOMPARE(f->form->lastSortColumn(), int16_t(2));
         QCOMPARE(m->sortKey(), int(ColLengthKey));
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
         QCOMPARE(f->rowTexts(2)[1], QStringLiteral("1 KB"));
@@ -64,7 +62,6 @@ private Q_SLOTS:
         // The untitled column sorts by a key that is empty in every row.
         clickHeader(5);
         QCOMPARE(m->sortKey(), int(ColSpacer));
-        QCOMPARE(f->form->lastSortColumn(), int16_t(5));
         QCOMPARE(f->rowPaths().size(), 3);
 
         // Each click recalculates.

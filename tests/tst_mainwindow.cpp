@@ -119,13 +119,6 @@ private Q_SLOTS:
             QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(it.value()));
         }
         QVERIFY(!w.findChild<QPushButton *>("Btn6") && !w.findChild<QPushButton *>("Btn7"));
-        const QString count = f->countText(), hint = f->hintText();
-        const int windows = int(QApplication::topLevelWidgets().size());
-        w.BtnClick(6); // ignored
-        w.BtnClick(7);
-        QCOMPARE(f->countText(), count);
-        QCOMPARE(f->hintText(), hint);
-        QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
 
         QCOMPARE(f->control<QGroupBox>("Frame1")->title(),
                  QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
@@ -195,7 +188,6 @@ private Q_SLOTS:
                                               "20020305140709", "000186A0", "000000D2"}));
         QCOMPARE(f->countText(), QStringLiteral("1 Datei, davon 1 ausgewählt"));
         QCOMPARE(f->totalText(), QStringLiteral("0:00:21 für 97,7 KB"));
-        QCOMPARE(f->form->selectedCount(), 1);
         QVERIFY(f->button(4)->isEnabled());
         QVERIFY(f->button(8)->isEnabled());
         QCOMPARE(f->progress()->value(), 0);
@@ -289,9 +281,6 @@ private Q_SLOTS:
         QCOMPARE(f->selection(), QList<bool>({false, true, false, true}));
         QCOMPARE(f->countText(), QStringLiteral("4 Dateien, davon 2 ausgewählt"));
         checkFocusOnList();
-
-        w.ListeSelect(7); // no such mode: nothing changes
-        QCOMPARE(f->selection(), QList<bool>({false, true, false, true}));
 
         const QStringList kept = {f->rowPaths()[0], f->rowPaths()[2]};
         f->click(4); // alternate rows

@@ -121,7 +121,8 @@ private:
         QCOMPARE(shown.current, f->slider(0)->value());
         QCOMPARE(shown.availabilityPercent, f->slider(1)->value());
         QCOMPARE(shown.seconds, f->model()->totalSecondsByProfile(f->slider(1)->value()));
-        QCOMPARE(shown.selected, f->form->selectedCount());
+        QCOMPARE(QStringLiteral("davon %1 ausgewählt").arg(shown.selected),
+                 f->countText().section(QStringLiteral(", "), 1));
         if (shown.hasSelection())
             QCOMPARE(shown.timeText(shown.current), TimeOfTotal(f->totalText()));
         else
@@ -166,8 +167,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
         f->liste()->setFocus();
         QTest::keyClick(f->liste(), Qt::Key_P, Qt::ControlModifier);
-        QCOMPARE(f->form->profileComparisonAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-        f->form->profileComparisonAction()->trigger();
+        QCOMPARE(f->control<QAction>(QStringLiteral("ProfileComparisonAction"))->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+P")));
+        f->control<QAction>(QStringLiteral("ProfileComparisonAction"))->trigger();
         f->form->ShowProfileComparison();
         QCOMPARE(ProfileComparison::instance(), window.data());
         const QWidgetList windows = QApplication::topLevelWidgets();

@@ -270,9 +270,9 @@ private Q_SLOTS:
         QCOMPARE(profileLines.size(), kRateMax);
         for (int p = kRateMin; p <= kRateMax; ++p) {
             const QString line = profileLines.at(p - 1).simplified();
-            QVERIFY2(line.startsWith(QString::number(p) + QLatin1Char(' ') + ProfileName(p)
-                                     + QLatin1Char(' ')),
-                     qPrintable(line));
+            QVERIFY2(
+                line.startsWith(QString::number(p) + QLatin1Char(' ') + ProfileName(p) + QLatin1Char(' ')),
+                qPrintable(line));
         }
         QVERIFY(profileLines.at(3).endsWith(QStringLiteral("Modem 56 kBit     0:00:21 für 97,7 KB")));
         QVERIFY(profileLines.at(0).endsWith(QStringLiteral("0:01:11 für 97,7 KB")));
@@ -487,20 +487,20 @@ private Q_SLOTS:
         QCOMPARE(lines.mid(lines.size() - 3, 2), QStringList({f.totalText(), f.countText()}));
     }
 
-    void refusedNameSameMessageAsTheWindow()
+    void refusedNameIsNamedOnStandardError()
     {
-        MainWindowFixture f;
-        f.start();
-        const QString odd = f.makeFolder(QStringLiteral("was?"));
-        const QString file = f.makeFile(QStringLiteral("neben.htm"), 10);
-        SeenMessageBox box;
-        AnswerNextMessageBox(&box);
-        f.dropPaths({odd});
-        QVERIFY(box.seen);
+        const QString odd = dir.filePath(QStringLiteral("was?"));
+        QVERIFY(QDir().mkpath(odd));
+        const QString file = dir.filePath(QStringLiteral("neben.htm"));
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::WriteOnly) && made.write(QByteArray(10, 'x')) == 10);
+        made.close();
 
         Report r = report({QFile::encodeName(odd), QFile::encodeName(file)});
         QCOMPARE(r.status, kReportOk);
-        QCOMPARE(QString::fromUtf8(r.err), box.text + QLatin1Char('\n'));
+        QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("Der Verzeichnisname '") + odd
+                                               + QStringLiteral("'\nenthält ungültige Zeichen und wird daher "
+                                                                "nicht berücksichtigt.\n"));
         QVERIFY(!r.out.contains("was?"));
         QVERIFY(r.out.contains("1 Datei, davon 1 ausgewählt"));
         // Refused, and nothing else given: nothing was taken in.

@@ -64,13 +64,6 @@ private Q_SLOTS:
         QCOMPARE(UrlForTarget(target).toString(), url);
     }
 
-    void showModes()
-    {
-        QCOMPARE(EffectiveShowMode(0), kShowNormal);
-        QCOMPARE(EffectiveShowMode(1), kShowNormal);
-        QCOMPARE(EffectiveShowMode(3), kShowMaximized);
-    }
-
     void sitesOpenTheirAddresses()
     {
         OpenMakerSite();
@@ -98,7 +91,7 @@ private Q_SLOTS:
         SeenMessageBox box;
         if (opened.isEmpty())
             AnswerNextMessageBox(&box);
-        ShowOnlineHelp(QString(), 0);
+        ShowOnlineHelp();
         if (opened.isEmpty()) {
             QVERIFY(box.seen);
             QCOMPARE(box.text, QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
@@ -116,8 +109,8 @@ private Q_SLOTS:
     {
         writeFile("hilfe.htm");
         writeFile("eigene.htm");
-        ShowOnlineHelp(m_programDir.filePath("eigene.htm"), 0);
-        ShowOnlineHelp(m_programDir.filePath("fehlt.htm"), 0);
+        ShowOnlineHelp(m_programDir.filePath("eigene.htm"));
+        ShowOnlineHelp(m_programDir.filePath("fehlt.htm"));
         QCOMPARE(m_catcher.urls, QList<QUrl>({QUrl::fromLocalFile(m_programDir.filePath("eigene.htm")),
                                               QUrl::fromLocalFile(m_programDir.filePath("hilfe.htm"))}));
     }
@@ -127,7 +120,7 @@ private Q_SLOTS:
         writeFile("hilfe.htm");
         SeenMessageBox box;
         AnswerNextMessageBox(&box);
-        ShowOnlineHelp(QString(), -1);
+        ShowOnlineHelp(QString(), HelpNotice::SentToBrowser);
         QVERIFY(box.seen);
         QCOMPARE(box.text, QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
         QCOMPARE(m_catcher.urls.size(), 1);
@@ -138,13 +131,13 @@ private Q_SLOTS:
         writeFile("hilfe.htm");
         writeFile(".versteckt.htm");
         QDir(m_programDir.path()).mkdir("ordner");
-        QCOMPARE(FileExists(m_programDir.filePath("hilfe.htm")), int16_t(-1));
-        QCOMPARE(FileExists(m_programDir.filePath(".versteckt.htm")), int16_t(0));
-        QCOMPARE(FileExists(m_programDir.filePath("ordner")), int16_t(0));
-        QCOMPARE(FileExists(m_programDir.filePath("fehlt.htm")), int16_t(0));
-        QCOMPARE(FileExists(m_programDir.filePath("nirgends/hilfe.htm")), int16_t(0));
-        QCOMPARE(FileExists(QString()), int16_t(0));
-        QCOMPARE(FileExists(QString::fromUtf16(u"\0bad", 4)), int16_t(0));
+        QCOMPARE(FileExists(m_programDir.filePath("hilfe.htm")), true);
+        QCOMPARE(FileExists(m_programDir.filePath(".versteckt.htm")), false);
+        QCOMPARE(FileExists(m_programDir.filePath("ordner")), false);
+        QCOMPARE(FileExists(m_programDir.filePath("fehlt.htm")), false);
+        QCOMPARE(FileExists(m_programDir.filePath("nirgends/hilfe.htm")), false);
+        QCOMPARE(FileExists(QString()), false);
+        QCOMPARE(FileExists(QString::fromUtf16(u"\0bad", 4)), false);
     }
 
     void appPathSlash()
@@ -162,24 +155,21 @@ private Q_SLOTS:
         QTest::addColumn<uint>("major");
         QTest::addColumn<uint>("minor");
         QTest::addColumn<uint>("build");
-        QTest::addColumn<uint>("platform");
         QTest::addColumn<int>("packed");
         QTest::addColumn<QString>("text");
-        QTest::newRow("XP") << 5u << 1u << 2600u << 2u << 83954216 << "5.1.2600";
-        QTest::newRow("98 SE") << 4u << 10u << 0x040A08AEu << 1u << 0x040A08AE << "4.10.2222";
-        QTest::newRow("build over 16 bits") << 10u << 0u << 0x1'4A63u << 2u << 0x0A004A63 << "10.0.19043";
-        QTest::newRow("failed query") << 0u << 0u << 0u << 0u << 0 << "0.0.0";
-        QTest::newRow("major above 127") << 200u << 1u << 1u << 2u << int(0xC8010001u) << "200.1.1";
+        QTest::newRow("XP") << 5u << 1u << 2600u << 83954216 << "5.1.2600";
+        QTest::newRow("build over 16 bits") << 10u << 0u << 0x1'4A63u << 0x0A004A63 << "10.0.19043";
+        QTest::newRow("failed query") << 0u << 0u << 0u << 0 << "0.0.0";
+        QTest::newRow("major above 127") << 200u << 1u << 1u << int(0xC8010001u) << "200.1.1";
     }
     void versionPacking()
     {
         QFETCH(uint, major);
         QFETCH(uint, minor);
         QFETCH(uint, build);
-        QFETCH(uint, platform);
         QFETCH(int, packed);
         QFETCH(QString, text);
-        QCOMPARE(PackVersion(major, minor, build, platform), packed);
+        QCOMPARE(PackVersion(major, minor, build), packed);
         QCOMPARE(PackedVersionText(packed), text);
     }
 
@@ -187,11 +177,11 @@ private Q_SLOTS:
     {
 #ifdef Q_OS_LINUX
         // The kernel release begins with the packed numbers.
-        QVERIFY2(QSysInfo::kernelVersion().startsWith(WinVersionText()),
-                 qPrintable(WinVersionText() + " vs " + QSysInfo::kernelVersion()));
+        QVERIFY2(QSysInfo::kernelVersion().startsWith(SystemVersionText()),
+                 qPrintable(SystemVersionText() + " vs " + QSysInfo::kernelVersion()));
         QCOMPARE(SystemName(), QStringLiteral("Linux"));
 #endif
-        QVERIFY(WinVersionNumber() != 0);
+        QVERIFY(SystemVersionNumber() != 0);
     }
 };
 

@@ -214,7 +214,6 @@ private Q_SLOTS:
         clickOn(info->Image1);
         info->Btn.at(1)->click();
         info->Btn.at(0)->click();
-        info->BtnClick(2); // no such button
         QCOMPARE(catcher.urls.size(), 3);
         QCOMPARE(catcher.urls[0], QUrl("https://www.fennek-software.example"));
         QCOMPARE(catcher.urls[1], QUrl("https://www.fennek-software.example"));
@@ -222,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls[2].toString(QUrl::PrettyDecoded), InfoForm::MailAddress());
 #ifdef Q_OS_LINUX
         QCOMPARE(InfoForm::MailAddress(), "mailto:support@fennek-software.example?subject=Ladograf" + version
-                                              + " unter Linux " + WinVersionText());
+                                              + " unter Linux " + SystemVersionText());
 #endif
 
         // Closing unloads it; the next showing loads the text again.

@@ -1,7 +1,9 @@
 #include "model/dropintake.h"
 
+#include "model/filelistmodel.h"
 #include "model/filesystem.h"
 #include "model/foldercollector.h"
+#include "model/nativepath.h"
 
 bool DroppedFolderGetsOwnRow(std::string_view path)
 {
@@ -13,33 +15,42 @@ bool DroppedFolderGetsOwnRow(std::string_view path)
 #endif
 }
 
-void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector,
-                        const IntakeSteps &steps)
+QString RefusedPathText(std::string_view path)
 {
-    auto stopped = [&]() { return steps.stop && steps.stop(); };
+    return QStringLiteral("Der Verzeichnisname '") + DisplayPath(path)
+           + QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt.");
+}
+
+void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector, FileListModel &list,
+                        const IntakeHooks &hooks)
+{
+    auto stopped = [&]() { return hooks.stop && hooks.stop(); };
+    auto add = [&](std::string_view path) {
+        if (list.addRow(path) && hooks.added)
+            hooks.added(path);
+    };
     for (size_t i = 0; i < paths.size() && !stopped(); ++i) {
-        if (steps.beginEntry)
-            steps.beginEntry(int(i + 1));
+        if (hooks.beginEntry)
+            hooks.beginEntry(int(i + 1));
         const std::string_view path(paths[i].constData(), size_t(paths[i].size()));
         if (path.find('?') != std::string_view::npos) {
-            if (steps.refuse)
-                steps.refuse(path);
+            if (hooks.refuse)
+                hooks.refuse(path);
         } else if (IsFolder(path)) {
             if (DroppedFolderGetsOwnRow(path))
-                steps.add(path);
+                add(path);
             collector.WalkFolder(path, true);
             // Up to what this walk found: nothing else walks while a drop runs.
             const PathList &files = collector.FoundFiles;
             const PathList &folders = collector.FoundFolders;
             const qsizetype fileCount = files.size(), folderCount = folders.size();
-            if (steps.found)
-                steps.found(files, folders);
+            list.takeFound(files, folders);
             for (qsizetype k = 0; k < fileCount && k < files.size() && !stopped(); ++k)
-                steps.add(files.at(k));
+                add(files.at(k));
             for (qsizetype k = 0; k < folderCount && k < folders.size() && !stopped(); ++k)
-                steps.add(folders.at(k));
+                add(folders.at(k));
         } else {
-            steps.add(path);
+            add(path);
         }
     }
 }

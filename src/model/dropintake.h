@@ -1,30 +1,33 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <functional>
 #include <string_view>
 #include <vector>
 
+class FileListModel;
 class FolderCollector;
-class PathList;
 
-// What taking in dropped entries does at each step; the window and the
-// report each fill these in.
-struct IntakeSteps {
-    std::function<void(int entry)> beginEntry;         // 1-based, before each dropped entry
+// What the window or the report does at the steps of taking entries in;
+// the rows themselves go straight into the list.
+struct IntakeHooks {
+    std::function<void(int entry)> beginEntry;         // 1-based, before each dropped entry (progress)
     std::function<void(std::string_view path)> refuse; // a path with "?": not taken in
-    std::function<void(std::string_view path)> add;    // one row (AddToList)
+    std::function<void(std::string_view path)> added;  // a row was added (the hint)
     std::function<bool()> stop;                        // true ends the intake at once
-    // A walk's finds are about to be added.
-    std::function<void(const PathList &files, const PathList &folders)> found = {};
 };
 
-// Takes dropped entries in, in the order given: a path with a "?" is
-// refused; a folder is walked with `collector` and then its files and its
-// subfolders are added, up to what this walk found; anything else is added
-// as a file (a path that does not exist becomes a row that is not found).
-void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector,
-                        const IntakeSteps &steps);
+// Takes dropped entries into `list`, in the order given: a path with a "?"
+// is refused; a folder is walked with `collector` and then its files and
+// its subfolders are added, up to what this walk found; anything else is
+// added as a file (a path that does not exist becomes a row that is not
+// found). A path already listed adds nothing.
+void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector, FileListModel &list,
+                        const IntakeHooks &hooks);
+
+// What a refused path is told with.
+QString RefusedPathText(std::string_view path);
 
 // A folder dropped on a lettered drive gets no row of its own (its length
 // and date would mean nothing); a network folder does. On POSIX systems no

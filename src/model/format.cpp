@@ -97,7 +97,7 @@ QString VersionText(int32_t flags)
 QString VersionText(int32_t flags, int major, int minor, int revision)
 {
     QString suffix;
-    if (flags & 256) {
+    if (flags & kVersionRevisionAsLetter) {
         if (revision > 99)
             suffix = QChar(static_cast<char16_t>(96 + RoundHalfEven(revision / 100.0)));
     } else {
@@ -105,18 +105,13 @@ QString VersionText(int32_t flags, int major, int minor, int revision)
     }
     QString core = QString::number(major) + QLatin1Char('.') + QString::number(minor) + suffix;
     switch (flags & 0xFF) {
-    case 0:
+    case kVersionInParentheses:
         return QStringLiteral(" (V") + core + QLatin1Char(')');
-    case 1:
+    case kVersionPlain:
         return core;
     default:
         return QString();
     }
-}
-
-QString IifText(const QString &whenTrue, int16_t condition, const QString &whenFalse)
-{
-    return condition ? whenTrue : whenFalse;
 }
 
 LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch)
@@ -135,34 +130,26 @@ LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch)
 }
 
 namespace {
-// The digits are written into a small buffer and become a text once: a
-// long list formats one date a row.
-char *appendTwo(char *p, int v)
-{
-    *p++ = char('0' + (v / 10) % 10);
-    *p++ = char('0' + v % 10);
-    return p;
-}
 char *appendFour(char *p, int v)
 {
-    return appendTwo(appendTwo(p, (v / 100) % 100), v % 100);
+    return WriteTwoDigits(WriteTwoDigits(p, (v / 100) % 100), v % 100);
 }
 } // namespace
 
 QString DateDisplayText(const LocalDateTime &t)
 {
     char s[19];
-    char *p = appendTwo(s, t.day);
+    char *p = WriteTwoDigits(s, t.day);
     *p++ = '.';
-    p = appendTwo(p, t.month);
+    p = WriteTwoDigits(p, t.month);
     *p++ = '.';
     p = appendFour(p, t.year);
     *p++ = ' ';
-    p = appendTwo(p, t.hour);
+    p = WriteTwoDigits(p, t.hour);
     *p++ = ':';
-    p = appendTwo(p, t.minute);
+    p = WriteTwoDigits(p, t.minute);
     *p++ = ':';
-    p = appendTwo(p, t.second);
+    p = WriteTwoDigits(p, t.second);
     return QString::fromLatin1(s, p - s);
 }
 
@@ -170,11 +157,11 @@ QString DateKeyText(const LocalDateTime &t)
 {
     char s[14];
     char *p = appendFour(s, t.year);
-    p = appendTwo(p, t.month);
-    p = appendTwo(p, t.day);
-    p = appendTwo(p, t.hour);
-    p = appendTwo(p, t.minute);
-    p = appendTwo(p, t.second);
+    p = WriteTwoDigits(p, t.month);
+    p = WriteTwoDigits(p, t.day);
+    p = WriteTwoDigits(p, t.hour);
+    p = WriteTwoDigits(p, t.minute);
+    p = WriteTwoDigits(p, t.second);
     return QString::fromLatin1(s, p - s);
 }
 

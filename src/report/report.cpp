@@ -24,11 +24,6 @@
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString quoted(std::string_view path)
 {
     return QLatin1Char('\'') + DisplayPath(path) + QLatin1Char('\'');
@@ -114,34 +109,29 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     size_t entry = 0;
     FolderCollector collector([&]() {
         if (progress.due())
-            progress.show(text("Lese ") + shortened(pathAt(entry)) + text(": ")
+            progress.show(QStringLiteral("Lese ") + shortened(pathAt(entry)) + QStringLiteral(": ")
                           + QString::number(collector.FoundFiles.size() + collector.FoundFolders.size())
-                          + text(" Einträge"));
+                          + QStringLiteral(" Einträge"));
     });
     const auto walked = [&](size_t i) {
         std::vector<FolderEntry> entries;
         if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
             && !ListFolder(pathAt(i), entries)) {
-            message(text("Der Ordner ") + quoted(pathAt(i)) + text(" kann nicht gelesen werden."));
+            message(QStringLiteral("Der Ordner ") + quoted(pathAt(i))
+                    + QStringLiteral(" kann nicht gelesen werden."));
             --existing;
         }
     };
-    TakeInDroppedPaths(
-        paths, collector,
-        {.beginEntry =
-             [&](int number) {
-                 if (number > 1)
-                     walked(entry);
-                 entry = size_t(number - 1);
-             },
-         .refuse =
-             [&](std::string_view path) {
-                 message(text("Der Verzeichnisname '") + DisplayPath(path) + QStringLiteral("'\n")
-                         + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
-             },
-         .add = [&](std::string_view path) { model.addRow(path); },
-         .stop = {},
-         .found = [&](const PathList &files, const PathList &folders) { model.takeFound(files, folders); }});
+    TakeInDroppedPaths(paths, collector, model,
+                       {.beginEntry =
+                            [&](int number) {
+                                if (number > 1)
+                                    walked(entry);
+                                entry = size_t(number - 1);
+                            },
+                        .refuse = [&](std::string_view path) { message(RefusedPathText(path)); },
+                        .added = {},
+                        .stop = {}});
     if (!paths.empty())
         walked(entry);
     collector.release();
@@ -154,8 +144,8 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     const int rowCount = model.rowCount();
     PassTotals totals = model.recalculate(rate, [&](int percent) {
         if (progress.due())
-            progress.show(text("Prüfe ") + QString::number(rowCount) + text(" Einträge: ")
-                          + QString::number(percent) + text(" %"));
+            progress.show(QStringLiteral("Prüfe ") + QString::number(rowCount) + QStringLiteral(" Einträge: ")
+                          + QString::number(percent) + QStringLiteral(" %"));
     });
     if (options.sortColumn != ColName || options.reverse) {
         model.sort(options.sortColumn, options.reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -165,8 +155,8 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     ReportFigures figures = FiguresOf(model, options.profile, options.availability, totals);
     for (int r = 0; r < model.rowCount(); ++r) {
         if (model.facts(r).state() != RowState::Found)
-            message(text("Der Pfad ") + quoted(model.nativePath(r))
-                    + text(" wurde nicht gefunden oder ist nicht lesbar."));
+            message(QStringLiteral("Der Pfad ") + quoted(model.nativePath(r))
+                    + QStringLiteral(" wurde nicht gefunden oder ist nicht lesbar."));
     }
     if (options.allProfiles)
         figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
@@ -181,14 +171,14 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     }
 
     if (existing <= 0) {
-        message(text("Keiner der angegebenen Pfade existiert oder ist lesbar."));
+        message(QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
         return kReportUsageError;
     }
     // The whole seconds the total label shows decide.
     if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
-        message(text("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
-                + text(" überschreitet das Zeitbudget ") + FormatDuration(double(*options.budgetSeconds))
-                + QLatin1Char('.'));
+        message(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
+                + QStringLiteral(" überschreitet das Zeitbudget ")
+                + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));
         return kReportOverBudget;
     }
     return kReportOk;
@@ -241,7 +231,7 @@ int RunReport(int argc, char **argv)
     streams.errIsTerminal = errIsTerminal;
     const int status = RunReport(arguments, streams);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        streams.err(text("Die Ausgabe konnte nicht geschrieben werden.\n").toUtf8());
+        streams.err(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden.\n").toUtf8());
         return kReportUsageError;
     }
     return status;

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // German for the few texts QCommandLineParser writes itself; the program
 // ships no Qt translations.
 class ParserTexts : public QTranslator
@@ -93,8 +88,8 @@ ParsedArguments usageError(const QString &what)
 {
     ParsedArguments result;
     result.outcome = ParsedArguments::Outcome::UsageError;
-    result.text
-        = what + QLatin1Char('\n') + text("Eine Übersicht der Optionen zeigt: ladograf --report --help");
+    result.text = what + QLatin1Char('\n')
+                  + QStringLiteral("Eine Übersicht der Optionen zeigt: ladograf --report --help");
     return result;
 }
 
@@ -115,39 +110,41 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        text("Ladograf – Ladezeiten der Dateien einer Webseite als Bericht, ohne Fenster.\n"
-             "Die Pfade werden wie beim Hineinziehen in die Liste durchlaufen."));
+        QStringLiteral("Ladograf – Ladezeiten der Dateien einer Webseite als Bericht, ohne Fenster.\n"
+                       "Die Pfade werden wie beim Hineinziehen in die Liste durchlaufen."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  text("Zeigt diese Übersicht und beendet das Programm."));
+                                  QStringLiteral("Zeigt diese Übersicht und beendet das Programm."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     text("Zeigt die Version und beendet das Programm."));
-    const QCommandLineOption report(QStringLiteral("report"),
-                                    text("Schreibt den Bericht auf die Standardausgabe (ohne Fenster)."));
+                                     QStringLiteral("Zeigt die Version und beendet das Programm."));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("Schreibt den Bericht auf die Standardausgabe (ohne Fenster)."));
     const QCommandLineOption profile(QStringLiteral("profile"),
-                                     text("Die Transferrate: 1 bis 11 oder ihr Name, wie ihn das "
-                                          "Fenster zeigt, z. B. \"Modem 56 kBit\". Vorgabe: 4."),
+                                     QStringLiteral("Die Transferrate: 1 bis 11 oder ihr Name, wie ihn das "
+                                                    "Fenster zeigt, z. B. \"Modem 56 kBit\". Vorgabe: 4."),
                                      QStringLiteral("N"));
     const QCommandLineOption availability(
-        QStringLiteral("availability"), text("Die Serververfügbarkeit in Prozent, 10 bis 100. Vorgabe: 90."),
-        QStringLiteral("P"));
+        QStringLiteral("availability"),
+        QStringLiteral("Die Serververfügbarkeit in Prozent, 10 bis 100. Vorgabe: 90."), QStringLiteral("P"));
     const QCommandLineOption allProfiles(
         QStringLiteral("all-profiles"),
-        text("Statt der Zeilen eine Zeile je Transferrate mit der Gesamtladezeit aller Zeilen."));
+        QStringLiteral("Statt der Zeilen eine Zeile je Transferrate mit der Gesamtladezeit aller Zeilen."));
     const QCommandLineOption sort(QStringLiteral("sort"),
-                                  text("Sortiert nach name, size, date oder time. Vorgabe: name."),
+                                  QStringLiteral("Sortiert nach name, size, date oder time. Vorgabe: name."),
                                   QStringLiteral("SCHLÜSSEL"));
-    const QCommandLineOption reverse(QStringLiteral("reverse"), text("Kehrt die Reihenfolge um."));
+    const QCommandLineOption reverse(QStringLiteral("reverse"), QStringLiteral("Kehrt die Reihenfolge um."));
     const QCommandLineOption format(QStringLiteral("format"),
-                                    text("Die Ausgabe: text, csv oder json. Vorgabe: text."),
+                                    QStringLiteral("Die Ausgabe: text, csv oder json. Vorgabe: text."),
                                     QStringLiteral("FORM"));
     const QCommandLineOption budget(
         QStringLiteral("budget"),
-        text("Das Zeitbudget: Ist die Gesamtladezeit länger, endet das Programm mit Status 1."),
+        QStringLiteral("Das Zeitbudget: Ist die Gesamtladezeit länger, endet das Programm mit Status 1."),
         QStringLiteral("H:MM:SS"));
     parser.addOptions(
         {help, version, report, profile, availability, allProfiles, sort, reverse, format, budget});
     parser.addPositionalArgument(QStringLiteral("PFAD"),
-                                 text("Dateien und Ordner, wie in die Liste gezogen."), text("PFAD …"));
+                                 QStringLiteral("Dateien und Ordner, wie in die Liste gezogen."),
+                                 QStringLiteral("PFAD …"));
 
     // Latin-1 maps every byte to one character and back, so the paths
     // leave the parser exactly as they came.
@@ -164,7 +161,7 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         if (unknown.isEmpty())
             return usageError(parser.errorText());
         const QString name = QString::fromUtf8(unknown.constFirst().toLatin1());
-        return usageError(text("Unbekannte Option: ")
+        return usageError(QStringLiteral("Unbekannte Option: ")
                           + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
     }
     ParsedArguments result;
@@ -173,7 +170,7 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         // The parser's first line names the program by its full path and
         // knows nothing of --report.
         const QString parserHelp = parser.helpText();
-        result.text = text("Aufruf: ladograf --report [Optionen] PFAD …")
+        result.text = QStringLiteral("Aufruf: ladograf --report [Optionen] PFAD …")
                       + parserHelp.mid(parserHelp.indexOf(QLatin1Char('\n')));
         return result;
     }
@@ -187,15 +184,16 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
     if (parser.isSet(profile)) {
         const std::optional<int> p = profileOf(valueOf(profile));
         if (!p)
-            return usageError(text("Unbekannte Transferrate '") + valueOf(profile)
-                              + text("': erlaubt sind 1 bis 11 oder ein Name wie \"Modem 56 kBit\"."));
+            return usageError(
+                QStringLiteral("Unbekannte Transferrate '") + valueOf(profile)
+                + QStringLiteral("': erlaubt sind 1 bis 11 oder ein Name wie \"Modem 56 kBit\"."));
         options.profile = *p;
     }
     if (parser.isSet(availability)) {
         const std::optional<int> p = wholeNumber(valueOf(availability), kAvailabilityMin, kAvailabilityMax);
         if (!p)
             return usageError(
-                text("Die Serververfügbarkeit muss eine ganze Zahl von 10 bis 100 sein, nicht '")
+                QStringLiteral("Die Serververfügbarkeit muss eine ganze Zahl von 10 bis 100 sein, nicht '")
                 + valueOf(availability) + QStringLiteral("'."));
         options.availability = *p;
     }
@@ -209,8 +207,8 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         const auto found = std::find_if(std::begin(keys), std::end(keys),
                                         [&](const auto &k) { return key == QLatin1String(k.name); });
         if (found == std::end(keys))
-            return usageError(text("Unbekannte Sortierung '") + key
-                              + text("': erlaubt sind name, size, date und time."));
+            return usageError(QStringLiteral("Unbekannte Sortierung '") + key
+                              + QStringLiteral("': erlaubt sind name, size, date und time."));
         options.sortColumn = found->column;
     }
     options.reverse = parser.isSet(reverse);
@@ -223,23 +221,24 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         else if (form == QLatin1String("json"))
             options.format = ReportFormat::Json;
         else
-            return usageError(text("Unbekannte Ausgabeform '") + form
-                              + text("': erlaubt sind text, csv und json."));
+            return usageError(QStringLiteral("Unbekannte Ausgabeform '") + form
+                              + QStringLiteral("': erlaubt sind text, csv und json."));
     }
     if (parser.isSet(budget)) {
         options.budgetSeconds = ParseBudget(valueOf(budget));
         if (!options.budgetSeconds)
-            return usageError(text("Das Zeitbudget '") + valueOf(budget)
-                              + text("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
+            return usageError(QStringLiteral("Das Zeitbudget '") + valueOf(budget)
+                              + QStringLiteral("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
     }
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usageError(text("Es fehlen die Pfade: Welche Dateien und Ordner soll der Bericht zeigen?"));
+        return usageError(
+            QStringLiteral("Es fehlen die Pfade: Welche Dateien und Ordner soll der Bericht zeigen?"));
     for (const QString &argument : positional) {
         QByteArray path = argument.toLatin1();
         if (path.isEmpty())
-            return usageError(text("Ein leerer Pfad ist kein Pfad."));
+            return usageError(QStringLiteral("Ein leerer Pfad ist kein Pfad."));
         DropTrailingSeparators(path);
         options.paths.push_back(std::move(path));
     }

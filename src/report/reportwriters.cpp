@@ -19,11 +19,6 @@ namespace {
 
 constexpr qsizetype kFlushAt = qsizetype(1) << 16;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 bool isAscii(std::string_view native)
 {
     for (const char c : native) {
@@ -39,13 +34,6 @@ bool isAscii(std::string_view native)
 qsizetype displayWidth(std::string_view native)
 {
     return isAscii(native) ? qsizetype(native.size()) : DisplayPath(native).size();
-}
-
-char *twoDigits(char *p, int64_t v)
-{
-    *p++ = char('0' + v / 10 % 10);
-    *p++ = char('0' + v % 10);
-    return p;
 }
 
 // IsoLocalTime into `buffer` (kIsoSize bytes); returns its length.
@@ -67,24 +55,24 @@ size_t isoLocalTime(const RowFacts &facts, char *buffer)
     const int64_t magnitude = offset < 0 ? -offset : offset;
     if (magnitude >= int64_t(100) * 3600)
         return 0;
-    char *p = twoDigits(twoDigits(buffer, t.year / 100), t.year % 100);
+    char *p = WriteTwoDigits(WriteTwoDigits(buffer, t.year / 100), t.year % 100);
     *p++ = '-';
-    p = twoDigits(p, t.month);
+    p = WriteTwoDigits(p, t.month);
     *p++ = '-';
-    p = twoDigits(p, t.day);
+    p = WriteTwoDigits(p, t.day);
     *p++ = 'T';
-    p = twoDigits(p, t.hour);
+    p = WriteTwoDigits(p, t.hour);
     *p++ = ':';
-    p = twoDigits(p, t.minute);
+    p = WriteTwoDigits(p, t.minute);
     *p++ = ':';
-    p = twoDigits(p, t.second);
+    p = WriteTwoDigits(p, t.second);
     *p++ = offset < 0 ? '-' : '+';
-    p = twoDigits(p, magnitude / 3600);
+    p = WriteTwoDigits(p, magnitude / 3600);
     *p++ = ':';
-    p = twoDigits(p, magnitude / 60 % 60);
+    p = WriteTwoDigits(p, magnitude / 60 % 60);
     if (magnitude % 60 != 0) { // zones before standard time had offsets to the second
         *p++ = ':';
-        p = twoDigits(p, magnitude % 60);
+        p = WriteTwoDigits(p, magnitude % 60);
     }
     return size_t(p - buffer);
 }
@@ -195,7 +183,7 @@ QJsonObject profileObject(const ReportFigures &figures)
 
 QString settingsLine(const ReportFigures &figures)
 {
-    return text("Transferrate: ") + figures.profileName + text(", Serververfügbarkeit: ")
+    return QStringLiteral("Transferrate: ") + figures.profileName + QStringLiteral(", Serververfügbarkeit: ")
            + figures.availabilityText + QLatin1Char('\n');
 }
 
@@ -243,9 +231,9 @@ void writeTextRows(const FileListModel &model, const ReportFigures &figures, Rep
 void writeCsvRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
 {
     const char sep = kCsvSeparator;
-    const QString header[]
-        = {ColumnHeader(ColName), ColumnHeader(ColSize), QStringLiteral("Bytes"),   ColumnHeader(ColDate),
-           text("Geändert"),      ColumnHeader(ColTime), QStringLiteral("Sekunden")};
+    const QString header[] = {ColumnHeader(ColName),     ColumnHeader(ColSize),      QStringLiteral("Bytes"),
+                              ColumnHeader(ColDate),     QStringLiteral("Geändert"), ColumnHeader(ColTime),
+                              QStringLiteral("Sekunden")};
     std::string line = "\xEF\xBB\xBF"; // the byte order mark: spreadsheets then read UTF-8
     for (const QString &name : header) {
         if (&name != header)
@@ -351,12 +339,13 @@ void writeJsonRows(const FileListModel &model, const ReportFigures &figures, Rep
 
 void writeTextProfiles(const ReportFigures &figures, ReportOutput &out)
 {
-    qsizetype nameWidth = text("Transferrate").size();
+    qsizetype nameWidth = QStringLiteral("Transferrate").size();
     for (int p = kRateMin; p <= kRateMax; ++p)
         nameWidth = std::max(nameWidth, ProfileName(p).size());
     const PassTotals &t = figures.totals;
-    QString s = text("Serververfügbarkeit: ") + figures.availabilityText + text("\n\n");
-    s += text("Nr.  ") + padRight(text("Transferrate"), nameWidth) + text("  Gesamtladezeit\n");
+    QString s = QStringLiteral("Serververfügbarkeit: ") + figures.availabilityText + QStringLiteral("\n\n");
+    s += QStringLiteral("Nr.  ") + padRight(QStringLiteral("Transferrate"), nameWidth)
+         + QStringLiteral("  Gesamtladezeit\n");
     for (int p = kRateMin; p <= kRateMax; ++p) {
         s += padLeft(QString::number(p), 3) + QLatin1String("  ") + padRight(ProfileName(p), nameWidth)
              + QLatin1String("  ") + TotalText(figures.secondsByProfile[size_t(p)], t.size)
@@ -373,9 +362,9 @@ void writeCsvProfiles(const ReportFigures &figures, ReportOutput &out)
     QByteArray s = "\xEF\xBB\xBF";
     s += "Nr.";
     s += sep;
-    s += CsvField(text("Transferrate")) + sep + CsvField(text("Serververfügbarkeit (%)")) + sep
-         + CsvField(text("Dauer h:mm:ss")) + sep + "Sekunden" + sep + CsvField(text("Größe")) + sep
-         + "Bytes\r\n";
+    s += CsvField(QStringLiteral("Transferrate")) + sep + CsvField(QStringLiteral("Serververfügbarkeit (%)"))
+         + sep + CsvField(QStringLiteral("Dauer h:mm:ss")) + sep + "Sekunden" + sep
+         + CsvField(QStringLiteral("Größe")) + sep + "Bytes\r\n";
     for (int p = kRateMin; p <= kRateMax; ++p) {
         const float seconds = figures.secondsByProfile[size_t(p)];
         s += QByteArray::number(p) + sep + CsvField(ProfileName(p)) + sep

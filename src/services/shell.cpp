@@ -22,11 +22,6 @@ QString &appPathOverride()
 
 } // namespace
 
-int16_t EffectiveShowMode(int16_t showMode)
-{
-    return showMode == 0 ? kShowNormal : showMode;
-}
-
 QUrl UrlForTarget(const QString &target)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
@@ -37,11 +32,8 @@ QUrl UrlForTarget(const QString &target)
     return QUrl(QStringLiteral("https://") + target, QUrl::TolerantMode);
 }
 
-void ShellOpen(const QString &target, int16_t showMode)
+void ShellOpen(const QString &target)
 {
-    // The desktop decides how the opened program shows itself, so the mode
-    // (EffectiveShowMode) can only be a wish here.
-    Q_UNUSED(showMode);
     QDesktopServices::openUrl(UrlForTarget(target));
 }
 
@@ -57,12 +49,12 @@ void ShowFolder(const QByteArray &nativeFolder)
 
 void OpenMakerSite()
 {
-    ShellOpen(QString::fromLatin1(kMakerSite), kShowMaximized);
+    ShellOpen(QString::fromLatin1(kMakerSite));
 }
 
 void OpenMagazineSite()
 {
-    ShellOpen(QString::fromLatin1(kMagazineSite), 0);
+    ShellOpen(QString::fromLatin1(kMagazineSite));
 }
 
 QString FindHelpFile(const QString &helpFile)
@@ -77,20 +69,20 @@ QString FindHelpFile(const QString &helpFile)
     return QString();
 }
 
-int16_t FileExists(const QString &path)
+bool FileExists(const QString &path)
 {
     if (path.isEmpty())
-        return 0;
+        return false;
     const QFileInfo info(path);
     if (!info.isFile() || info.isHidden())
-        return 0;
+        return false;
 #ifdef Q_OS_WIN
     const DWORD attributes = GetFileAttributesW(
         reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(info.absoluteFilePath()).utf16()));
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_SYSTEM))
-        return 0;
+        return false;
 #endif
-    return -1;
+    return true;
 }
 
 void SetAppPathOverride(const QString &folder)
@@ -107,10 +99,8 @@ QString AppPathSlash()
     return folder;
 }
 
-int32_t PackVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t platformId)
+int32_t PackVersion(uint32_t major, uint32_t minor, uint32_t build)
 {
-    if (platformId == 1)
-        return static_cast<int32_t>(build);
     return static_cast<int32_t>(((major & 0xFFu) << 24) | ((minor & 0xFFu) << 16) | (build & 0xFFFFu));
 }
 
@@ -121,25 +111,25 @@ QString PackedVersionText(int32_t packed)
            + QLatin1Char('.') + QString::number(bits & 0xFFFFu);
 }
 
-int32_t WinVersionNumber()
+int32_t SystemVersionNumber()
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     const QOperatingSystemVersion os = QOperatingSystemVersion::current();
     return PackVersion(uint32_t(qMax(0, os.majorVersion())), uint32_t(qMax(0, os.minorVersion())),
-                       uint32_t(qMax(0, os.microVersion())), 2);
+                       uint32_t(qMax(0, os.microVersion())));
 #else
     // Elsewhere the kernel's release ("6.1.0-18-amd64") is the system's version.
     static const QRegularExpression numbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
     const QRegularExpressionMatch m = numbers.match(QSysInfo::kernelVersion());
     if (!m.hasMatch())
         return 0;
-    return PackVersion(m.captured(1).toUInt(), m.captured(2).toUInt(), m.captured(3).toUInt(), 2);
+    return PackVersion(m.captured(1).toUInt(), m.captured(2).toUInt(), m.captured(3).toUInt());
 #endif
 }
 
-QString WinVersionText()
+QString SystemVersionText()
 {
-    return PackedVersionText(WinVersionNumber());
+    return PackedVersionText(SystemVersionNumber());
 }
 
 QString SystemName()

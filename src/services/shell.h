@@ -11,16 +11,11 @@ inline constexpr char kMakerNewProgramsPage[] = "www.fennek-software.example/neu
 inline constexpr char kMagazineSite[] = "www.quarkpost.example";
 inline constexpr char kSupportMail[] = "support@fennek-software.example";
 
-constexpr int16_t kShowNormal = 1;
-constexpr int16_t kShowMaximized = 3;
-
-// 0 stands for "default", which is a normal window.
-int16_t EffectiveShowMode(int16_t showMode);
 // A path, a web address without scheme, or a mail-to address as a URL.
 QUrl UrlForTarget(const QString &target);
-// Hands the target to the desktop. The show mode is a wish the desktop may
-// ignore; failures are ignored.
-void ShellOpen(const QString &target, int16_t showMode);
+// Hands the target to the desktop, which decides how the program that
+// opens it shows itself; failures are ignored.
+void ShellOpen(const QString &target);
 void OpenMakerSite();
 // Opens a folder (in the file system's spelling) in the file manager.
 void ShowFolder(const QByteArray &nativeFolder);
@@ -29,18 +24,20 @@ void OpenMagazineSite();
 // "index.htm" in the program's folder; empty when there is none.
 QString FindHelpFile(const QString &helpFile);
 
-// -1 for an ordinary, non-hidden file; 0 for anything else or any error.
-int16_t FileExists(const QString &path);
+// True for an ordinary, non-hidden file; false for anything else or any error.
+bool FileExists(const QString &path);
 // The program's folder with the platform's separator at its end.
 QString AppPathSlash();
 // Lets the help lookup use another folder (tests; empty restores the real one).
 void SetAppPathOverride(const QString &folder);
 
-// Major in bits 24-31, minor in 16-23, build in 0-15. The 9x family
-// (platform id 1) already packs its build field that way.
-int32_t PackVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t platformId);
+// Major in bits 24-31, minor in 16-23, build in 0-15.
+int32_t PackVersion(uint32_t major, uint32_t minor, uint32_t build);
 QString PackedVersionText(int32_t packed);
-int32_t WinVersionNumber();
-QString WinVersionText();
+// The running system's version, packed: Windows' and macOS's own numbers,
+// elsewhere the kernel's release ("6.1.0-18-amd64" gives 6.1.0).
+int32_t SystemVersionNumber();
+// SystemVersionNumber as "6.1.0".
+QString SystemVersionText();
 // The running system's name as a user knows it: "Windows", "Linux", ...
 QString SystemName();

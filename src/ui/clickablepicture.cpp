@@ -1,4 +1,5 @@
 #include "ui/clickablepicture.h"
+#include "ui/accessiblefactory.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -44,11 +45,7 @@ QAccessibleInterface *pictureFactory(const QString &className, QObject *object)
 ClickablePicture::ClickablePicture(QWidget *parent)
     : QLabel(parent)
 {
-    static const bool registered = []() {
-        QAccessible::installFactory(pictureFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    InstallAccessibleFactory(pictureFactory);
     setFocusPolicy(Qt::StrongFocus);
     setTextFormat(Qt::PlainText);
 }

@@ -10,7 +10,7 @@ void ShowProgramMessage(QWidget *parent, QMessageBox::Icon icon, const QString &
     box.exec();
 }
 
-void ShowOnlineHelp(const QString &helpFile, int16_t confirm)
+void ShowOnlineHelp(const QString &helpFile, HelpNotice notice)
 {
     const QString chosen = FindHelpFile(helpFile);
     if (chosen.isEmpty()) {
@@ -18,8 +18,8 @@ void ShowOnlineHelp(const QString &helpFile, int16_t confirm)
                            QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."));
         return;
     }
-    ShellOpen(chosen, 0);
-    if (confirm)
+    ShellOpen(chosen);
+    if (notice == HelpNotice::SentToBrowser)
         ShowProgramMessage(nullptr, QMessageBox::Information,
                            QStringLiteral("HTML-Hilfetext wurde an den Standard-Browser geschickt ..."));
 }

@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 #include <QString>
-#include <cstdint>
 
 class QWidget;
 
@@ -10,6 +9,11 @@ class QWidget;
 // is shown as plain text, never as markup: it may hold a file's name.
 void ShowProgramMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text);
 
+// What ShowOnlineHelp says when the help was found.
+enum class HelpNotice {
+    None,          // nothing: the browser coming up says enough
+    SentToBrowser, // that it was sent to the browser
+};
 // Opens the help file (FindHelpFile) in the default browser, or says that
-// there is none; with `confirm` also says that it was sent.
-void ShowOnlineHelp(const QString &helpFile, int16_t confirm);
+// there is none.
+void ShowOnlineHelp(const QString &helpFile = QString(), HelpNotice notice = HelpNotice::None);

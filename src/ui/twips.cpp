@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include "model/format.h"
 
@@ -46,4 +47,10 @@ double ScreenHeightTwips()
 {
     QScreen *screen = primaryScreen();
     return screen ? screen->geometry().height() * TwipsPerPixelY() : 0.0;
+}
+
+void PlaceInTwips(QWidget *widget, double left, double top, double width, double height)
+{
+    widget->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+                        TwipsToPixelsY(height));
 }

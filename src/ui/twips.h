@@ -10,3 +10,7 @@ int TwipsToPixelsX(double twips);
 int TwipsToPixelsY(double twips);
 double ScreenWidthTwips();
 double ScreenHeightTwips();
+
+class QWidget;
+// Puts `widget` at a place and size given in twips within its parent.
+void PlaceInTwips(QWidget *widget, double left, double top, double width, double height);

@@ -1,4 +1,5 @@
 #include "ui/valueslider.h"
+#include "ui/accessiblefactory.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -47,11 +48,7 @@ QAccessibleInterface *sliderFactory(const QString &className, QObject *object)
 ValueSlider::ValueSlider(QWidget *parent)
     : QSlider(Qt::Horizontal, parent)
 {
-    static const bool registered = []() {
-        QAccessible::installFactory(sliderFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    InstallAccessibleFactory(sliderFactory);
 }
 
 void ValueSlider::setValueText(const QString &text)

@@ -11,22 +11,19 @@
 
 #include "model/format.h"
 #include "services/shell.h"
+#include "ui/accessiblefactory.h"
 #include "ui/clickablepicture.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
+#include "ui/singlewindow.h"
 #include "ui/twips.h"
 
 namespace {
 
-QPointer<InfoForm> &theInstance()
+// " (V1.5)", as the title line and the mail's subject show it.
+QString shortVersion()
 {
-    static QPointer<InfoForm> form;
-    return form;
-}
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
+    return VersionText(kVersionInParentheses | kVersionRevisionAsLetter);
 }
 
 // A frame drawn as a line is a separator, not a window of its own, to
@@ -44,22 +41,16 @@ QAccessibleInterface *lineFactory(const QString &className, QObject *object)
 
 InfoForm *InfoForm::Show()
 {
-    QPointer<InfoForm> &form = theInstance();
-    if (!form) {
-        form = new InfoForm;
+    return SingleWindow<InfoForm>::show([]() {
+        auto *form = new InfoForm;
         form->Form_Load();
-        form->show();
-    } else {
-        form->show();
-        form->raise();
-        form->activateWindow();
-    }
-    return form;
+        return form;
+    });
 }
 
 InfoForm *InfoForm::instance()
 {
-    return theInstance();
+    return SingleWindow<InfoForm>::instance();
 }
 
 bool InfoForm::PlaceInCorner(int screenWidthPixels, int screenHeightPixels)
@@ -69,17 +60,18 @@ bool InfoForm::PlaceInCorner(int screenWidthPixels, int screenHeightPixels)
 
 QString InfoForm::DialogText(int year)
 {
-    const QString description = text("Praktische Ladezeitkontrolle für Webseiten");
-    const QString first = QStringLiteral("Ladograf") + VersionText(256) + text(" –")
-                          + IifText(QStringLiteral(" "), description.isEmpty() ? 0 : -1, QString())
-                          + description;
-    const QString second = text("Copyright © ") + QString::number(year) + QStringLiteral(" Fennek Software");
-    const QString third = QStringLiteral("Ladograf ")
-                          + text("gehört zu einer ganzen Serie von nützlichen, kleinen Helfern im PC-Alltag. "
-                                 "Interesse? Weitere Infos gibt es im Internet unter ")
-                          + QString::fromLatin1(kMakerSite).toUpper()
-                          + text(". Mit einem Klick auf den Taster links unten können Sie sich direkt "
-                                 "verbinden lassen ...");
+    const QString description = QStringLiteral("Praktische Ladezeitkontrolle für Webseiten");
+    const QString first = QStringLiteral("Ladograf") + shortVersion() + QStringLiteral(" –")
+                          + (description.isEmpty() ? QString() : QStringLiteral(" ")) + description;
+    const QString second
+        = QStringLiteral("Copyright © ") + QString::number(year) + QStringLiteral(" Fennek Software");
+    const QString third
+        = QStringLiteral("Ladograf ")
+          + QStringLiteral("gehört zu einer ganzen Serie von nützlichen, kleinen Helfern im PC-Alltag. "
+                           "Interesse? Weitere Infos gibt es im Internet unter ")
+          + QString::fromLatin1(kMakerSite).toUpper()
+          + QStringLiteral(". Mit einem Klick auf den Taster links unten können Sie sich direkt "
+                           "verbinden lassen ...");
     // One empty line between the blocks.
     return first + QStringLiteral("\n\n") + second + QStringLiteral("\n\n") + third;
 }
@@ -87,8 +79,8 @@ QString InfoForm::DialogText(int year)
 QString InfoForm::MailAddress()
 {
     return QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail) + QStringLiteral("?subject=")
-           + QStringLiteral("Ladograf") + VersionText(256) + QStringLiteral(" unter ") + SystemName()
-           + QLatin1Char(' ') + WinVersionText();
+           + QStringLiteral("Ladograf") + shortVersion() + QStringLiteral(" unter ") + SystemName()
+           + QLatin1Char(' ') + SystemVersionText();
 }
 
 InfoForm::InfoForm()
@@ -99,21 +91,17 @@ InfoForm::InfoForm()
     setAttribute(Qt::WA_DeleteOnClose); // closing unloads it; the next showing loads anew
     setWindowIcon(ProgramIcon());
     setFixedSize(TwipsToPixelsX(9390), TwipsToPixelsY(4875));
-    auto place = [](QWidget *w, double left, double top, double width, double height) {
-        w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
-                       TwipsToPixelsY(height));
-    };
 
     Image1 = new ClickablePicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    place(Image1, 60, 120, 975, 4635);
+    PlaceInTwips(Image1, 60, 120, 975, 4635);
     Image1->setScaledContents(true);
     // The About window's keyboard order is its three buttons alone.
     Image1->setFocusPolicy(Qt::NoFocus);
     Image1->setPicture(QStringLiteral(":/banners/fennek-upright.svg"));
     Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
     Image1->setToolTip(
-        text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+        QStringLiteral("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
     connect(Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
 
     auto *label = new QLabel(this);
@@ -125,54 +113,48 @@ InfoForm::InfoForm()
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(label, 1140, 120, 8115, 3975);
+    PlaceInTwips(label, 1140, 120, 8115, 3975);
     Label[0] = label;
 
-    static const bool lineAccessible = []() {
-        QAccessible::installFactory(lineFactory);
-        return true;
-    }();
-    Q_UNUSED(lineAccessible);
+    InstallAccessibleFactory(lineFactory);
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
-    place(Line1, 1140, 4170, 8160, 60);
+    PlaceInTwips(Line1, 1140, 4170, 8160, 60);
 
     struct ButtonEntry {
-        int index;
+        ButtonIndex index;
         const char *caption;
         double left, width;
     };
     const ButtonEntry buttons[] = {
-        {1, "Fennek besuchen", 1140, 1875},
-        {0, "&Mail an Fennek schreiben", 3758, 3000},
-        {3, "&Schliessen", 7500, 1845},
+        {BtnVisit, "Fennek besuchen", 1140, 1875},
+        {BtnMail, "&Mail an Fennek schreiben", 3758, 3000},
+        {BtnClose, "&Schliessen", 7500, 1845},
     };
     for (const ButtonEntry &entry : buttons) {
-        auto *button = new QPushButton(text(entry.caption), this);
+        auto *button = new QPushButton(QString::fromUtf8(entry.caption), this);
         button->setObjectName(QStringLiteral("Btn%1").arg(entry.index));
         button->setAutoDefault(false);
         button->setDefault(false);
-        place(button, entry.left, 4320, entry.width, 435);
+        PlaceInTwips(button, entry.left, 4320, entry.width, 435);
         connect(button, &QPushButton::clicked, this, [this, index = entry.index]() { BtnClick(index); });
         Btn[entry.index] = button;
     }
-    Btn[1]->setToolTip(text("... startet Ihren Internet-Browser mit dem Ziel ")
-                       + QString::fromLatin1(kMakerNewProgramsPage));
-    Btn[3]->setToolTip(text("... bringt Sie zurück zum Programm"));
+    Btn[BtnVisit]->setToolTip(QStringLiteral("... startet Ihren Internet-Browser mit dem Ziel ")
+                              + QString::fromLatin1(kMakerNewProgramsPage));
+    Btn[BtnClose]->setToolTip(QStringLiteral("... bringt Sie zurück zum Programm"));
     // No text here is markup.
     for (QLabel *plain : findChildren<QLabel *>())
         plain->setTextFormat(Qt::PlainText);
-    setTabOrder(Btn[1], Btn[0]);
-    setTabOrder(Btn[0], Btn[3]);
+    setTabOrder(Btn[BtnVisit], Btn[BtnMail]);
+    setTabOrder(Btn[BtnMail], Btn[BtnClose]);
 }
 
 void InfoForm::Form_Load()
 {
-    setWindowTitle(QStringLiteral("Ladograf") + QStringLiteral(" - Info"));
-    Btn[1]->setText(text("Fennek besuchen"));
-    Btn[3]->setText(text("&Schliessen"));
+    setWindowTitle(QStringLiteral("Ladograf - Info"));
 
     QScreen *screen = QGuiApplication::primaryScreen();
     const QSize pixels = screen ? screen->geometry().size() : QSize();
@@ -199,19 +181,17 @@ void InfoForm::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void InfoForm::BtnClick(int index)
+void InfoForm::BtnClick(ButtonIndex index)
 {
     switch (index) {
-    case 0:
-        ShellOpen(MailAddress(), 0);
+    case BtnMail:
+        ShellOpen(MailAddress());
         break;
-    case 1:
+    case BtnVisit:
         OpenMakerSite();
         break;
-    case 3:
+    case BtnClose:
         close();
-        break;
-    default:
         break;
     }
 }

@@ -30,9 +30,15 @@ public:
     ClickablePicture *Image1 = nullptr;
     std::map<int, QLabel *> Label;
     QFrame *Line1 = nullptr;
-    std::map<int, QPushButton *> Btn; // 0, 1 and 3
+    // The buttons by their index in the button array `Btn`.
+    enum ButtonIndex : int {
+        BtnMail = 0,  // "&Mail an Fennek schreiben"
+        BtnVisit = 1, // "Fennek besuchen"
+        BtnClose = 3, // "&Schliessen"
+    };
+    std::map<int, QPushButton *> Btn;
 
-    void BtnClick(int index);
+    void BtnClick(ButtonIndex index);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

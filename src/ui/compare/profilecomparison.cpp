@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -20,25 +19,15 @@
 #include "ui/compare/profilechart.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
+#include "ui/singlewindow.h"
 
 namespace {
-
-QPointer<ProfileComparison> &theInstance()
-{
-    static QPointer<ProfileComparison> window;
-    return window;
-}
 
 // Where the last picture went, for the next one in this session.
 QString &lastFolder()
 {
     static QString folder;
     return folder;
-}
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
 }
 
 bool endsWith(const QString &name, const char *suffix)
@@ -51,27 +40,24 @@ bool endsWith(const QString &name, const char *suffix)
 ProfileComparison *ProfileComparison::Show(const ProfileFigures &figures, const QWidget *beside,
                                            const QFont &font)
 {
-    QPointer<ProfileComparison> &window = theInstance();
-    if (!window) {
-        window = new ProfileComparison(font);
+    const bool opening = !instance();
+    ProfileComparison *window = SingleWindow<ProfileComparison>::show([&]() {
+        auto *made = new ProfileComparison(font);
         // The other window's icon is the program's; drawing it anew costs more
         // than all the rest of the opening.
-        window->setWindowIcon(beside ? beside->windowIcon() : ProgramIcon());
+        made->setWindowIcon(beside ? beside->windowIcon() : ProgramIcon());
+        made->setFigures(figures);
+        made->placeBeside(beside);
+        return made;
+    });
+    if (!opening)
         window->setFigures(figures);
-        window->placeBeside(beside);
-        window->show();
-    } else {
-        window->setFigures(figures);
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
-    }
     return window;
 }
 
 ProfileComparison *ProfileComparison::instance()
 {
-    return theInstance();
+    return SingleWindow<ProfileComparison>::instance();
 }
 
 ProfileComparison::ProfileComparison(const QFont &font)
@@ -85,12 +71,12 @@ ProfileComparison::ProfileComparison(const QFont &font)
 
     m_chart = new ProfileChart(this);
     m_chart->setObjectName(QStringLiteral("Chart"));
-    m_chart->setAccessibleName(text("Balkendiagramm der Gesamtladezeit je Profil"));
+    m_chart->setAccessibleName(QStringLiteral("Balkendiagramm der Gesamtladezeit je Profil"));
     connect(m_chart, &ProfileChart::profileChosen, this, &ProfileComparison::profileChosen);
 
     m_table = new QTableWidget(kRateMax - kRateMin + 1, 2, this);
     m_table->setObjectName(QStringLiteral("Table"));
-    m_table->setAccessibleName(text("Gesamtladezeit je Profil"));
+    m_table->setAccessibleName(QStringLiteral("Gesamtladezeit je Profil"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Profil"), QStringLiteral("Gesamtladezeit")});
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -115,10 +101,10 @@ ProfileComparison::ProfileComparison(const QFont &font)
     m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
                               + m_table->verticalHeader()->length() + 2 * m_table->frameWidth());
 
-    m_save = new QPushButton(text("Speichern …"), this);
+    m_save = new QPushButton(QStringLiteral("Speichern …"), this);
     m_save->setObjectName(QStringLiteral("BtnSave"));
-    m_save->setToolTip(text("Speichert das Diagramm als PNG- oder SVG-Bild (Strg+S)"));
-    m_close = new QPushButton(text("&Schliessen"), this);
+    m_save->setToolTip(QStringLiteral("Speichert das Diagramm als PNG- oder SVG-Bild (Strg+S)"));
+    m_close = new QPushButton(QStringLiteral("&Schliessen"), this);
     m_close->setObjectName(QStringLiteral("BtnClose"));
     for (QPushButton *button : {m_save, m_close}) {
         button->setAutoDefault(false);
@@ -160,7 +146,7 @@ void ProfileComparison::setFigures(const ProfileFigures &figures)
         QTableWidgetItem *name = m_table->item(row, 0);
         QTableWidgetItem *time = m_table->item(row, 1);
         name->setText(figures.names[size_t(profile)]);
-        time->setText(any ? figures.timeText(profile) : text("–"));
+        time->setText(any ? figures.timeText(profile) : QStringLiteral("–"));
         name->setData(Qt::AccessibleDescriptionRole,
                       current ? QStringLiteral("eingestelltes Profil") : QVariant());
         for (QTableWidgetItem *item : {name, time}) {
@@ -186,8 +172,8 @@ void ProfileComparison::copyToClipboard() const
 
 void ProfileComparison::save()
 {
-    const QString png = text("PNG-Bild (*.png)");
-    const QString svg = text("SVG-Grafik (*.svg)");
+    const QString png = QStringLiteral("PNG-Bild (*.png)");
+    const QString svg = QStringLiteral("SVG-Grafik (*.svg)");
     QFileDialog dialog(this, QStringLiteral("Profilvergleich speichern"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -228,10 +214,11 @@ bool ProfileComparison::saveTo(const QString &path)
     const QByteArray bytes = endsWith(path, ".svg") ? ChartSvg(*m_chart) : ChartPng(*m_chart);
     if (!bytes.isEmpty() && WriteWholeFile(path, bytes))
         return true;
-    ShowProgramMessage(this, QMessageBox::Warning,
-                       text("Das Diagramm konnte nicht als '") + QDir::toNativeSeparators(path)
-                           + text("' gespeichert werden.\n\nBitte prüfen Sie, ob der Ordner besteht, ob Sie "
-                                  "dort schreiben dürfen und ob genug Platz frei ist."));
+    ShowProgramMessage(
+        this, QMessageBox::Warning,
+        QStringLiteral("Das Diagramm konnte nicht als '") + QDir::toNativeSeparators(path)
+            + QStringLiteral("' gespeichert werden.\n\nBitte prüfen Sie, ob der Ordner besteht, ob Sie "
+                             "dort schreiben dürfen und ob genug Platz frei ist."));
     return false;
 }
 

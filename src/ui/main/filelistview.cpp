@@ -1,4 +1,5 @@
 #include "ui/main/filelistview.h"
+#include "ui/accessiblefactory.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -22,11 +23,7 @@
 FileListView::FileListView(QWidget *parent)
     : QTreeView(parent)
 {
-    static const bool registered = []() {
-        QAccessible::installFactory(FileListAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    InstallAccessibleFactory(FileListAccessibleFactory);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -86,7 +83,7 @@ void FileListView::fitColumns()
 
 void FileListView::announceSelectionEdited()
 {
-    Q_EMIT listClicked();
+    Q_EMIT selectionEdited();
 }
 
 void FileListView::selectionFlagsChanged()
@@ -262,15 +259,12 @@ void FileListView::contextMenuEvent(QContextMenuEvent *event)
 
 void FileListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    // Anything may be dropped; what is not a file list earns a message.
-    if (m_dropsAccepted && !m_dropWaiting)
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent *event)
 {
+    // Anything may be dropped; what is not a file list earns a message.
     if (m_dropsAccepted && !m_dropWaiting)
         event->acceptProposedAction();
     else

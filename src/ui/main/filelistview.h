@@ -29,7 +29,7 @@ public:
 Q_SIGNALS:
     // A click in the list (mouse released), after any change of selection.
     void listClicked();
-    // The keyboard changed the selection.
+    // The keyboard or assistive technology changed the selection.
     void selectionEdited();
     // A drop, handed on from the event loop once the drag is over: the drag
     // and its data belong to the other program until then, and a window

@@ -1,28 +1,18 @@
 #include "ui/main/form1.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 
-#include "model/dropintake.h"
 #include "model/droppedpaths.h"
 #include "model/filelistmodel.h"
-#include "model/filesystem.h"
 #include "model/listcolumns.h"
 #include "model/transferrates.h"
 #include "services/banner.h"
@@ -30,22 +20,17 @@
 #include "services/shell.h"
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
-#include "ui/compare/profilecomparison.h"
+#include "ui/main/comparisonfeed.h"
+#include "ui/main/dropcontroller.h"
 #include "ui/main/filelistview.h"
-#include "ui/main/listexport.h"
+#include "ui/main/listactions.h"
 #include "ui/main/statuspanels.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
-#include "ui/twips.h"
 #include "ui/valueslider.h"
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The main window's client area: one plain widget that holds the controls
 // at their places.
@@ -57,13 +42,6 @@ QWidget *clientArea(QMainWindow *window)
     return client;
 }
 
-// What a drop or a paste of anything but files and folders gets.
-void refuseNonFiles(QWidget *window)
-{
-    ShowProgramMessage(window, QMessageBox::Information,
-                       text("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
-}
-
 } // namespace
 
 Form1::Form1(QWidget *parent)
@@ -72,7 +50,6 @@ Form1::Form1(QWidget *parent)
     , m_model(new FileListModel(this))
     , m_ui(BuildForm1Layout(clientArea(this)))
     , m_hints(m_ui.StatusPanel[1])
-    , m_collector([this]() { yieldToEvents(); })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("---"));
@@ -82,34 +59,44 @@ Form1::Form1(QWidget *parent)
     m_model->setRowDecoration(PictureIcon(QStringLiteral(":/images/note16.svg")));
     m_ui.Liste->setFileModel(m_model);
 
+    m_drop = new DropController({this, m_model, m_ui.Liste, m_ui.Progress, &m_hints}, this);
+    connect(m_drop, &DropController::finished, this, [this](bool completed) {
+        if (completed) {
+            UserInfo(QStringLiteral("Eintragung beendet"));
+            ChkSituation();
+        }
+        Q_EMIT dropFinished();
+    });
+    m_actions = new ListActions(
+        {this, m_ui.Liste, m_model, m_ui.Regler[SliderRate], m_ui.Regler[SliderAvailability]}, this);
+    connect(m_actions, &ListActions::buttonWanted, this, &Form1::BtnClick);
+    connect(m_actions, &ListActions::sortWanted, this, &Form1::ListeColumnClick);
+    connect(m_actions, &ListActions::pathsChosen, this, &Form1::TakeInPaths);
+    connect(m_actions, &ListActions::comparisonWanted, this, &Form1::ShowProfileComparison);
+    m_comparison = new ComparisonFeed({this, centralWidget(), m_model, m_ui.Regler[SliderRate],
+                                       m_ui.Regler[SliderAvailability], [this]() { return SelectedCount; }},
+                                      this);
+    connect(this, &Form1::figuresChanged, m_comparison, &ComparisonFeed::update);
+
     connect(m_ui.Liste->header(), &QHeaderView::sectionClicked, this,
             [this](int logical) { ListeColumnClick(logical + 1); });
     connect(m_ui.Liste, &FileListView::listClicked, this, &Form1::ListeClick);
     connect(m_ui.Liste, &FileListView::selectionEdited, this, &Form1::ListeClick);
     connect(m_ui.Liste, &FileListView::dropped, this, &Form1::ListeOLEDragDrop);
-    createActions();
     for (const auto &[index, button] : m_ui.Btn)
-        connect(button, &QPushButton::clicked, this, [this, index = index]() { BtnClick(index); });
+        connect(button, &QPushButton::clicked, this,
+                [this, index = index]() { BtnClick(ButtonIndex(index)); });
     // However the box changes (mouse, keyboard, assistive technology), the
     // tips follow it.
-    connect(m_ui.ToolTipCheck, &QCheckBox::toggled, this,
-            [this](bool checked) { LoadToolTips(checked ? 1 : 0); });
-    for (int i : {SliderRate, SliderAvailability})
-        connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this,
-                [this, i]() { ServeRegler(int16_t(i)); });
+    connect(m_ui.ToolTipCheck, &QCheckBox::toggled, this, &Form1::LoadToolTips);
+    for (SliderIndex i : {SliderRate, SliderAvailability})
+        connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this, [this, i]() { ServeRegler(i); });
     connect(m_ui.Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
     connect(m_ui.Image2, &ClickablePicture::clicked, this, []() { OpenMagazineSite(); });
-
-    // The comparison opens from the total time's box and by Ctrl+P.
-    for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), static_cast<QWidget *>(m_ui.Picture1eeeeeee),
+    // A double click on the total time's box opens the comparison.
+    for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), m_ui.TotalBox,
                          static_cast<QWidget *>(m_ui.GesamtzeitLabel)})
         box->installEventFilter(this);
-    m_comparisonAction = new QAction(QStringLiteral("&Profilvergleich"), this);
-    m_comparisonAction->setObjectName(QStringLiteral("ProfileComparisonAction"));
-    m_comparisonAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    m_comparisonAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_comparisonAction, &QAction::triggered, this, &Form1::ShowProfileComparison);
-    addAction(m_comparisonAction);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this]() { Form_QueryUnload(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {
@@ -127,18 +114,18 @@ void Form1::Form_Load()
     const SettingsBatch writeOnce; // start-up stores the sliders once, at its end
     setWindowTitle(QStringLiteral("Ladograf"));
     showBanner(ChooseBanner() == Banner::Magazine);
-    m_ui.ToolTipCheck->setToolTip(text("Schaltet die automatischen Hinweise ein oder aus"));
+    m_ui.ToolTipCheck->setToolTip(QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
     UserInfoLeereListe();
 
     const std::optional<int32_t> rate
         = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler0"), kRateDefault));
     m_ui.Regler[SliderRate]->setValue(ValidReglerValue(kRateSlider, rate.value_or(-1)));
-    ServeRegler(kRateSlider);
+    ServeRegler(SliderRate);
     const std::optional<int32_t> availability
         = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler1"), kAvailabilityDefault));
     m_ui.Regler[SliderAvailability]->setValue(
         ValidReglerValue(kAvailabilitySlider, availability.value_or(-1)));
-    ServeRegler(kAvailabilitySlider);
+    ServeRegler(SliderAvailability);
 
     ChkSituation();
     show();
@@ -165,11 +152,8 @@ void Form1::Form_QueryUnload()
 void Form1::closeEvent(QCloseEvent *event)
 {
     Form_QueryUnload();
-    m_closing = true; // a drop waiting at a yield stops there
-    m_collector.stop();
-    // The comparison shows this window's list; it goes with it.
-    if (m_comparison)
-        m_comparison->close();
+    m_drop->stop(); // a drop waiting at a yield stops there
+    m_comparison->close();
     event->accept();
 }
 
@@ -186,13 +170,13 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 // --- sliders, buttons, hints ----------------------------------------------------------
 
-void Form1::ServeRegler(int16_t index)
+void Form1::ServeRegler(SliderIndex index)
 {
     const int16_t position = int16_t(m_ui.Regler[size_t(index)]->value());
-    const QString valueText = ApplyReglerValue(index, position);
+    const QString valueText = ApplyReglerValue(int16_t(index), position);
     m_ui.ReglerLabel[size_t(index)]->setText(valueText);
     m_ui.Regler[size_t(index)]->setValueText(valueText);
-    SaveProgSetting(QStringLiteral("Regler%1").arg(index), int(position));
+    SaveProgSetting(QStringLiteral("Regler%1").arg(int(index)), int(position));
     m_model->flushAdded();
     if (m_model->rowCount() > 0)
         ChkSituation();
@@ -200,7 +184,7 @@ void Form1::ServeRegler(int16_t index)
         Q_EMIT figuresChanged();
 }
 
-void Form1::BtnClick(int index)
+void Form1::BtnClick(ButtonIndex index)
 {
     switch (index) {
     case BtnClearList:
@@ -211,15 +195,13 @@ void Form1::BtnClick(int index)
         break;
     case BtnSelectAll:
     case BtnSelectNone:
-    case BtnInvertSelection: {
-        const SelectionMode mode = index == BtnSelectAll    ? SelectionMode::All
-                                   : index == BtnSelectNone ? SelectionMode::None
-                                                            : SelectionMode::Invert;
-        ListeSelect(int16_t(mode));
+    case BtnInvertSelection:
+        ListeSelect(index == BtnSelectAll    ? SelectionMode::All
+                    : index == BtnSelectNone ? SelectionMode::None
+                                             : SelectionMode::Invert);
         m_ui.Liste->setFocus();
         ChkSituation();
         break;
-    }
     case BtnDeleteSelected:
         ClearAllSelectedItems();
         m_ui.Liste->setFocus();
@@ -235,9 +217,7 @@ void Form1::BtnClick(int index)
         close();
         break;
     case BtnHelp:
-        ShowOnlineHelp(QString(), 0);
-        break;
-    default:
+        ShowOnlineHelp();
         break;
     }
 }
@@ -249,32 +229,34 @@ void Form1::UserInfo(const QString &hint)
 
 void Form1::UserInfoLeereListe()
 {
-    UserInfo(text("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
+    UserInfo(QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
 }
 
-void Form1::LoadToolTips(int16_t mode)
+void Form1::LoadToolTips(bool on)
 {
     struct Tip {
         QWidget *control;
-        const char *text;
+        QString text;
     };
     const Tip tips[] = {
-        {m_ui.Liste, "Ziehen Sie die Namen der zu prüfenden Dateien in diese Liste"},
-        {m_ui.Btn.at(BtnClearList), "Löscht alle Dateinamen aus der obenstehenden Liste"},
-        {m_ui.Btn.at(BtnSelectAll), "Markiert alle Dateien in der Liste als ausgewählt"},
-        {m_ui.Btn.at(BtnSelectNone), "Löscht alle Dateimarkierungen"},
-        {m_ui.Btn.at(BtnInvertSelection), "Kehrt die aktuelle Dateiauswahl um"},
-        {m_ui.Btn.at(BtnDeleteSelected), "Löscht alle markierten Dateinamen aus der obenstehenden Liste"},
-        {m_ui.Btn.at(BtnRecalculate), "Startet die Bearbeitung aller markierten Dateien in der Liste"},
-        {m_ui.Btn.at(BtnEnd), "Beendet das Programm"},
-        {m_ui.Btn.at(BtnInfo), "Gibt Zusatzinfos über das Programm"},
-        {m_ui.Btn.at(BtnHelp), "Startet die Online-Hilfe"},
-        {m_ui.Progress, "Zeigt den aktuellen Verarbeitungsstand an"},
-        {m_ui.StatusPanel[0], "Kleine Statistik über die Dateien in der Liste"},
-        {m_ui.StatusPanel[1], "Programmstatus und Hinweise für den Anwender"},
+        {m_ui.Liste, QStringLiteral("Ziehen Sie die Namen der zu prüfenden Dateien in diese Liste")},
+        {m_ui.Btn.at(BtnClearList), QStringLiteral("Löscht alle Dateinamen aus der obenstehenden Liste")},
+        {m_ui.Btn.at(BtnSelectAll), QStringLiteral("Markiert alle Dateien in der Liste als ausgewählt")},
+        {m_ui.Btn.at(BtnSelectNone), QStringLiteral("Löscht alle Dateimarkierungen")},
+        {m_ui.Btn.at(BtnInvertSelection), QStringLiteral("Kehrt die aktuelle Dateiauswahl um")},
+        {m_ui.Btn.at(BtnDeleteSelected),
+         QStringLiteral("Löscht alle markierten Dateinamen aus der obenstehenden Liste")},
+        {m_ui.Btn.at(BtnRecalculate),
+         QStringLiteral("Startet die Bearbeitung aller markierten Dateien in der Liste")},
+        {m_ui.Btn.at(BtnEnd), QStringLiteral("Beendet das Programm")},
+        {m_ui.Btn.at(BtnInfo), QStringLiteral("Gibt Zusatzinfos über das Programm")},
+        {m_ui.Btn.at(BtnHelp), QStringLiteral("Startet die Online-Hilfe")},
+        {m_ui.Progress, QStringLiteral("Zeigt den aktuellen Verarbeitungsstand an")},
+        {m_ui.StatusPanel[0], QStringLiteral("Kleine Statistik über die Dateien in der Liste")},
+        {m_ui.StatusPanel[1], QStringLiteral("Programmstatus und Hinweise für den Anwender")},
     };
     for (const Tip &tip : tips)
-        tip.control->setToolTip(mode ? text(tip.text) : QString());
+        tip.control->setToolTip(on ? tip.text : QString());
 }
 
 // --- recalculation --------------------------------------------------------------------
@@ -306,36 +288,19 @@ void Form1::ChkSituation()
 
 ProfileFigures Form1::profileFigures() const
 {
-    ProfileFigures figures;
-    for (int profile = kRateMin; profile <= kRateMax; ++profile)
-        figures.names[size_t(profile)] = ProfileName(profile);
-    figures.seconds = m_model->totalSecondsByProfile(m_ui.Regler[SliderAvailability]->value());
-    figures.current = m_ui.Regler[SliderRate]->value();
-    figures.availabilityPercent = m_ui.Regler[SliderAvailability]->value();
-    figures.selected = SelectedCount;
-    return figures;
+    return m_comparison->figures();
 }
 
 void Form1::ShowProfileComparison()
 {
-    ProfileComparison *window = ProfileComparison::Show(profileFigures(), this, centralWidget()->font());
-    if (m_comparison == window)
-        return;
-    m_comparison = window;
-    // Every pass refreshes it while it is open; it goes away on closing.
-    connect(this, &Form1::figuresChanged, window, [this, window]() { window->setFigures(profileFigures()); });
-    connect(window, &ProfileComparison::profileChosen, this,
-            [this](int profile) { m_ui.Regler[SliderRate]->setValue(profile); });
+    m_comparison->show();
 }
 
 // --- selection, deletion, sorting --------------------------------------------------
 
-void Form1::ListeSelect(int16_t mode)
+void Form1::ListeSelect(SelectionMode mode)
 {
-    // Modes other than these change nothing.
-    if (mode == int16_t(SelectionMode::None) || mode == int16_t(SelectionMode::All)
-        || mode == int16_t(SelectionMode::Invert))
-        m_model->select(SelectionMode(mode));
+    m_model->select(mode);
 }
 
 void Form1::ClearAllSelectedItems()
@@ -361,90 +326,17 @@ void Form1::ListeClick()
     ChkSituation();
 }
 
-// --- keyboard ways in and the list's menu ------------------------------------------------
+// --- taking paths in ----------------------------------------------------------------------
 
-void Form1::createActions()
+void Form1::ListeOLEDragDrop(const QMimeData *mimeData)
 {
-    auto make = [this](const char *caption, const QKeySequence &keys, QWidget *scope, auto slot) {
-        auto *action = new QAction(text(caption), this);
-        if (!keys.isEmpty())
-            action->setShortcut(keys);
-        // Keys of list actions act while the list has the focus; the others
-        // anywhere in the window.
-        action->setShortcutContext(scope == m_ui.Liste ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
-        scope->addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    m_actions.addFiles
-        = make("&Dateien hinzufügen …", QKeySequence::Open, this, [this]() { AddFilesFromDialog(); });
-    m_actions.addFolder = make("&Ordner hinzufügen …", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
-                               [this]() { AddFolderFromDialog(); });
-    m_actions.paste = make("&Einfügen", QKeySequence::Paste, m_ui.Liste, [this]() { PasteFromClipboard(); });
-    m_actions.paste->setShortcuts({QKeySequence::Paste, QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    m_actions.selectAll
-        = make("Alle aus&wählen", QKeySequence::SelectAll, m_ui.Liste, [this]() { BtnClick(BtnSelectAll); });
-    m_actions.selectNone = make("&Keine Auswahl", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), m_ui.Liste,
-                                [this]() { BtnClick(BtnSelectNone); });
-    m_actions.invert = make("Auswahl &umkehren", QKeySequence(Qt::CTRL | Qt::Key_I), m_ui.Liste,
-                            [this]() { BtnClick(BtnInvertSelection); });
-    // Removes rows from the list, never a file.
-    m_actions.remove = make("Ausgewählte aus der Liste &entfernen", QKeySequence::Delete, m_ui.Liste,
-                            [this]() { BtnClick(BtnDeleteSelected); });
-    m_actions.copyRows = make("Ausgewählte Zeilen &kopieren", QKeySequence::Copy, m_ui.Liste,
-                              [this]() { CopySelectedRows(); });
-    m_actions.copyPath
-        = make("&Pfad kopieren", QKeySequence(), m_ui.Liste, [this]() { CopyPath(m_menuRow); });
-    m_actions.showFolder = make("Im Datei&manager zeigen", QKeySequence(), m_ui.Liste,
-                                [this]() { ShowInFileManager(m_menuRow); });
-    m_actions.saveCsv = make("Liste als &CSV speichern …", QKeySequence(Qt::CTRL | Qt::Key_S), this,
-                             [this]() { SaveListAsCsvFromDialog(); });
-    const char *sortCaptions[] = {"nach &Dateiname", "nach &Größe", "nach D&atum", "nach Da&uer"};
-    for (int column = kHeaderName; column <= kHeaderTime; ++column) {
-        // The same rule as a click on that column's header.
-        QAction *action = make(sortCaptions[column - 1], QKeySequence(), m_ui.Liste,
-                               [this, column]() { ListeColumnClick(column); });
-        action->setCheckable(true);
-        m_actions.sortBy[size_t(column - 1)] = action;
+    const std::optional<std::vector<QByteArray>> paths
+        = mimeData ? DroppedLocalPaths(*mimeData) : std::nullopt;
+    if (!paths) {
+        RefuseNonFileList(this);
+        return;
     }
-    m_actions.help = make("H&ilfe", QKeySequence::HelpContents, this, [this]() { BtnClick(BtnHelp); });
-
-    connect(m_ui.Liste, &FileListView::menuWanted, this, &Form1::showListMenu);
-}
-
-void Form1::showListMenu(const QPoint &viewportPos)
-{
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("ListMenu"));
-    menu.addAction(m_actions.addFiles);
-    menu.addAction(m_actions.addFolder);
-    menu.addAction(m_actions.paste);
-    menu.addSeparator();
-    menu.addAction(m_actions.selectAll);
-    menu.addAction(m_actions.selectNone);
-    menu.addAction(m_actions.invert);
-    menu.addAction(m_actions.remove);
-    menu.addSeparator();
-    // The row under the pointer (or the current row, from the keyboard).
-    const QModelIndex under = m_ui.Liste->indexAt(viewportPos);
-    m_menuRow = under.isValid() ? under.row() : -1;
-    m_actions.copyPath->setEnabled(m_menuRow >= 0);
-    m_actions.showFolder->setEnabled(m_menuRow >= 0);
-    menu.addAction(m_actions.copyRows);
-    menu.addAction(m_actions.copyPath);
-    menu.addAction(m_actions.showFolder);
-    menu.addAction(m_actions.saveCsv);
-    menu.addAction(m_comparisonAction);
-    menu.addSeparator();
-    QMenu *sorting = menu.addMenu(text("&Sortieren"));
-    sorting->setObjectName(QStringLiteral("SortMenu"));
-    for (size_t i = 0; i < m_actions.sortBy.size(); ++i) {
-        QAction *action = m_actions.sortBy[i];
-        const bool current = m_model->sorted() && m_model->sortKey() == SortKeyOfColumn(int(i));
-        action->setChecked(current);
-        sorting->addAction(action);
-    }
-    menu.exec(m_ui.Liste->viewport()->mapToGlobal(viewportPos));
+    m_drop->TakeIn(*paths);
 }
 
 void Form1::TakeInPaths(const std::vector<QByteArray> &paths)
@@ -453,170 +345,10 @@ void Form1::TakeInPaths(const std::vector<QByteArray> &paths)
         return;
     // From the event loop, as a drop is, so it never runs inside another handler.
     QMetaObject::invokeMethod(
-        this, [this, paths]() { handleDroppedPaths(paths); }, Qt::QueuedConnection);
+        this, [this, paths]() { m_drop->TakeIn(paths); }, Qt::QueuedConnection);
 }
 
-void Form1::AddFilesFromDialog()
+bool Form1::dropRunning() const
 {
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(this, text("Dateien hinzufügen"));
-    std::vector<QByteArray> paths;
-    for (const QUrl &url : urls) {
-        if (std::optional<QByteArray> path = LocalPathFromFileUrl(url.toEncoded()))
-            paths.push_back(*path);
-    }
-    TakeInPaths(paths);
-}
-
-void Form1::AddFolderFromDialog()
-{
-    const QUrl url = QFileDialog::getExistingDirectoryUrl(this, text("Ordner hinzufügen"));
-    if (std::optional<QByteArray> path = LocalPathFromFileUrl(url.toEncoded()))
-        TakeInPaths({*path});
-}
-
-void Form1::PasteFromClipboard()
-{
-    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
-    const std::optional<std::vector<QByteArray>> paths = copied ? CopiedLocalPaths(*copied) : std::nullopt;
-    if (!paths) {
-        refuseNonFiles(this);
-        return;
-    }
-    TakeInPaths(*paths);
-}
-
-void Form1::CopySelectedRows()
-{
-    m_model->flushAdded();
-    QGuiApplication::clipboard()->setText(SelectedRowsAsText(*m_model));
-}
-
-void Form1::CopyPath(int row)
-{
-    if (row >= 0 && row < m_model->rowCount())
-        QGuiApplication::clipboard()->setText(m_model->path(row));
-}
-
-void Form1::ShowInFileManager(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    const std::string_view path = m_model->nativePath(row);
-    const size_t slash = path.rfind(NativeSeparator());
-    if (slash == std::string_view::npos)
-        return;
-    ShowFolder(QByteArray(path.data(), qsizetype(slash == 0 ? 1 : slash)));
-}
-
-void Form1::SaveListAsCsvFromDialog()
-{
-    // The dialog asks before it replaces a file.
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, text("Liste als CSV speichern"), text("Ladezeiten.csv"), text("CSV-Dateien (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-    m_model->flushAdded();
-    QString whyNot;
-    if (!SaveListAsCsv(*m_model, m_ui.Regler[SliderRate]->value(), m_ui.Regler[SliderAvailability]->value(),
-                       fileName, &whyNot))
-        ShowProgramMessage(this, QMessageBox::Information,
-                           text("Die Liste konnte nicht gespeichert werden:\n") + fileName + QLatin1Char('\n')
-                               + whyNot);
-}
-
-// --- collecting files -----------------------------------------------------------------
-
-void Form1::yieldToEvents()
-{
-    m_hints.refresh();
-    // Showing new rows costs the view a relayout of the whole list, so it is
-    // done a few times a second, not at every yield.
-    if (!m_rowsShown.isValid() || m_rowsShown.elapsed() >= 200) {
-        m_model->flushAdded();
-        m_rowsShown.start();
-    }
-    m_hints.setDeferred(false); // what runs at the yield shows its hints at once
-    QCoreApplication::processEvents();
-    m_hints.setDeferred(m_dropRunning);
-}
-
-void Form1::ListeOLEDragDrop(const QMimeData *mimeData)
-{
-    const std::optional<std::vector<QByteArray>> paths
-        = mimeData ? DroppedLocalPaths(*mimeData) : std::nullopt;
-    if (!paths) {
-        refuseNonFiles(this);
-        return;
-    }
-    handleDroppedPaths(*paths);
-}
-
-void Form1::handleDroppedPaths(const std::vector<QByteArray> &paths)
-{
-    if (m_dropRunning)
-        return;
-    m_dropRunning = true;
-    m_hints.setDeferred(true);
-    m_ui.Liste->setDropsAccepted(false);
-
-    m_model->setSorted(false);
-    m_ui.Progress->setMinimum(0);
-    m_ui.Progress->setValue(0);
-    m_ui.Progress->setMaximum(int(paths.size()));
-    setCursor(Qt::WaitCursor);
-
-    TakeInDroppedPaths(
-        paths, m_collector,
-        {.beginEntry = [this](int entry) { m_ui.Progress->setValue(entry); },
-         .refuse =
-             [this](std::string_view path) {
-                 m_hints.refresh(true); // the latest row shows while the message is up
-                 m_hints.setDeferred(false);
-                 m_model->flushAdded();
-                 ShowProgramMessage(
-                     this, QMessageBox::NoIcon,
-                     text("Der Verzeichnisname '") + DisplayPath(path) + QStringLiteral("'\n")
-                         + text("enthält ungültige Zeichen und wird daher nicht berücksichtigt."));
-                 m_hints.setDeferred(true);
-             },
-         .add = [this](std::string_view path) { AddToList(path); },
-         .stop = [this]() { return m_closing; },
-         .found
-         = [this](const PathList &files, const PathList &folders) { m_model->takeFound(files, folders); }});
-
-    m_hints.setDeferred(false);
-    m_dropRunning = false;
-    m_ui.Liste->setDropsAccepted(true);
-    // The walk's lists have served; a big tree's paths need not be kept twice.
-    m_collector.release();
-#ifdef __GLIBC__
-    malloc_trim(0); // and give what the walk used back to the system
-#endif
-    if (m_closing) {
-        // The window was closed at a yield: leave quietly, nothing is shown any more.
-        unsetCursor();
-        Q_EMIT dropFinished();
-        return;
-    }
-    m_ui.Progress->setValue(0);
-    m_model->setSorted(true);
-    UserInfo(text("Eintragung beendet"));
-    unsetCursor();
-    ChkSituation();
-    Q_EMIT dropFinished();
-}
-
-void Form1::WalkFolder(std::string_view path, bool first)
-{
-    m_collector.WalkFolder(path, first);
-}
-
-void Form1::AddToList(std::string_view path)
-{
-    if (!m_model->addRow(path))
-        return; // already listed
-    m_hints.showAddedPath(path);
-    AddedRowCount = int16_t((AddedRowCount + 1) % 64);
-    if (AddedRowCount == 0)
-        yieldToEvents();
+    return m_drop->running();
 }

@@ -22,16 +22,6 @@
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-void place(QWidget *w, double left, double top, double width, double height)
-{
-    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
-}
-
 template <typename W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
@@ -46,35 +36,35 @@ struct ButtonPlace {
 
 } // namespace
 
-Form1Controls BuildForm1Layout(QWidget *window)
+Form1Controls BuildForm1Layout(QWidget *client)
 {
-    // (`window` is the client area the controls are placed in.)
     Form1Controls c;
 
     // The classic dialog font where it is installed, else the system's own.
     QFont uiFont = QApplication::font();
     uiFont.setFamilies(InstalledFamilies({QStringLiteral("MS Sans Serif")}, uiFont.family()));
     uiFont.setPointSizeF(8.25);
-    window->setFont(uiFont);
+    client->setFont(uiFont);
 
     auto makeButton = [&](const ButtonPlace &entry, QWidget *parent) {
-        auto *button = new QPushButton(text(entry.caption), parent);
+        auto *button = new QPushButton(QString::fromUtf8(entry.caption), parent);
         button->setObjectName(QStringLiteral("Btn%1").arg(entry.index));
         button->setAutoDefault(false);
         button->setDefault(false);
-        place(button, entry.left, entry.top, entry.width, entry.height);
+        PlaceInTwips(button, entry.left, entry.top, entry.width, entry.height);
         c.Btn[entry.index] = button;
     };
 
     // --- upper band: the list and its buttons ---------------------------------
     c.Frame1 = named(
-        new QGroupBox(text("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"), window),
+        new QGroupBox(QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"),
+                      client),
         "Frame1");
-    place(c.Frame1, 60, 0, 9255, 4035);
+    PlaceInTwips(c.Frame1, 60, 0, 9255, 4035);
 
     c.Liste = named(new FileListView(c.Frame1), "Liste");
     c.Liste->setAccessibleName(c.Frame1->title());
-    place(c.Liste, 120, 240, 9015, 3255);
+    PlaceInTwips(c.Liste, 120, 240, 9015, 3255);
 
     const ButtonPlace rowButtons[] = {
         {BtnSelectAll, "Alle aus&wählen", 120, 3600, 1395, 312},
@@ -86,12 +76,12 @@ Form1Controls BuildForm1Layout(QWidget *window)
     for (const ButtonPlace &entry : rowButtons)
         makeButton(entry, c.Frame1);
 
-    c.ToolTipCheck = named(new QCheckBox(text("Autom. Tipps"), c.Frame1), "ToolTipCheck");
-    place(c.ToolTipCheck, 7560, 3600, 1575, 312);
+    c.ToolTipCheck = named(new QCheckBox(QStringLiteral("Autom. Tipps"), c.Frame1), "ToolTipCheck");
+    PlaceInTwips(c.ToolTipCheck, 7560, 3600, 1575, 312);
 
     // --- lower band: sliders, totals, banner and the program buttons -----------
-    c.Frame2 = named(new QGroupBox(text("Steuerung"), window), "Frame2");
-    place(c.Frame2, 60, 4080, 9255, 1695);
+    c.Frame2 = named(new QGroupBox(QStringLiteral("Steuerung"), client), "Frame2");
+    PlaceInTwips(c.Frame2, 60, 4080, 9255, 1695);
 
     const char *headings[] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
     const double columnLeft[] = {120, 2190, 4260};
@@ -101,35 +91,35 @@ Form1Controls BuildForm1Layout(QWidget *window)
         uiFont.family()));
     headingFont.setPointSizeF(8.25);
     headingFont.setItalic(true);
-    QPalette headingPalette = window->palette();
+    QPalette headingPalette = client->palette();
     headingPalette.setColor(QPalette::Window, Qt::black);
     headingPalette.setColor(QPalette::WindowText, Qt::yellow);
     for (size_t i = 0; i < 3; ++i) {
-        auto *label = new QLabel(text(headings[i]), c.Frame2);
+        auto *label = new QLabel(QString::fromUtf8(headings[i]), c.Frame2);
         label->setObjectName(QStringLiteral("Label1_%1").arg(i));
         label->setFont(headingFont);
         label->setAutoFillBackground(true);
         label->setPalette(headingPalette);
         label->setAlignment(Qt::AlignCenter);
-        place(label, columnLeft[i], 255, 1995, 225);
+        PlaceInTwips(label, columnLeft[i], 255, 1995, 225);
         c.Label1[i] = label;
     }
 
     auto makePanel
         = [&](const char *name, double left, double top, double width, double height, bool sunken) {
               auto *panel = named(new SunkenPanel(c.Frame2, sunken), name);
-              place(panel, left, top, width, height);
+              PlaceInTwips(panel, left, top, width, height);
               return panel;
           };
-    c.Picture1sss = makePanel("Picture1sss", columnLeft[0], 495, 1995, 1110, true);
-    c.Picture1eee = makePanel("Picture1eee", columnLeft[1], 495, 1995, 1110, true);
-    c.Picture1eeeeeee = makePanel("Picture1eeeeeee", columnLeft[2], 495, 1995, 1110, true);
-    c.Picture28387763 = makePanel("Picture28387763", 6330, 255, 2835, 1350, false);
+    c.RateBox = makePanel("Picture1sss", columnLeft[0], 495, 1995, 1110, true);
+    c.AvailabilityBox = makePanel("Picture1eee", columnLeft[1], 495, 1995, 1110, true);
+    c.TotalBox = makePanel("Picture1eeeeeee", columnLeft[2], 495, 1995, 1110, true);
+    c.BannerBox = makePanel("Picture28387763", 6330, 255, 2835, 1350, false);
 
     const QPixmap gradient
         = RenderPicture(QStringLiteral(":/images/gradient.svg"),
-                        QSize(TwipsToPixelsX(1515), TwipsToPixelsY(135)), window->devicePixelRatioF());
-    QWidget *sliderPanels[] = {c.Picture1sss, c.Picture1eee};
+                        QSize(TwipsToPixelsX(1515), TwipsToPixelsY(135)), client->devicePixelRatioF());
+    QWidget *sliderPanels[] = {c.RateBox, c.AvailabilityBox};
     struct SliderRange {
         int minimum, maximum, singleStep, pageStep, tickInterval;
     };
@@ -144,50 +134,50 @@ Form1Controls BuildForm1Layout(QWidget *window)
         slider->setPageStep(ranges[i].pageStep);
         slider->setTickPosition(QSlider::TicksBelow);
         slider->setTickInterval(ranges[i].tickInterval);
-        place(slider, 60, 45, 1875, 390);
-        slider->setAccessibleName(text(headings[i]));
+        PlaceInTwips(slider, 60, 45, 1875, 390);
+        slider->setAccessibleName(QString::fromUtf8(headings[i]));
         c.Regler[i] = slider;
 
         auto *strip = new QLabel(sliderPanels[i]);
         strip->setObjectName(i == 0 ? QStringLiteral("Image122") : QStringLiteral("Image12"));
         strip->setPixmap(gradient);
         strip->setScaledContents(true);
-        place(strip, 240, 480, 1515, 135);
-        (i == 0 ? c.Image122 : c.Image12) = strip;
+        PlaceInTwips(strip, 240, 480, 1515, 135);
+        c.SliderStrip[i] = strip;
 
-        auto *value = new QLabel(text(placeholders[i]), sliderPanels[i]);
+        auto *value = new QLabel(QString::fromUtf8(placeholders[i]), sliderPanels[i]);
         value->setObjectName(QStringLiteral("ReglerLabel%1").arg(i));
         value->setAlignment(Qt::AlignCenter);
-        place(value, 60, 690, 1875, 270);
+        PlaceInTwips(value, 60, 690, 1875, 270);
         c.ReglerLabel[i] = value;
     }
 
-    c.GesamtzeitLabel = named(new QLabel(text("100 %"), c.Picture1eeeeeee), "GesamtzeitLabel");
+    c.GesamtzeitLabel = named(new QLabel(QStringLiteral("100 %"), c.TotalBox), "GesamtzeitLabel");
     c.GesamtzeitLabel->setAlignment(Qt::AlignCenter);
-    place(c.GesamtzeitLabel, 30, 60, 1935, 270);
+    PlaceInTwips(c.GesamtzeitLabel, 30, 60, 1935, 270);
 
-    c.Progress = named(new QProgressBar(c.Picture1eeeeeee), "Progress");
+    c.Progress = named(new QProgressBar(c.TotalBox), "Progress");
     c.Progress->setRange(0, 100);
     c.Progress->setValue(0);
     c.Progress->setTextVisible(false);
-    c.Progress->setAccessibleName(text("Verarbeitungsstand"));
-    place(c.Progress, 90, 390, 1815, 210);
+    c.Progress->setAccessibleName(QStringLiteral("Verarbeitungsstand"));
+    PlaceInTwips(c.Progress, 90, 390, 1815, 210);
 
-    makeButton({BtnRecalculate, "&Neuberechnung", 45, 690, 1905, 345}, c.Picture1eeeeeee);
+    makeButton({BtnRecalculate, "&Neuberechnung", 45, 690, 1905, 345}, c.TotalBox);
 
     // Both banners as laid out; the window hides one of them at start.
-    c.Image1 = named(new ClickablePicture(c.Picture28387763), "Image1");
-    place(c.Image1, 60, 60, 2505, 675);
-    c.Image2 = named(new ClickablePicture(c.Picture28387763), "Image2");
-    place(c.Image2, 0, 0, 780, 255);
+    c.Image1 = named(new ClickablePicture(c.BannerBox), "Image1");
+    PlaceInTwips(c.Image1, 60, 60, 2505, 675);
+    c.Image2 = named(new ClickablePicture(c.BannerBox), "Image2");
+    PlaceInTwips(c.Image2, 0, 0, 780, 255);
     // Each is drawn when it is first shown (then in the maker's box).
     c.Image1->setPicture(QStringLiteral(":/banners/fennek-wide.svg"));
     c.Image2->setPicture(QStringLiteral(":/banners/quarkpost-wide.svg"));
     c.Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
     c.Image2->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-quarkpost.svg"), 10, 2));
     c.Image1->setToolTip(
-        text("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
-    c.Image2->setToolTip(text("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
+        QStringLiteral("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
+    c.Image2->setToolTip(QStringLiteral("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
     for (ClickablePicture *banner : {c.Image1, c.Image2})
         banner->setScaledContents(true);
 
@@ -197,20 +187,20 @@ Form1Controls BuildForm1Layout(QWidget *window)
         {BtnEnd, "&Ende", 1770, 930, 855, 315},
     };
     for (const ButtonPlace &entry : programButtons)
-        makeButton(entry, c.Picture28387763);
+        makeButton(entry, c.BannerBox);
 
     // --- status bar ---------------------------------------------------------------
     // At least as high as laid out, and as high as its text needs with a
     // larger font or scale; the window grows with it.
-    c.Status = named(new StatusPanels(window, TwipsToPixelsX(1440)), "Status");
+    c.Status = named(new StatusPanels(client, TwipsToPixelsX(1440)), "Status");
     const int statusHeight = std::max(TwipsToPixelsY(270), c.Status->neededHeight());
     c.Status->setGeometry(0, TwipsToPixelsY(5820), TwipsToPixelsX(9375), statusHeight);
     c.StatusPanel = {c.Status->panel(1), c.Status->panel(2)};
-    c.Status->setCountText(text("0 Dateien"));
+    c.Status->setCountText(QStringLiteral("0 Dateien"));
     c.clientSize = QSize(TwipsToPixelsX(9375), TwipsToPixelsY(5820) + statusHeight);
     // No text of the window is markup: hints carry file names, and a name
     // such as "<img src=...>" must show as itself, never load a picture.
-    for (QLabel *label : window->findChildren<QLabel *>())
+    for (QLabel *label : client->findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
 
     // Keyboard order; everything else takes no focus. The banner that shows

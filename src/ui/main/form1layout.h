@@ -44,13 +44,15 @@ struct Form1Controls {
     QCheckBox *ToolTipCheck = nullptr;
     QGroupBox *Frame2 = nullptr;
     std::array<QLabel *, 3> Label1{};
-    QWidget *Picture1sss = nullptr;
-    QWidget *Picture1eee = nullptr;
-    QWidget *Picture1eeeeeee = nullptr;
-    QWidget *Picture28387763 = nullptr;
+    // The four boxes of the lower band (object names "Picture1sss",
+    // "Picture1eee", "Picture1eeeeeee", "Picture28387763").
+    QWidget *RateBox = nullptr;
+    QWidget *AvailabilityBox = nullptr;
+    QWidget *TotalBox = nullptr;
+    QWidget *BannerBox = nullptr;
     std::array<ValueSlider *, 2> Regler{};
-    QLabel *Image122 = nullptr;
-    QLabel *Image12 = nullptr;
+    // The gradient strips under the sliders ("Image122", "Image12").
+    std::array<QLabel *, 2> SliderStrip{};
     std::array<QLabel *, 2> ReglerLabel{};
     QLabel *GesamtzeitLabel = nullptr;
     QProgressBar *Progress = nullptr;

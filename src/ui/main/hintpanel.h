@@ -23,7 +23,6 @@ public:
     // "Die Liste wird aufgefüllt: " and the path, made only when it is shown.
     void showAddedPath(std::string_view path);
     void setDeferred(bool deferred) { m_deferred = deferred; }
-    bool deferred() const { return m_deferred; }
     // Puts the latest hint up, unless one went up less than kInterval ago
     // (`now` puts it up regardless).
     void refresh(bool now = false);
