@@ -2,8 +2,9 @@
 # The layers hold by construction: the model, the services and the report
 # include no widget header, the model nothing from services or ui, the
 # services nothing from ui, the report only model and services headers of
-# the program's own, and the About and comparison windows nothing of the
-# main window.
+# the program's own, the windows the report only where the list is saved
+# as its CSV, and the About and comparison windows nothing of the main
+# window.
 #   check_layers.sh SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 set -u
 src=$1/src
@@ -38,6 +39,13 @@ while IFS=: read -r file header; do
         */*) [ -d "$src/${header%%/*}" ] && fail "$file (report) includes $header" ;;
     esac
 done < <(includes "$src"/report/*)
+
+while IFS=: read -r file header; do
+    case "$file:$header" in
+        */ui/main/listexport.cpp:report/*) ;;
+        *:report/*) fail "$file (windows) includes $header" ;;
+    esac
+done < <(includes "$src"/ui/*.* "$src"/ui/*/*)
 
 while IFS=: read -r file header; do
     case "$header" in ui/main/*) fail "$file (About window) includes $header" ;; esac

@@ -141,19 +141,17 @@ private Q_SLOTS:
         QCOMPARE(f->slider(1)->maximum(), 100);
         QCOMPARE(f->slider(1)->pageStep(), 10);
 
-        const QStringList headers = {"Dateiname",
-                                     "Größe",
-                                     "Datum",
-                                     "Dauer h:mm:ss",
-                                     "",
-                                     "---hiddenchange---",
-                                     "---hiddenfilelen---",
-                                     "---hiddenladezeit---"};
+        // What the header shows: four titled columns and the untitled
+        // spacer; the key columns behind them never show and cannot be
+        // dragged or resized into view.
         QHeaderView *header = f->liste()->header();
-        for (int c = 0; c < 8; ++c) {
-            QCOMPARE(f->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
-            QCOMPARE(header->isSectionHidden(c), c >= 5);
+        QStringList shown;
+        for (int c = 0; c < header->count(); ++c) {
+            if (!header->isSectionHidden(c))
+                shown << f->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         }
+        QCOMPARE(shown, QStringList({"Dateiname", "Größe", "Datum", "Dauer h:mm:ss", ""}));
+        QVERIFY(!header->sectionsMovable());
         // Figure columns hold their longest texts uncut.
         const QFontMetrics metrics(f->liste()->font());
         QVERIFY(header->sectionSize(1) > metrics.horizontalAdvance("nicht gefunden"));
