@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -168,6 +169,48 @@ private Q_SLOTS:
         QCOMPARE(f->hintText(), QFile::decodeName(tag));
         QCOMPARE(f->rowTexts(f->rowOf(QFile::decodeName(tag)))[1], QStringLiteral("5 Byte"));
     }
+
+#ifdef Q_OS_UNIX
+    void namesThatActInsteadOfShowing()
+    {
+        // A right-to-left override would make "rlo<U+202E>gnp.exe" read
+        // "rloexe.png"; ESC and line breaks would act in a message. The list,
+        // the hint and the messages show them as visible stand-ins, while a
+        // copied path keeps the name exactly.
+        int folder = ::open(QFile::encodeName(f->files.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        QVERIFY(makeFileAt(folder, "rlo\xe2\x80\xae" "gnp.exe", 10));
+        QVERIFY(makeFileAt(folder, "zeile\n\x1b[31mrot.htm", 10));
+        QVERIFY(::mkdirat(folder, "was?\x1b]0;titel\x07", 0755) == 0);
+        ::close(folder);
+        const QString base = f->files.path() + QLatin1Char('/');
+        dropUriList(fileUrl(base.toUtf8() + "rlo\xe2\x80\xae" "gnp.exe") + "\r\n"
+                    + fileUrl(base.toUtf8() + "zeile\n\x1b[31mrot.htm") + "\r\n");
+        QCOMPARE(f->model()->rowCount(), 2);
+        QCOMPARE(f->rowTexts(f->rowOf(base + QStringLiteral("rlo\u202egnp.exe")))[0],
+                 base + QStringLiteral("rlo<U+202E>gnp.exe"));
+        QCOMPARE(f->rowTexts(f->rowOf(base + QStringLiteral("zeile\n\x1b[31mrot.htm")))[0],
+                 base + QStringLiteral("zeile\u240a\u241b[31mrot.htm"));
+
+        SeenMessageBox box;
+        AnswerNextMessageBox(&box);
+        dropUriList(fileUrl(base.toUtf8() + "was?\x1b]0;titel\x07") + "\r\n");
+        QVERIFY(box.seen);
+        QVERIFY2(box.text.contains(QStringLiteral("was?\u241b]0;titel\u2407")), qPrintable(box.text));
+
+        f->form->activateWindow(); // the message box had the focus
+        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+        f->liste()->setFocus();
+        QTest::keyClick(f->liste(), Qt::Key_Home);
+        const int row = f->liste()->currentIndex().row();
+        QVERIFY(row >= 0);
+        f->model()->select(SelectionMode::None);
+        f->model()->setSelected(row, true);
+        QTest::keyClick(f->liste(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(f->model()->path(row)),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+    }
+#endif
 
     void namesThatAreNotUtf8()
     {

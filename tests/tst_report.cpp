@@ -510,6 +510,76 @@ private Q_SLOTS:
 
     // --- formats read back ------------------------------------------------------------
 
+#ifdef Q_OS_UNIX
+    void namesThatActInsteadOfShowing()
+    {
+        // ESC clears a terminal or sets its title, BEL rings, CR and LF print
+        // fake rows, U+202E turns "gnp.exe" around: in text and messages each
+        // shows as a visible stand-in; CSV and JSON keep the name exactly.
+        const QByteArray folder = path(QStringLiteral("steuer"));
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        const QList<QPair<QByteArray, QString>> names = {
+            {"\x1b[2Jklar.htm", QStringLiteral("\u241b[2Jklar.htm")},
+            {"glocke\x07.htm", QStringLiteral("glocke\u2407.htm")},
+            {"zur\xc3\xbc" "ck\rfake.htm", QStringLiteral("zurück\u240dfake.htm")},
+            {"neu\nzeile.htm", QStringLiteral("neu\u240azeile.htm")},
+            {"rlo\xe2\x80\xae" "gnp.exe", QStringLiteral("rlo<U+202E>gnp.exe")},
+            {"c1\xc2\x9b" "x.css", QStringLiteral("c1<U+009B>x.css")},
+        };
+        for (const auto &[name, shown] : names)
+            QVERIFY(makeRaw(folder + '/' + name, 10));
+
+        const Report text = report({folder, folder + "/fehlt\x1b]0;titel\x07.htm"});
+        QCOMPARE(text.status, kReportOk);
+        const QString out = QString::fromUtf8(text.out);
+        for (const auto &[name, shown] : names)
+            QVERIFY2(out.contains(QFile::decodeName(folder) + QLatin1Char('/') + shown), qPrintable(shown));
+        for (const QByteArray &stream : {text.out, text.err}) {
+            for (const char c : stream)
+                QVERIFY2(c == '\n' || static_cast<unsigned char>(c) >= 0x20, qPrintable(QString::number(int(c))));
+            QVERIFY(!QString::fromUtf8(stream).contains(QChar(0x202E)));
+        }
+        QVERIFY(QString::fromUtf8(text.err).contains(QStringLiteral("fehlt\u241b]0;titel\u2407.htm")));
+
+        const Report csv = report({"--format", "csv", folder});
+        const Report js = report({"--format", "json", folder});
+        QList<QString> csvPaths, jsonPaths;
+        for (const QStringList &row : csvBody(csv.out))
+            csvPaths << row.at(0);
+        for (const QJsonValue &row : json(js.out).value("rows").toArray())
+            jsonPaths << row.toObject().value("path").toString();
+        for (const auto &[name, shown] : names) {
+            const QString exact = QFile::decodeName(folder) + QLatin1Char('/') + QString::fromUtf8(name);
+            QVERIFY2(csvPaths.contains(exact), qPrintable(shown));
+            QVERIFY2(jsonPaths.contains(exact), qPrintable(shown));
+        }
+    }
+
+    void formulasInNamesStayNames()
+    {
+        // A spreadsheet evaluates a cell that begins with "=", "+", "-" or
+        // "@"; a relative path is written as "./…", the same file.
+        const QString folder = QFile::decodeName(path(QStringLiteral("formeln")));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names = {"=HYPERLINK(1).html", "+1.html", "-x.css", "@a.js", "eben.html"};
+        QList<QByteArray> arguments = {"--format", "csv", "--"};
+        for (const QString &name : names) {
+            QFile made(folder + QLatin1Char('/') + name);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            arguments << QFile::encodeName(name);
+        }
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder));
+        const Report csv = report(arguments);
+        QDir::setCurrent(before);
+        QCOMPARE(csv.status, kReportOk);
+        QStringList cells;
+        for (const QStringList &row : csvBody(csv.out))
+            cells << row.at(0);
+        QCOMPARE(cells, QStringList({"./+1.html", "./-x.css", "./=HYPERLINK(1).html", "./@a.js", "eben.html", ""}));
+    }
+#endif
+
     void csvAndJsonReadBack()
     {
         QList<QByteArray> names

@@ -55,7 +55,8 @@ public:
     void clear();
     void removeSelected();
     std::string_view nativePath(int row) const { return m_rows.path(m_rows.idAt(position(row))); }
-    QString path(int row) const { return DisplayPath(nativePath(row)); }
+    // The path as it is (PathText); the list shows it with DisplayPath.
+    QString path(int row) const { return PathText(nativePath(row)); }
     // The cell text exactly as the list shows it.
     QString text(int row, int column) const;
     // What the last pass found for the row (for figures without texts).

@@ -186,7 +186,7 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
 FileFacts StatPath(std::string_view path)
 {
     FileFacts facts;
-    const QFileInfo info(DisplayPath(path));
+    const QFileInfo info(PathText(path));
     if (path.empty() || !info.exists())
         return facts;
     facts.found = true;
@@ -206,7 +206,7 @@ FileFacts FolderStatCache::stat(const char *path, size_t size)
 bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
 {
     entries.clear();
-    const QString folderText = DisplayPath(folder);
+    const QString folderText = PathText(folder);
     const QFileInfo folderInfo(folderText);
     if (!folderInfo.isDir() || !folderInfo.isReadable())
         return false;

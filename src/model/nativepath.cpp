@@ -14,10 +14,75 @@ PathIdentity PlatformPathIdentity()
 #endif
 }
 
-QString DisplayPath(std::string_view native)
+QString PathText(std::string_view native)
 {
     // fromUtf8 replaces every undecodable byte with U+FFFD.
     return QString::fromUtf8(native.data(), qsizetype(native.size()));
+}
+
+namespace {
+
+bool isBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+           || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool actsInsteadOfShowing(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || isBidiControl(c);
+}
+
+} // namespace
+
+QString VisibleText(const QString &text)
+{
+    const auto acting = std::find_if(text.cbegin(), text.cend(),
+                                     [](QChar c) { return actsInsteadOfShowing(c.unicode()); });
+    if (acting == text.cend())
+        return text;
+    QString shown = text.left(acting - text.cbegin());
+    shown.reserve(text.size() + 8);
+    for (auto it = acting; it != text.cend(); ++it) {
+        const char16_t c = it->unicode();
+        if (c < 0x20)
+            shown += QChar(char16_t(0x2400 + c)); // ␀ … ␟
+        else if (c == 0x7F)
+            shown += QChar(char16_t(0x2421)); // ␡
+        else if (actsInsteadOfShowing(c))
+            shown += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += *it;
+    }
+    return shown;
+}
+
+QString InertInSpreadsheet(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    switch (path.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return QString(QLatin1Char('.')) + QLatin1Char(NativeSeparator()) + path;
+    default:
+        return path;
+    }
+}
+
+QString DisplayPath(std::string_view native)
+{
+    // Plain printable ASCII, the usual name, needs no second look.
+    for (const char c : native) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x7F)
+            return VisibleText(PathText(native));
+    }
+    return QString::fromLatin1(native.data(), qsizetype(native.size()));
 }
 
 QByteArray NativePath(const QString &path)
@@ -62,7 +127,7 @@ uint32_t foldedHash(std::string_view path)
     for (const char ch : path) {
         uint32_t c = static_cast<unsigned char>(ch);
         if (c >= 0x80) // beyond ASCII: fold the decoded text
-            return foldedHash(DisplayPath(path));
+            return foldedHash(PathText(path));
         if (c >= 'A' && c <= 'Z')
             c += 'a' - 'A';
         h = (h ^ c) * kFnvPrime;
@@ -91,7 +156,7 @@ int compareTexts(std::string_view a, std::string_view b, Qt::CaseSensitivity cs)
         if (x >= 0x80 || y >= 0x80) {
             // Beyond ASCII the decoded texts decide; every byte before i
             // is ASCII, so i starts a character on both sides.
-            return QString::compare(DisplayPath(a.substr(i)), DisplayPath(b.substr(i)), cs);
+            return QString::compare(PathText(a.substr(i)), PathText(b.substr(i)), cs);
         }
         if (cs == Qt::CaseInsensitive) {
             if (x >= 'A' && x <= 'Z')

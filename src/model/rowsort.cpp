@@ -55,7 +55,7 @@ void appendUnit(std::string &key, char16_t unit)
 
 std::string foldedKey(std::string_view path)
 {
-    const QString text = DisplayPath(path);
+    const QString text = PathText(path);
     std::string key;
     key.reserve(size_t(text.size()) + 8);
     const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());

@@ -123,12 +123,19 @@ void appendCsv(std::string &line, const QString &text)
     }
 }
 
+bool startsFormula(std::string_view native)
+{
+    return !native.empty() && std::string_view("=+-@\t\r").find(native.front()) != std::string_view::npos;
+}
+
+// The path's exact text; one a spreadsheet would take for a formula as
+// InertInSpreadsheet writes it.
 void appendPathCsv(std::string &line, std::string_view native)
 {
-    if (isAscii(native))
+    if (isAscii(native) && !startsFormula(native))
         appendCsv(line, native);
     else
-        appendCsv(line, DisplayPath(native));
+        appendCsv(line, InertInSpreadsheet(PathText(native)));
 }
 
 void appendNumber(std::string &line, int64_t value)
@@ -312,7 +319,7 @@ void writeJsonRows(const FileListModel &model, const ReportFigures &figures, Rep
         const bool found = facts.state() == RowState::Found;
         const std::string_view native = model.nativePath(r);
         QJsonObject row{
-            {QStringLiteral("path"), model.text(r, ColName)},
+            {QStringLiteral("path"), PathText(native)},
             {QStringLiteral("size"), model.text(r, ColSize)},
             {QStringLiteral("bytes"), found ? QJsonValue(qint64(facts.length)) : QJsonValue()},
             {QStringLiteral("date"), model.text(r, ColDate)},

@@ -34,7 +34,10 @@ QString SelectedRowsAsText(const FileListModel &model)
     line([](int column) { return ColumnHeader(column); });
     for (int r = 0; r < model.rowCount(); ++r) {
         if (model.isSelected(r))
-            line([&](int column) { return model.text(r, column); });
+            line([&](int column) {
+                // The path's exact text, as the saved CSV has it.
+                return column == ColName ? InertInSpreadsheet(model.path(r)) : model.text(r, column);
+            });
     }
     return text;
 }
