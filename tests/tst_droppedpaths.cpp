@@ -1,8 +1,16 @@
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "model/droppedpaths.h"
+#include "model/pathspelling.h"
 
 Q_DECLARE_METATYPE(std::vector<QByteArray>)
 
@@ -44,6 +52,14 @@ private Q_SLOTS:
 #endif
         QTest::newRow("empty list") << QByteArray("\r\n") << false << QList<QByteArray>{};
         QTest::newRow("a NUL in the name") << QByteArray("file:///tmp/a%00b") << false << QList<QByteArray>{};
+        QTest::newRow("four slashes")
+            << QByteArray("file:////tmp//x/") << true << QList<QByteArray>{"/tmp/x"};
+        QTest::newRow("escaped dots above the root")
+            << QByteArray("file:///%2e%2e/tmp/./a/%2E%2E/x") << true << QList<QByteArray>{"/tmp/x"};
+        QTest::newRow("relative file URL") << QByteArray("file:rel/a.txt") << false << QList<QByteArray>{};
+        QTest::newRow("the current folder") << QByteArray("file:.") << false << QList<QByteArray>{};
+        QTest::newRow("one relative URL spoils the list")
+            << QByteArray("file:///tmp/a\r\nfile:b\r\n") << false << QList<QByteArray>{};
     }
     void uriLists()
     {
@@ -56,6 +72,73 @@ private Q_SLOTS:
         QCOMPARE(result.has_value(), fileList);
         if (fileList)
             QCOMPARE(QList<QByteArray>(result->begin(), result->end()), paths);
+    }
+
+    void cleanSpellings_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("clean");
+        QTest::newRow("already clean") << QByteArray("/web/a.html") << QByteArray("/web/a.html");
+        QTest::newRow("doubled separators") << QByteArray("//web///a.html") << QByteArray("/web/a.html");
+        QTest::newRow("dot segments") << QByteArray("/web/./css/.") << QByteArray("/web/css");
+        QTest::newRow("dot dot") << QByteArray("/web/css/../a.html") << QByteArray("/web/a.html");
+        QTest::newRow("above the root") << QByteArray("/../../web") << QByteArray("/web");
+        QTest::newRow("trailing separator") << QByteArray("/web/") << QByteArray("/web");
+        QTest::newRow("the root") << QByteArray("///") << QByteArray("/");
+        QTest::newRow("relative stays relative") << QByteArray("./t//a.txt") << QByteArray("t/a.txt");
+        QTest::newRow("relative above its start") << QByteArray("t/../../x") << QByteArray("../x");
+        QTest::newRow("nothing left") << QByteArray("t/..") << QByteArray(".");
+        QTest::newRow("bytes stay bytes") << QByteArray("/caf\xE9/./x") << QByteArray("/caf\xE9/x");
+    }
+    void cleanSpellings()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, clean);
+        QCOMPARE(CleanPath(path), clean);
+    }
+
+#ifdef Q_OS_UNIX
+    void dotDotThroughALink()
+    {
+        // "link/.." is where the system takes it: the parent of the link's
+        // target, not the folder that holds the link.
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(QDir(dir.path()).canonicalPath());
+        QVERIFY(QDir().mkpath(QFile::decodeName(base + "/ziel/innen")));
+        QVERIFY(QDir().mkpath(QFile::decodeName(base + "/halter")));
+        QVERIFY(::symlink((base + "/ziel/innen").constData(), (base + "/halter/verweis").constData()) == 0);
+        QCOMPARE(CleanPath(base + "/halter/verweis/../x.html"), base + "/ziel/x.html");
+        QCOMPARE(CleanPath(base + "/halter/echt/../x.html"), base + "/halter/x.html");
+    }
+#endif
+
+    void commandLineSpellings()
+    {
+        // A window started with ". $PWD" lists the folder once.
+        const std::vector<QByteArray> paths = CommandLinePaths({".", "/web/", "./a//b/", "a/../a/b"}, "/web");
+        QCOMPARE(QList<QByteArray>(paths.begin(), paths.end()),
+                 QList<QByteArray>({"/web", "/web", "/web/a/b", "/web/a/b"}));
+    }
+
+    void reportSpellings_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("given");
+        QTest::addColumn<QList<QByteArray>>("spelled");
+        QTest::newRow("relative stays relative")
+            << QList<QByteArray>{"t", "./t", "t//a.txt", "t/../t/b.bin", "t/"}
+            << QList<QByteArray>{"t", "t", "t/a.txt", "t/b.bin", "t"};
+        QTest::newRow("the current folder") << QList<QByteArray>{".", "./"} << QList<QByteArray>{".", "."};
+        QTest::newRow("one absolute makes all absolute") << QList<QByteArray>{"t", "/web/t", "/web/t/../t/a"}
+                                                         << QList<QByteArray>{"/web/t", "/web/t", "/web/t/a"};
+        QTest::newRow("leaving the current folder")
+            << QList<QByteArray>{"t", "../anders/u"} << QList<QByteArray>{"/web/t", "/anders/u"};
+    }
+    void reportSpellings()
+    {
+        QFETCH(QList<QByteArray>, given);
+        QFETCH(QList<QByteArray>, spelled);
+        const std::vector<QByteArray> result = OneSpellingEach({given.begin(), given.end()}, "/web");
+        QCOMPARE(QList<QByteArray>(result.begin(), result.end()), spelled);
     }
 
     void withoutUrls()

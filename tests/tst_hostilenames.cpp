@@ -177,15 +177,21 @@ private Q_SLOTS:
         // "rloexe.png"; ESC and line breaks would act in a message. The list,
         // the hint and the messages show them as visible stand-ins, while a
         // copied path keeps the name exactly.
-        int folder = ::open(QFile::encodeName(f->files.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int folder
+            = ::open(QFile::encodeName(f->files.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(folder >= 0);
-        QVERIFY(makeFileAt(folder, "rlo\xe2\x80\xae" "gnp.exe", 10));
+        QVERIFY(makeFileAt(folder,
+                           "rlo\xe2\x80\xae"
+                           "gnp.exe",
+                           10));
         QVERIFY(makeFileAt(folder, "zeile\n\x1b[31mrot.htm", 10));
         QVERIFY(::mkdirat(folder, "was?\x1b]0;titel\x07", 0755) == 0);
         ::close(folder);
         const QString base = f->files.path() + QLatin1Char('/');
-        dropUriList(fileUrl(base.toUtf8() + "rlo\xe2\x80\xae" "gnp.exe") + "\r\n"
-                    + fileUrl(base.toUtf8() + "zeile\n\x1b[31mrot.htm") + "\r\n");
+        dropUriList(fileUrl(base.toUtf8()
+                            + "rlo\xe2\x80\xae"
+                              "gnp.exe")
+                    + "\r\n" + fileUrl(base.toUtf8() + "zeile\n\x1b[31mrot.htm") + "\r\n");
         QCOMPARE(f->model()->rowCount(), 2);
         QCOMPARE(f->rowTexts(f->rowOf(base + QStringLiteral("rlo\u202egnp.exe")))[0],
                  base + QStringLiteral("rlo<U+202E>gnp.exe"));

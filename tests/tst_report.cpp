@@ -413,6 +413,42 @@ private Q_SLOTS:
         QCOMPARE(csvBody(once.out).size(), 2);
     }
 
+    void oneRowPerFileHoweverSpelled_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("given");
+        QTest::newRow("dot slash") << QList<QByteArray>{"t", "./t"};
+        QTest::newRow("doubled separator") << QList<QByteArray>{"t", "t//a.txt"};
+        QTest::newRow("relative and absolute") << QList<QByteArray>{"t", "$PWD/t"};
+        QTest::newRow("dot dot") << QList<QByteArray>{"t", "t/../t/b.bin"};
+        QTest::newRow("current folder twice") << QList<QByteArray>{".", "$PWD"};
+    }
+    void oneRowPerFileHoweverSpelled()
+    {
+        // A folder of two files and 4,9 KB, however often and however
+        // spelled it is given: two rows, 4,9 KB.
+        QFETCH(QList<QByteArray>, given);
+        const QString folder = QFile::decodeName(path(QStringLiteral("einmal")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/t")));
+        QVERIFY(!make(QStringLiteral("einmal/t/a.txt"), 2500).isEmpty());
+        QVERIFY(!make(QStringLiteral("einmal/t/b.bin"), 2500).isEmpty());
+        QList<QByteArray> arguments = {"--format", "csv"};
+        for (const QByteArray &g : given)
+            arguments << QByteArray(g).replace("$PWD", QFile::encodeName(folder));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder));
+        const Report r = report(arguments);
+        QDir::setCurrent(before);
+        QCOMPARE(r.status, kReportOk);
+        const QList<QStringList> rows = csvBody(r.out);
+        QStringList files;
+        for (const QStringList &row : rows) {
+            if (row.at(1) != QStringLiteral("0 Byte") && !row.at(0).isEmpty())
+                files << row.at(0).section(QLatin1Char('/'), -2);
+        }
+        QCOMPARE(files, QStringList({"t/a.txt", "t/b.bin"}));
+        QCOMPARE(rows.last().at(1), QStringLiteral("4,9 KB"));
+    }
+
     // --- the window's own figures --------------------------------------------------------
 
     void sameAsTheWindow_data()
@@ -521,10 +557,16 @@ private Q_SLOTS:
         const QList<QPair<QByteArray, QString>> names = {
             {"\x1b[2Jklar.htm", QStringLiteral("\u241b[2Jklar.htm")},
             {"glocke\x07.htm", QStringLiteral("glocke\u2407.htm")},
-            {"zur\xc3\xbc" "ck\rfake.htm", QStringLiteral("zurück\u240dfake.htm")},
+            {"zur\xc3\xbc"
+             "ck\rfake.htm",
+             QStringLiteral("zurück\u240dfake.htm")},
             {"neu\nzeile.htm", QStringLiteral("neu\u240azeile.htm")},
-            {"rlo\xe2\x80\xae" "gnp.exe", QStringLiteral("rlo<U+202E>gnp.exe")},
-            {"c1\xc2\x9b" "x.css", QStringLiteral("c1<U+009B>x.css")},
+            {"rlo\xe2\x80\xae"
+             "gnp.exe",
+             QStringLiteral("rlo<U+202E>gnp.exe")},
+            {"c1\xc2\x9b"
+             "x.css",
+             QStringLiteral("c1<U+009B>x.css")},
         };
         for (const auto &[name, shown] : names)
             QVERIFY(makeRaw(folder + '/' + name, 10));
@@ -536,7 +578,8 @@ private Q_SLOTS:
             QVERIFY2(out.contains(QFile::decodeName(folder) + QLatin1Char('/') + shown), qPrintable(shown));
         for (const QByteArray &stream : {text.out, text.err}) {
             for (const char c : stream)
-                QVERIFY2(c == '\n' || static_cast<unsigned char>(c) >= 0x20, qPrintable(QString::number(int(c))));
+                QVERIFY2(c == '\n' || static_cast<unsigned char>(c) >= 0x20,
+                         qPrintable(QString::number(int(c))));
             QVERIFY(!QString::fromUtf8(stream).contains(QChar(0x202E)));
         }
         QVERIFY(QString::fromUtf8(text.err).contains(QStringLiteral("fehlt\u241b]0;titel\u2407.htm")));
@@ -576,7 +619,8 @@ private Q_SLOTS:
         QStringList cells;
         for (const QStringList &row : csvBody(csv.out))
             cells << row.at(0);
-        QCOMPARE(cells, QStringList({"./+1.html", "./-x.css", "./=HYPERLINK(1).html", "./@a.js", "eben.html", ""}));
+        QCOMPARE(cells,
+                 QStringList({"./+1.html", "./-x.css", "./=HYPERLINK(1).html", "./@a.js", "eben.html", ""}));
     }
 #endif
 

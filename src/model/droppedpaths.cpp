@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "model/nativepath.h"
+#include "model/pathspelling.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
         host = rest.mid(2, slash < 0 ? -1 : slash - 2);
         rest = slash < 0 ? QByteArray() : rest.mid(slash);
     }
+    // "file:rel/a.txt" or "file:." would name a file relative to wherever
+    // the program happens to run: not a file list.
+    if (!rest.startsWith('/'))
+        return std::nullopt;
     // The path's bytes exactly: percent escapes are decoded to bytes, with no
     // text conversion in between.
     QByteArray path = QByteArray::fromPercentEncoding(rest);
@@ -50,8 +55,7 @@ std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
 #endif
     if (path.isEmpty() || path.contains('\0'))
         return std::nullopt;
-    DropTrailingSeparators(path);
-    return path;
+    return CleanPath(path);
 }
 
 namespace {
@@ -106,19 +110,8 @@ std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &argument
             continue;
 #ifdef Q_OS_WIN
         path.replace('/', '\\');
-        const bool absolute
-            = path.startsWith("\\\\") || (path.size() >= 3 && path.at(1) == ':' && path.at(2) == '\\');
-#else
-        const bool absolute = path.startsWith('/');
 #endif
-        if (!absolute) {
-            QByteArray base = currentFolder;
-            if (!base.endsWith(NativeSeparator()))
-                base += NativeSeparator();
-            path = base + path;
-        }
-        DropTrailingSeparators(path);
-        paths.push_back(path);
+        paths.push_back(AbsoluteCleanPath(path, currentFolder));
     }
     return paths;
 }

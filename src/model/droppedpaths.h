@@ -11,8 +11,9 @@ class QMimeData;
 // carries no file list: no URL list, an empty one, or a URL that is not a
 // local file (another scheme, or on POSIX a file URL naming another host).
 // Paths are taken from the URL list's bytes, so a name that is not valid
-// UTF-8 arrives exactly as the file system spells it. A trailing separator
-// is dropped, so "dir/" and "dir" are one row.
+// UTF-8 arrives exactly as the file system spells it. Each path is cleaned
+// (CleanPath), so "dir/", "dir" and "//dir/./" are one row. A file URL
+// that is not absolute ("file:rel/a.txt") is no local file.
 std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data);
 
 // The same for what a file manager put on the clipboard when files were
@@ -21,7 +22,7 @@ std::optional<std::vector<QByteArray>> DroppedLocalPaths(const QMimeData &data);
 std::optional<std::vector<QByteArray>> CopiedLocalPaths(const QMimeData &data);
 
 // Paths given on a command line, as local paths: relative ones are taken
-// from `currentFolder`, a trailing separator is dropped.
+// from `currentFolder`, and each is cleaned (CleanPath).
 std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &arguments,
                                          const QByteArray &currentFolder);
 

@@ -26,7 +26,9 @@ void FolderCollector::walk(const std::string &path)
 {
     std::vector<std::string> subfolders;
     std::string prefix = path;
-    if (prefix.empty() || prefix.back() != NativeSeparator())
+    if (prefix == ".")
+        prefix.clear(); // the current folder's entries are named as they are
+    else if (prefix.empty() || prefix.back() != NativeSeparator())
         prefix += NativeSeparator();
 
     std::vector<FolderEntry> entries;

@@ -37,8 +37,8 @@ bool actsInsteadOfShowing(char16_t c)
 
 QString VisibleText(const QString &text)
 {
-    const auto acting = std::find_if(text.cbegin(), text.cend(),
-                                     [](QChar c) { return actsInsteadOfShowing(c.unicode()); });
+    const auto acting
+        = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return actsInsteadOfShowing(c.unicode()); });
     if (acting == text.cend())
         return text;
     QString shown = text.left(acting - text.cbegin());

@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "model/foldercollector.h"
 #include "model/format.h"
 #include "model/nativepath.h"
+#include "model/pathspelling.h"
 #include "model/transferrates.h"
 #include "report/reportwriters.h"
 
@@ -86,7 +88,8 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         progress.clear();
         streams.err((line + QLatin1Char('\n')).toUtf8());
     };
-    const std::vector<QByteArray> &paths = options.paths;
+    // Each file in one spelling, however often and however it was given.
+    const std::vector<QByteArray> paths = OneSpellingEach(options.paths, NativePath(QDir::currentPath()));
     const auto pathAt
         = [&](size_t i) { return std::string_view(paths[i].constData(), size_t(paths[i].size())); };
 
