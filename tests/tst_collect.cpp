@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QTimer>
 
 #include "mainwindowfixture.h"
@@ -354,6 +355,29 @@ private Q_SLOTS:
         QVERIFY(!f->form->dropRunning());
         f->dropPaths({other}); // accepted again afterwards
         QCOMPARE(f->model()->rowCount(), 2);
+    }
+
+    void pasteAtAYieldIsTakenInAfterTheDrop()
+    {
+        // A drag cannot start a second drop, but a paste (or a file
+        // dialog's choice) at a yield is taken in right after the running drop.
+        const QString folder = f->makeFolder("laufend");
+        f->makeFile("laufend/1.txt", 1);
+        const QString pasted = f->makeFile("eingefuegt.txt", 1);
+        atFirstYield([&]() {
+            QVERIFY(f->form->dropRunning());
+            auto *copied = new QMimeData;
+            copied->setUrls({QUrl::fromLocalFile(pasted)});
+            QGuiApplication::clipboard()->setMimeData(copied);
+            QTest::keyClick(f->liste(), Qt::Key_V, Qt::ControlModifier);
+        });
+        QSignalSpy drops(f->form.get(), &Form1::dropFinished);
+        f->liste()->setFocus();
+        f->dropPaths({folder});
+        QTRY_COMPARE(drops.count(), 2);
+        QCOMPARE(f->rowPaths(), QStringList({pasted, f->files.filePath("laufend/1.txt")}));
+        QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
+        QCOMPARE(f->countText(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
     }
 
     void buttonsAndSlidersAtAYield()

@@ -34,8 +34,10 @@ void DropController::stop()
 
 void DropController::TakeIn(const std::vector<QByteArray> &paths)
 {
-    if (m_running)
+    if (m_running) {
+        m_waiting.push_back(paths);
         return;
+    }
     m_running = true;
     m_ui.hints->setDeferred(true);
     m_ui.list->setDropsAccepted(false);
@@ -62,6 +64,7 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
 #endif
     if (m_stopped) {
         // The window was closed at a yield: leave quietly, nothing is shown any more.
+        m_waiting.clear();
         m_ui.window->unsetCursor();
         Q_EMIT finished(false);
         return;
@@ -70,6 +73,13 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
     m_ui.model->setSorted(true);
     m_ui.window->unsetCursor();
     Q_EMIT finished(true);
+    if (!m_waiting.empty()) {
+        // From the event loop, as every drop starts.
+        std::vector<QByteArray> next = std::move(m_waiting.front());
+        m_waiting.erase(m_waiting.begin());
+        QMetaObject::invokeMethod(
+            this, [this, next = std::move(next)]() { TakeIn(next); }, Qt::QueuedConnection);
+    }
 }
 
 void DropController::refuse(std::string_view path)

@@ -35,7 +35,8 @@ public:
     DropController(const Controls &controls, QObject *parent);
 
     bool running() const { return m_running; }
-    // Takes `paths` in now; does nothing while another drop runs.
+    // Takes `paths` in now, or, while another drop runs, right after it
+    // (a paste or a dialog's choice at one of its yields).
     void TakeIn(const std::vector<QByteArray> &paths);
     // The window is closing: a drop waiting at a yield ends there.
     void stop();
@@ -53,6 +54,7 @@ private:
 
     Controls m_ui;
     FolderCollector m_collector;
+    std::vector<std::vector<QByteArray>> m_waiting; // to take in after the running drop
     bool m_running = false;
     bool m_stopped = false;
     int m_addedRows = 0;       // since the window opened, modulo 64
