@@ -150,6 +150,42 @@ private Q_SLOTS:
         QCOMPARE(f->rowPaths(), QStringList{fine});
     }
 
+    void manyRefusedNamesOneMessage()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows names cannot hold a question mark");
+#endif
+        // A mirrored web site has many names with "?": one message for the
+        // drop, with how many and the first few, not one box a name.
+        QStringList paths;
+        for (int i = 0; i < 20; ++i)
+            paths << f->makeFile(QString("seite.php?id=%1").arg(i, 2, 10, QChar('0')), 10);
+        const QString fine = f->makeFile("gut.txt", 10);
+        QStringList boxes;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&]() {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start();
+        f->dropPaths(paths + QStringList{fine});
+        QTest::qWait(50);
+        QCOMPARE(boxes.size(), 1);
+        QStringList lines = boxes.first().split(QLatin1Char('\n'));
+        QCOMPARE(
+            lines.first(),
+            QStringLiteral("20 Namen enthalten ungültige Zeichen und werden daher nicht berücksichtigt:"));
+        QCOMPARE(lines.mid(1, 5),
+                 QStringList({"'" + paths[0] + "'", "'" + paths[1] + "'", "'" + paths[2] + "'",
+                              "'" + paths[3] + "'", "'" + paths[4] + "'"}));
+        QCOMPARE(lines.last(), QStringLiteral("… und 15 weitere."));
+        QCOMPARE(f->rowPaths(), QStringList{fine});
+        QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
+    }
+
     void progressCountsDroppedEntries()
     {
         const QString folder = f->makeFolder("viele");

@@ -534,14 +534,18 @@ private Q_SLOTS:
 
         Report r = report({QFile::encodeName(odd), QFile::encodeName(file)});
         QCOMPARE(r.status, kReportOk);
-        QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("Der Verzeichnisname '") + odd
-                                               + QStringLiteral("'\nenthält ungültige Zeichen und wird daher "
-                                                                "nicht berücksichtigt.\n"));
+        // Named, with the reason: a "?" begins a web address's query.
+        QCOMPARE(QString::fromUtf8(r.err),
+                 QStringLiteral("Der Pfad '") + odd
+                     + QStringLiteral("' wird nicht berücksichtigt: Sein Name enthält ein „?“, das in einer "
+                                      "Webadresse die Abfrage beginnt.\n"));
         QVERIFY(!r.out.contains("was?"));
         QVERIFY(r.out.contains("1 Datei, davon 1 ausgewählt"));
-        // Refused, and nothing else given: nothing was taken in.
+        // Refused, and nothing else given: nothing was taken in, and it
+        // says so rather than that the path does not exist.
         r = report({QFile::encodeName(odd)});
         QCOMPARE(r.status, kReportUsageError);
+        QVERIFY2(r.err.endsWith("Keiner der angegebenen Pfade wurde berücksichtigt.\n"), r.err.constData());
     }
 
     // --- formats read back ------------------------------------------------------------

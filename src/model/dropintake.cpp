@@ -21,6 +21,22 @@ QString RefusedPathText(std::string_view path)
            + QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt.");
 }
 
+QString RefusedPathsText(const std::vector<QByteArray> &shown, int count)
+{
+    const auto view
+        = [](const QByteArray &path) { return std::string_view(path.constData(), size_t(path.size())); };
+    if (count == 1 && !shown.empty())
+        return RefusedPathText(view(shown.front()));
+    QString text
+        = QString::number(count)
+          + QStringLiteral(" Namen enthalten ungültige Zeichen und werden daher nicht berücksichtigt:");
+    for (const QByteArray &path : shown)
+        text += QStringLiteral("\n'") + DisplayPath(view(path)) + QLatin1Char('\'');
+    if (count > int(shown.size()))
+        text += QStringLiteral("\n… und %1 weitere.").arg(count - int(shown.size()));
+    return text;
+}
+
 void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector, FileListModel &list,
                         const IntakeHooks &hooks)
 {

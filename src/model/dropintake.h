@@ -28,6 +28,11 @@ void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &c
 
 // What a refused path is told with.
 QString RefusedPathText(std::string_view path);
+// One message for all paths one drop refused: RefusedPathText for one;
+// for more, how many and the first few (`shown`) by name.
+QString RefusedPathsText(const std::vector<QByteArray> &shown, int count);
+// How many refused names RefusedPathsText names at most.
+constexpr int kRefusedPathsNamed = 5;
 
 // A folder dropped on a lettered drive gets no row of its own (its length
 // and date would mean nothing); a network folder does. On POSIX systems no

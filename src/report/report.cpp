@@ -97,6 +97,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     // checked for being readable after its walk.
     std::vector<uint8_t> isFolder(paths.size(), 0);
     int existing = 0;
+    size_t refused = 0;
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].contains('?'))
             continue; // refused below, as a drop refuses it
@@ -132,7 +133,14 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                                     walked(entry);
                                 entry = size_t(number - 1);
                             },
-                        .refuse = [&](std::string_view path) { message(RefusedPathText(path)); },
+                        .refuse =
+                            [&](std::string_view path) {
+                                ++refused;
+                                message(
+                                    QStringLiteral("Der Pfad ") + quoted(path)
+                                    + QStringLiteral(" wird nicht berücksichtigt: Sein Name enthält ein "
+                                                     "„?“, das in einer Webadresse die Abfrage beginnt."));
+                            },
                         .added = {},
                         .stop = {}});
     if (!paths.empty())
@@ -174,7 +182,9 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     }
 
     if (existing <= 0) {
-        message(QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
+        message(refused == paths.size()
+                    ? QStringLiteral("Keiner der angegebenen Pfade wurde berücksichtigt.")
+                    : QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
         return kReportUsageError;
     }
     // The whole seconds the total label shows decide.

@@ -55,6 +55,10 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
                         .stop = [this]() { return m_stopped; }});
 
     m_ui.hints->setDeferred(false);
+    if (!m_stopped)
+        tellRefused(); // one message for the whole drop, however many
+    m_refused.clear();
+    m_refusedCount = 0;
     m_running = false;
     m_ui.list->setDropsAccepted(true);
     // The walk's lists have served; a big tree's paths need not be kept twice.
@@ -84,11 +88,21 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
 
 void DropController::refuse(std::string_view path)
 {
+    if (m_refused.size() < size_t(kRefusedPathsNamed))
+        m_refused.emplace_back(path.data(), qsizetype(path.size()));
+    ++m_refusedCount;
+}
+
+void DropController::tellRefused()
+{
+    if (m_refusedCount == 0)
+        return;
     m_ui.hints->refresh(true); // the latest row shows while the message is up
-    m_ui.hints->setDeferred(false);
     m_ui.model->flushAdded();
-    ShowProgramMessage(m_ui.window, QMessageBox::NoIcon, RefusedPathText(path));
-    m_ui.hints->setDeferred(true);
+    const QString text = RefusedPathsText(m_refused, m_refusedCount);
+    m_refused.clear();
+    m_refusedCount = 0;
+    ShowProgramMessage(m_ui.window, QMessageBox::NoIcon, text);
 }
 
 void DropController::rowAdded(std::string_view path)

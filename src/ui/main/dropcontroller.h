@@ -50,11 +50,15 @@ private:
     // A row was added: its path becomes the hint, and every 64th row yields.
     void rowAdded(std::string_view path);
     void refuse(std::string_view path);
+    // Tells of every path this drop refused, in one message.
+    void tellRefused();
     void yieldToEvents();
 
     Controls m_ui;
     FolderCollector m_collector;
     std::vector<std::vector<QByteArray>> m_waiting; // to take in after the running drop
+    std::vector<QByteArray> m_refused;              // the first few paths this drop refused
+    int m_refusedCount = 0;
     bool m_running = false;
     bool m_stopped = false;
     int m_addedRows = 0;       // since the window opened, modulo 64
