@@ -1,54 +1,88 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cstring>
+#include <cstdio>
 
 #include "model/droppedpaths.h"
 #include "model/nativepath.h"
+#include "model/programarguments.h"
 #include "report/report.h"
 #include "ui/main/form1.h"
 #include "ui/terminationsignals.h"
 
 namespace {
 
-// The paths given to the program (files and folders to take in), in the
-// file system's spelling: on POSIX systems the argument bytes themselves.
-std::vector<QByteArray> pathArguments(int argc, char *argv[])
+int printAndEnd(const QString &text)
 {
-    std::vector<QByteArray> arguments;
-#ifdef Q_OS_WIN
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    const QStringList texts = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < texts.size(); ++i)
-        arguments.push_back(NativePath(texts.at(i)));
-#else
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
-#endif
-    return CommandLinePaths(arguments, NativePath(QDir::currentPath()));
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : kReportUsageError;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // The report needs no display, so it is chosen before a GUI application
-    // object would try to open one.
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--report") == 0)
-            return RunReport(argc, argv);
+    // Help, version and the report need no display, so they are chosen
+    // before a GUI application object would try to open one.
+    const ProgramCall call = ParseProgramArguments(std::vector<QByteArray>(argv, argv + argc));
+    switch (call.mode) {
+    case ProgramCall::Mode::Report:
+        return RunReport(argc, argv);
+    case ProgramCall::Mode::Help:
+        return printAndEnd(ProgramHelpText());
+    case ProgramCall::Mode::Version:
+        return printAndEnd(ProgramVersionText());
+    case ProgramCall::Mode::Window:
+        break;
     }
 
-    QApplication app(argc, argv); // takes its own options out of argv
+#ifdef Q_OS_LINUX
+    // Without any display the toolkit would end the program with an English
+    // message of its own.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QByteArray text = QStringLiteral("Ladograf braucht für sein Fenster eine grafische Oberfläche, "
+                                               "hier ist keine.\nEinen Bericht ohne Fenster schreibt: "
+                                               "ladograf --report PFAD …\n")
+                                    .toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        return kReportUsageError;
+    }
+#endif
+
+    // The toolkit takes its own options (-style, -reverse, ...) only from
+    // before "--"; what it leaves, and all after "--", are paths.
+    int qtArgc = int(call.beforeSeparator.size());
+    std::vector<char *> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setOrganizationName(QStringLiteral("Fennek Software"));
     QApplication::setApplicationName(QStringLiteral("Ladograf"));
     QApplication::setApplicationVersion(QStringLiteral(LADOGRAF_VERSION_TEXT));
     EndOnTerminationSignals();
 
+    // In the file system's spelling: on POSIX systems the argument bytes themselves.
+    std::vector<QByteArray> paths;
+#ifdef Q_OS_WIN
+    // Windows passes UTF-16; the toolkit's own options are gone from these.
+    bool separated = false;
+    const QStringList texts = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        if (!separated && texts.at(i) == QLatin1String("--"))
+            separated = true;
+        else
+            paths.push_back(NativePath(texts.at(i)));
+    }
+#else
+    for (int i = 1; i < qtArgc; ++i)
+        paths.emplace_back(qtArgv[size_t(i)]);
+    paths.insert(paths.end(), call.afterSeparator.begin(), call.afterSeparator.end());
+#endif
+
     Form1 form;
     form.Form_Load();
     // "ladograf PATH..." (and the desktop's "Open with"): one drop of them.
-    form.TakeInPaths(pathArguments(argc, argv));
+    form.TakeInPaths(CommandLinePaths(paths, NativePath(QDir::currentPath())));
     return app.exec();
 }

@@ -387,6 +387,15 @@ def check_table(program, args):
     def row_texts(row):
         return [Atspi.Table.get_accessible_at(table, row, c).get_name() for c in range(columns)]
 
+    # "ladograf ... -- -reverse": a row for the file "-reverse", and the
+    # toolkit did not take it for its option to mirror the window.
+    names = [row_texts(r)[0] for r in range(rows)]
+    expect(any(n.endswith("/-reverse") for n in names), f"no row for the file -reverse after --: {names}")
+    expect(not any(n.endswith("/--") for n in names), f"a row for -- itself: {names}")
+    sliders = [find_one(program.frame, "slider", n) for n in ("Transferrate", "Serververfügbarkeit")]
+    lefts = [Atspi.Component.get_extents(s, Atspi.CoordType.SCREEN).x for s in sliders]
+    expect(lefts[0] < lefts[1], f"the window is mirrored: the sliders' left edges are {lefts}")
+
     page_rows = [r for r in range(rows) if row_texts(r)[0].endswith("/seite.htm")]
     if expect(len(page_rows) == 1, "no row for seite.htm"):
         texts = row_texts(page_rows[0])

@@ -91,7 +91,8 @@ atspi_fixture() {
     mkdir -p "$fixture" "$scratch/bin" || return 1
     head -c 100000 /dev/zero | tr '\0' x >"$fixture/seite.htm"
     printf 'body{}\n' >"$fixture/stil.css"
-    printf 'PNG\n' >"$fixture/bild.png"
+    # A name that looks like an option of the toolkit's: after "--" it is a path.
+    printf 'PNG\n' >"$fixture/-reverse"
     opened=$scratch/opened.log
     cat >"$scratch/bin/xdg-open" <<EOF
 #!/bin/sh
@@ -100,11 +101,11 @@ EOF
     chmod +x "$scratch/bin/xdg-open"
 }
 
-# Starts the program with the fixture's files, as "ladograf PATH..." does.
-# Sets ladograf_pid.
+# Starts the program with the fixture's files, as "ladograf PATH..." does,
+# from the fixture's folder; the last one after "--". Sets ladograf_pid.
 atspi_start_ladograf() {
-    PATH="$scratch/bin:$PATH" QT_QPA_PLATFORM=xcb env --default-signal=INT,QUIT,HUP,TERM \
-        "$1" "$fixture/seite.htm" "$fixture/stil.css" "$fixture/bild.png" \
+    (cd "$fixture" && PATH="$scratch/bin:$PATH" QT_QPA_PLATFORM=xcb exec env --default-signal=INT,QUIT,HUP,TERM \
+        "$1" "$fixture/seite.htm" stil.css -- -reverse) \
         >"$scratch/ladograf.log" 2>&1 &
     ladograf_pid=$!
 }

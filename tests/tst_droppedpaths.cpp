@@ -11,6 +11,7 @@
 
 #include "model/droppedpaths.h"
 #include "model/pathspelling.h"
+#include "model/programarguments.h"
 
 Q_DECLARE_METATYPE(std::vector<QByteArray>)
 
@@ -139,6 +140,43 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, spelled);
         const std::vector<QByteArray> result = OneSpellingEach({given.begin(), given.end()}, "/web");
         QCOMPARE(QList<QByteArray>(result.begin(), result.end()), spelled);
+    }
+
+    void programArguments_data()
+    {
+        using Mode = ProgramCall::Mode;
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<QByteArray>>("before");
+        QTest::addColumn<QList<QByteArray>>("after");
+        QTest::newRow("paths") << QList<QByteArray>{"ladograf", "a", "-style", "x"} << int(Mode::Window)
+                               << QList<QByteArray>{"ladograf", "a", "-style", "x"} << QList<QByteArray>{};
+        QTest::newRow("after -- only paths")
+            << QList<QByteArray>{"ladograf", "--", "-reverse", "plain", "--", "--help"} << int(Mode::Window)
+            << QList<QByteArray>{"ladograf"} << QList<QByteArray>{"-reverse", "plain", "--", "--help"};
+        QTest::newRow("help") << QList<QByteArray>{"ladograf", "a", "--help"} << int(Mode::Help)
+                              << QList<QByteArray>{"ladograf", "a", "--help"} << QList<QByteArray>{};
+        QTest::newRow("-v") << QList<QByteArray>{"ladograf", "-v"} << int(Mode::Version)
+                            << QList<QByteArray>{"ladograf", "-v"} << QList<QByteArray>{};
+        QTest::newRow("report wins") << QList<QByteArray>{"ladograf", "--help", "--report"}
+                                     << int(Mode::Report) << QList<QByteArray>{"ladograf", "--help"}
+                                     << QList<QByteArray>{};
+        QTest::newRow("--report after -- is a path")
+            << QList<QByteArray>{"ladograf", "--", "--report"} << int(Mode::Window)
+            << QList<QByteArray>{"ladograf"} << QList<QByteArray>{"--report"};
+    }
+    void programArguments()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(int, mode);
+        QFETCH(QList<QByteArray>, before);
+        QFETCH(QList<QByteArray>, after);
+        const ProgramCall call = ParseProgramArguments({arguments.begin(), arguments.end()});
+        QCOMPARE(int(call.mode), mode);
+        if (call.mode == ProgramCall::Mode::Report)
+            return; // the report reads them all itself
+        QCOMPARE(QList<QByteArray>(call.beforeSeparator.begin(), call.beforeSeparator.end()), before);
+        QCOMPARE(QList<QByteArray>(call.afterSeparator.begin(), call.afterSeparator.end()), after);
     }
 
     void withoutUrls()

@@ -812,6 +812,22 @@ private Q_SLOTS:
         QVERIFY(out.contains("--all-profiles"));
         std::tie(status, out, err) = run(ladograf, {"--report", "--version"});
         QCOMPARE(out, QByteArray("Ladograf " LADOGRAF_VERSION_TEXT "\n"));
+        // The program's own help and version need no display either.
+        for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+            std::tie(status, out, err) = run(ladograf, {help});
+            QCOMPARE(status, kReportOk);
+            QVERIFY2(out.startsWith("Aufruf: ladograf [PFAD …]\n"), out.constData());
+            QVERIFY(out.contains("ladograf --report --help"));
+            QCOMPARE(err, QByteArray());
+        }
+        std::tie(status, out, err) = run(ladograf, {"--version"});
+        QCOMPARE(status, kReportOk);
+        QCOMPARE(out, QByteArray("Ladograf " LADOGRAF_VERSION_TEXT "\n"));
+        // After "--" it is a path; the window needs a display and says so in German.
+        std::tie(status, out, err) = run(ladograf, {"--", "--help"});
+        QCOMPARE(status, kReportUsageError);
+        QVERIFY2(err.startsWith("Ladograf braucht für sein Fenster eine grafische Oberfläche"),
+                 err.constData());
 
 #ifdef Q_OS_UNIX
         // argv's bytes reach the file system as they are: a shell passes a

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "model/droppedpaths.h"
+#include "model/programarguments.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
     }
     if (parser.isSet(version)) {
         result.outcome = ParsedArguments::Outcome::Version;
-        result.text = QStringLiteral("Ladograf " LADOGRAF_VERSION_TEXT "\n");
+        result.text = ProgramVersionText();
         return result;
     }
 
