@@ -1,6 +1,10 @@
 #include <QTest>
 
+#include <algorithm>
+
 #include "model/format.h"
+#include "model/listcolumns.h"
+#include "report/reportwriters.h"
 
 class TestFormat : public QObject
 {
@@ -153,6 +157,57 @@ private Q_SLOTS:
             = LocalFromEpoch(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)).toSecsSinceEpoch());
         QCOMPARE(DateDisplayText(late), QStringLiteral("31.12.2026 23:59:59"));
         QVERIFY(DateKeyText(t) < DateKeyText(late));
+    }
+
+    void datesBeyondTheFourDigitYears_data()
+    {
+        // Seconds since the epoch (UTC), shown in Berlin's time.
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("iso");
+        const auto utc = [](int year, int month, int day, int h, int m, int s) {
+            return qint64(DaysFromCivil(year, month, day)) * 86400 + h * 3600 + m * 60 + s;
+        };
+        QTest::newRow("the last second of 9999 is 10000 in Berlin")
+            << utc(9999, 12, 31, 23, 59, 59) << "01.01.+10000 00:59:59"
+            << "+10000-01-01T00:59:59+01:00";
+        QTest::newRow("year 12026") << utc(12026, 6, 3, 12, 0, 0) << "03.06.+12026 14:00:00"
+                                    << "+12026-06-03T14:00:00+02:00";
+        QTest::newRow("the year 1 fits") << utc(1, 1, 1, 12, 0, 0) << "01.01.0001 12:53:28"
+                                         << "0001-01-01T12:53:28+00:53:28";
+        QTest::newRow("year 0") << utc(0, 6, 1, 0, 0, 0) << "01.06.+0000 00:53:28"
+                                << "0000-06-01T00:53:28+00:53:28";
+        QTest::newRow("year -100") << utc(-100, 9, 22, 0, 0, 0) << "22.09.-0100 00:53:28"
+                                   << "-0100-09-22T00:53:28+00:53:28";
+    }
+    void datesBeyondTheFourDigitYears()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, shown);
+        QFETCH(QString, iso);
+        RowFacts facts;
+        facts.length = 1;
+        facts.modified = seconds;
+        QCOMPARE(CellText("/x", facts, ColDate, 1.0f), shown);
+        QCOMPARE(IsoLocalTime(facts), iso);
+        // Whatever the year, the key keeps the times' order.
+        RowFacts later = facts;
+        later.modified = seconds + 1;
+        QVERIFY(facts.dateKey() < later.dateKey());
+    }
+
+    void keysOfAllYearsInOrder()
+    {
+        std::vector<int64_t> keys;
+        for (const qint64 seconds :
+             {qint64(INT64_MIN / 2), qint64(-300000000000LL), qint64(-62167219200LL), qint64(0),
+              qint64(253402300799LL), qint64(317000000000LL), qint64(INT64_MAX / 2)}) {
+            RowFacts facts;
+            facts.modified = seconds;
+            keys.push_back(facts.dateKey());
+        }
+        QVERIFY(std::is_sorted(keys.begin(), keys.end()));
+        QVERIFY(keys.front() > KeyValue(RowFacts(), ColDateKey, 1.0f)); // rows without a date come first
     }
 };
 

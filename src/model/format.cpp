@@ -130,20 +130,54 @@ LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch)
 }
 
 namespace {
-char *appendFour(char *p, int v)
+
+bool yearFits(int year)
 {
-    return WriteTwoDigits(WriteTwoDigits(p, (v / 100) % 100), v % 100);
+    return year >= 1 && year <= 9999;
 }
+
+// The year in four digits, or whole with its sign where it does not fit.
+char *appendYear(char *p, int year)
+{
+    if (yearFits(year))
+        return WriteTwoDigits(WriteTwoDigits(p, year / 100), year % 100);
+    const QByteArray whole = QByteArray::number(qAbs(int64_t(year))).rightJustified(4, '0');
+    *p++ = year < 0 ? '-' : '+';
+    for (const char c : whole)
+        *p++ = c;
+    return p;
+}
+
 } // namespace
+
+QString YearText(int year)
+{
+    char s[16];
+    return QString::fromLatin1(s, appendYear(s, year) - s);
+}
+
+int64_t DaysFromCivil(int64_t year, int month, int day)
+{
+    // Counted in 400-year eras that begin on 1 March, so the leap day is
+    // the era year's last.
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
 
 QString DateDisplayText(const LocalDateTime &t)
 {
-    char s[19];
+    if (!t.valid())
+        return QStringLiteral("ungültig");
+    char s[32];
     char *p = WriteTwoDigits(s, t.day);
     *p++ = '.';
     p = WriteTwoDigits(p, t.month);
     *p++ = '.';
-    p = appendFour(p, t.year);
+    p = appendYear(p, t.year);
     *p++ = ' ';
     p = WriteTwoDigits(p, t.hour);
     *p++ = ':';
@@ -155,8 +189,8 @@ QString DateDisplayText(const LocalDateTime &t)
 
 QString DateKeyText(const LocalDateTime &t)
 {
-    char s[14];
-    char *p = appendFour(s, t.year);
+    char s[32];
+    char *p = appendYear(s, t.year);
     p = WriteTwoDigits(p, t.month);
     p = WriteTwoDigits(p, t.day);
     p = WriteTwoDigits(p, t.hour);
@@ -167,6 +201,12 @@ QString DateKeyText(const LocalDateTime &t)
 
 int64_t DateKeyNumber(const LocalDateTime &t)
 {
+    // Years beyond some 922,000 do not fit; they saturate, which keeps the order.
+    constexpr int64_t kLastYear = INT64_MAX / 10000000000LL - 1;
+    if (t.year > kLastYear)
+        return INT64_MAX;
+    if (t.year < -kLastYear)
+        return INT64_MIN + 2; // above the keys of rows without a date
     return ((((int64_t(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute) * 100
            + t.second;
 }

@@ -19,16 +19,27 @@ constexpr int32_t kVersionRevisionAsLetter = 256;
 QString VersionText(int32_t flags);
 QString VersionText(int32_t flags, int major, int minor, int revision);
 
-// A file time broken down into local calendar fields, to the second.
+// A file time broken down into local calendar fields, to the second. A
+// time the system cannot break down (its year beyond what it counts) has
+// month 0.
 struct LocalDateTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool valid() const { return month != 0; }
 };
 
 LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch);
-QString DateDisplayText(const LocalDateTime &t); // "dd.mm.yyyy hh:mm:ss"
-QString DateKeyText(const LocalDateTime &t);     // "yyyymmddhhmmss"
-// The key's fourteen digits as a number: same order as the key text.
+// "dd.mm.yyyy hh:mm:ss" for the years 1 to 9999. Any other year is written
+// whole with its sign ("03.06.+12026 14:07:09", "22.09.-0100 …"), so that
+// nobody takes it for a real date; a time without fields is "ungültig".
+QString DateDisplayText(const LocalDateTime &t);
+QString DateKeyText(const LocalDateTime &t); // "yyyymmddhhmmss", the year as in DateDisplayText
+// The key's digits as a number: the same order as the times, for any
+// year (saturated at the ends of 64 bits).
 int64_t DateKeyNumber(const LocalDateTime &t);
+// The year as DateDisplayText writes it.
+QString YearText(int year);
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, int month, int day);
 LocalDateTime FromDateKeyNumber(int64_t key);
 
 // Writes the last two decimal digits of `v` (0 or more) at `p` and returns

@@ -22,13 +22,16 @@ const Qt::Alignment kAlignment[ColumnCount] = {
     Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft,
 };
 
-constexpr int64_t kNoKey = -1; // an empty key text sorts before every other
+constexpr int64_t kNoKey = INT64_MIN; // an empty key text sorts before every other
 
 } // namespace
 
 int64_t RowFacts::dateKey() const
 {
-    return DateKeyNumber(LocalFromEpoch(modified));
+    const LocalDateTime t = LocalFromEpoch(modified);
+    if (!t.valid()) // beyond what the system counts: at the far end it lies on
+        return modified < 0 ? INT64_MIN + 1 : INT64_MAX;
+    return DateKeyNumber(t);
 }
 
 QString ColumnHeader(int column)

@@ -6,7 +6,6 @@
 #include <QUtf8StringView>
 
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -45,17 +44,22 @@ size_t isoLocalTime(const RowFacts &facts, char *buffer)
     // The local fields are the date column's; their distance from the
     // instant is the offset that applied then (summer time included).
     const LocalDateTime t = LocalFromEpoch(facts.modified);
-    const std::chrono::year_month_day day{std::chrono::year(t.year), std::chrono::month(unsigned(t.month)),
-                                          std::chrono::day(unsigned(t.day))};
-    if (!day.ok() || t.year < 0 || t.year > 9999)
+    if (!t.valid())
         return 0;
-    const int64_t local = int64_t(std::chrono::sys_days(day).time_since_epoch().count()) * 86400
-                          + int64_t(t.hour) * 3600 + int64_t(t.minute) * 60 + t.second;
+    const int64_t local = DaysFromCivil(t.year, t.month, t.day) * 86400 + int64_t(t.hour) * 3600
+                          + int64_t(t.minute) * 60 + t.second;
     const int64_t offset = local - facts.modified;
     const int64_t magnitude = offset < 0 ? -offset : offset;
     if (magnitude >= int64_t(100) * 3600)
         return 0;
-    char *p = WriteTwoDigits(WriteTwoDigits(buffer, t.year / 100), t.year % 100);
+    char *p = buffer;
+    if (t.year >= 0 && t.year <= 9999) {
+        p = WriteTwoDigits(WriteTwoDigits(p, t.year / 100), t.year % 100);
+    } else {
+        // ISO 8601's expanded year: a sign and the whole number.
+        const QByteArray year = YearText(t.year).toLatin1();
+        p = std::copy(year.begin(), year.end(), p);
+    }
     *p++ = '-';
     p = WriteTwoDigits(p, t.month);
     *p++ = '-';
