@@ -10,6 +10,11 @@
 #include "mainwindowfixture.h"
 #include "model/droppedpaths.h"
 #include "services/shell.h"
+#include "ui/main/listexport.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 // The ways in and the actions that need no mouse: the file dialogs, pasting
 // files copied in a file manager, the list's context menu, Delete and F1,
@@ -301,6 +306,40 @@ private Q_SLOTS:
             qPrintable(box.text));
         QVERIFY(!QFile::exists(nowhere));
 #endif
+    }
+
+    void aFailedSaveNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("target"); // in a scratch folder
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a folder in the way") << "ordner"
+                                             << "Unter diesem Namen gibt es dort schon einen Ordner.";
+        QTest::newRow("no such folder") << "fehlt/liste.csv"
+                                        << "Den Ordner gibt es nicht.";
+#ifdef Q_OS_UNIX
+        if (::geteuid() != 0)
+            QTest::newRow("no right to write") << "nur-lesen/liste.csv"
+                                               << "Sie dürfen dort nicht schreiben, oder die vorhandene "
+                                                  "Datei gehört jemand anderem und darf "
+                                                  "nicht ersetzt werden.";
+#endif
+    }
+    void aFailedSaveNamesItsCause()
+    {
+        // Whatever fails, the message once blamed a full disk.
+        QFETCH(QString, target);
+        QFETCH(QString, cause);
+        f->dropPaths({f->makeFile(QStringLiteral("seite.htm"), 100)});
+        QTemporaryDir scratch;
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("ordner")));
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("nur-lesen")));
+        QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QString whyNot;
+        QVERIFY(!SaveListAsCsv(*f->model(), 4, 90, scratch.filePath(target), &whyNot));
+        QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(whyNot, cause);
     }
 
     void deleteKeyRemovesTheSelectedRows()

@@ -490,6 +490,10 @@ private Q_SLOTS:
         AnswerNextMessageBox(&message);
         QVERIFY(!window->saveTo(folder.filePath("schon.svg")));
         QVERIFY(message.seen);
+        // The cause as the system gives it, not a guess.
+        QVERIFY2(
+            message.text.endsWith(QStringLiteral("\n\nUnter diesem Namen gibt es dort schon einen Ordner.")),
+            qPrintable(message.text));
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"schon.svg"}));
         QVERIFY(QFileInfo(folder.filePath("schon.svg")).isDir());

@@ -46,15 +46,3 @@ QByteArray ChartSvg(const ProfileChart &chart)
     painter.end();
     return bytes;
 }
-
-bool WriteWholeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}

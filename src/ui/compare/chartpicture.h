@@ -12,7 +12,3 @@ class ProfileChart;
 QImage ChartImage(const ProfileChart &chart);
 QByteArray ChartPng(const ProfileChart &chart);
 QByteArray ChartSvg(const ProfileChart &chart);
-
-// Writes `bytes` to `path` whole or not at all: they go to a temporary file
-// beside it that replaces the file only once everything is written.
-bool WriteWholeFile(const QString &path, const QByteArray &bytes);

@@ -19,6 +19,7 @@
 #include "ui/compare/profilechart.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
+#include "ui/savefile.h"
 #include "ui/singlewindow.h"
 
 namespace {
@@ -212,13 +213,14 @@ void ProfileComparison::save()
 bool ProfileComparison::saveTo(const QString &path)
 {
     const QByteArray bytes = endsWith(path, ".svg") ? ChartSvg(*m_chart) : ChartPng(*m_chart);
-    if (!bytes.isEmpty() && WriteWholeFile(path, bytes))
+    QString whyNot = QStringLiteral("Das Bild ließ sich nicht erzeugen.");
+    if (!bytes.isEmpty()
+        && SaveWholeFile(
+            path, [&](QIODevice &file) { return file.write(bytes) == bytes.size(); }, &whyNot))
         return true;
-    ShowProgramMessage(
-        this, QMessageBox::Warning,
-        QStringLiteral("Das Diagramm konnte nicht als '") + QDir::toNativeSeparators(path)
-            + QStringLiteral("' gespeichert werden.\n\nBitte prüfen Sie, ob der Ordner besteht, ob Sie "
-                             "dort schreiben dürfen und ob genug Platz frei ist."));
+    ShowProgramMessage(this, QMessageBox::Warning,
+                       QStringLiteral("Das Diagramm konnte nicht als '") + QDir::toNativeSeparators(path)
+                           + QStringLiteral("' gespeichert werden.\n\n") + whyNot);
     return false;
 }
 

@@ -1,10 +1,11 @@
 #include "ui/main/listexport.h"
 
-#include <QSaveFile>
-
 #include "model/filelistmodel.h"
 #include "model/transferrates.h"
 #include "report/reportwriters.h"
+#include "ui/savefile.h"
+
+#include <QIODevice>
 
 namespace {
 
@@ -48,19 +49,15 @@ bool SaveListAsCsv(const FileListModel &model, int profile, int availability, co
     // The figures as the window shows them now.
     const ReportFigures figures = FiguresOf(model, profile, availability, model.totals());
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *whyNot = QStringLiteral("Die Datei lässt sich dort nicht anlegen: Fehlt der Ordner, oder fehlen die "
-                                 "Schreibrechte?");
-        return false;
-    }
-    {
-        ReportOutput out([&file](const QByteArray &bytes) { file.write(bytes); });
-        WriteRows(ReportFormat::Csv, model, figures, out);
-    }
-    if (!file.commit()) {
-        *whyNot = QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten. Ist der Datenträger voll?");
-        return false;
-    }
-    return true;
+    return SaveWholeFile(
+        fileName,
+        [&](QIODevice &file) {
+            bool written = true;
+            ReportOutput out(
+                [&](const QByteArray &bytes) { written = written && file.write(bytes) == bytes.size(); });
+            WriteRows(ReportFormat::Csv, model, figures, out);
+            out.flush();
+            return written;
+        },
+        whyNot);
 }
