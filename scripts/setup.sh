@@ -33,9 +33,15 @@ packages=(
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
     # running tests as an ordinary user (scripts/run_unprivileged.sh)
     passwd util-linux
+    # the transfer sizes: the compression libraries servers use
+    zlib1g-dev libbrotli-dev libzstd-dev pkg-config
 )
 if [ "$mode" = lint ]; then
     packages+=(git clang-format clang-tidy)
+fi
+if [ "$mode" = bench ]; then
+    # the command-line compressors the transfer sizes are measured against
+    packages+=(gzip brotli zstd)
 fi
 
 missing=()
