@@ -89,6 +89,8 @@ case "$mode" in
     bench)
         build/bench/ladograf_bench
         bash bench/report_bench.sh build/src/ladograf 100000
+        # the transfer sizes against gzip, brotli and zstd on installed documentation
+        build/bench/transfer_bench
         ;;
     lint)
         # Every C++ file keeps the layout of .clang-format ...

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -18,9 +19,10 @@
 #include "model/transfersizecache.h"
 #include "model/transfersizequeue.h"
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 Q_DECLARE_METATYPE(ContentKind)
@@ -406,7 +408,6 @@ private Q_SLOTS:
         const QByteArray first = prose(30000, 21);
         const std::string path = make(QStringLiteral("artikel.html"), first);
         const std::string link = native(dir.filePath(QStringLiteral("verweis.html")));
-        QVERIFY(QFile::link(QString::fromStdString(path), QString::fromStdString(link)));
         TransferSizeCache cache;
         TransferSizeQueue queue(cache, 1);
 
@@ -416,7 +417,13 @@ private Q_SLOTS:
         const TransferSizes before = *lookupNow(cache, path);
         QCOMPARE(before.of(ContentEncoding::Gzip), gzipReference(first));
 
-        // Again, and under a second name for the same file: no compression.
+        // Again, and under a second name for the same file (a hard link,
+        // which changes the file's status but not its content): no compression.
+#ifdef Q_OS_UNIX
+        QCOMPARE(::link(path.c_str(), link.c_str()), 0);
+#else
+        QVERIFY(QFile::link(QString::fromStdString(path), QString::fromStdString(link)));
+#endif
         queue.enqueue({path, link});
         queue.waitUntilIdle();
         QCOMPARE(queue.compressions(), int64_t(3));
@@ -507,6 +514,37 @@ private Q_SLOTS:
     }
 #endif
 
+#ifdef Q_OS_LINUX
+    // Beside the window the workers take only idle time (SCHED_IDLE); for
+    // the report they run as any program does.
+    void workersGiveWay()
+    {
+        // The scheduling policy of each worker, from the 41st field of its stat.
+        auto policies = [] {
+            QStringList found;
+            const QDir tasks(QStringLiteral("/proc/self/task"));
+            for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+                QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+                if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+                    continue;
+                if (!QString::fromUtf8(comm.readAll()).startsWith(QStringLiteral("Übertragung")))
+                    continue;
+                const QByteArray text = stat.readAll();
+                found << QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2).split(' ').value(41 - 3));
+            }
+            return found;
+        };
+        TransferSizeCache cache;
+        {
+            TransferSizeQueue queue(cache, 2);
+            QTRY_COMPARE(policies(), QStringList({QStringLiteral("5"), QStringLiteral("5")}));
+        }
+        TransferSizeQueue queue(cache, 2, TransferSizeQueue::Priority::Normal);
+        QTRY_COMPARE(policies(), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+    }
+#endif
+
     // The encoding the user looks at goes first for all files, also when
     // it changes while the others are worked out.
     void chosenEncodingFirst()
@@ -578,7 +616,8 @@ private Q_SLOTS:
         QTest::qWait(150);
         QCOMPARE(queue.progress(ContentEncoding::Brotli).done, 0);
         QCOMPARE(queue.progress(ContentEncoding::Brotli).total, 6);
-        QCOMPARE(queue.progress(ContentEncoding::Raw).total, 18);
+        QCOMPARE(queue.progress().total, 18);
+        QVERIFY(queue.progress(ContentEncoding::Raw).finished()); // nothing to work out
         QVERIFY(!queue.isIdle());
 
         queue.resume();
@@ -586,7 +625,7 @@ private Q_SLOTS:
         QVERIFY(queue.isIdle());
         QVERIFY(told >= 1);
         QVERIFY(!onOtherThread);
-        QCOMPARE(queue.progress(ContentEncoding::Raw).done, 18);
+        QCOMPARE(queue.progress().done, 18);
         for (const std::string &path : paths)
             QVERIFY(lookupNow(cache, path)->complete());
 
@@ -623,7 +662,7 @@ private Q_SLOTS:
         QVERIFY2(calls.elapsed() < 50, qPrintable(QString::number(calls.elapsed())));
 
         queue.waitUntilIdle();
-        QCOMPARE(queue.progress(ContentEncoding::Raw).total, 0);
+        QCOMPARE(queue.progress().total, 0);
         const std::optional<TransferSizes> abandoned = lookupNow(cache, big);
         QVERIFY(!abandoned || !abandoned->has(ContentEncoding::Brotli));
         QVERIFY(!lookupNow(cache, small) || !lookupNow(cache, small)->has(ContentEncoding::Brotli));
@@ -635,27 +674,36 @@ private Q_SLOTS:
     }
 
     // The report's call: blocking, progress on the calling thread, the
-    // results in the order asked.
+    // results in the order asked, and only the encodings asked for.
     void workOutForAReport()
     {
-        const std::string a = make(QStringLiteral("a.css"), prose(9000, 71));
+        const QByteArray css = prose(9000, 71);
+        const std::string a = make(QStringLiteral("a.css"), css);
         const std::string b = make(QStringLiteral("b.png"), pngBytes());
         const std::string gone = native(dir.filePath(QStringLiteral("weg.js")));
         TransferSizeCache cache;
         QThread *const mine = QThread::currentThread();
         bool sameThread = true;
         std::pair<int, int> last{-1, -1};
-        const std::vector<TransferSizes> sizes
-            = WorkOutTransferSizes({a, b, gone}, cache, ContentEncoding::Gzip, 2, [&](int done, int total) {
-                  sameThread = sameThread && QThread::currentThread() == mine;
-                  last = {done, total};
-              });
+        const auto progress = [&](int done, int total) {
+            sameThread = sameThread && QThread::currentThread() == mine;
+            last = {done, total};
+        };
+
+        std::vector<TransferSizes> sizes
+            = WorkOutTransferSizes({a, b, gone}, cache, {ContentEncoding::Brotli}, 2, progress);
         QVERIFY(sameThread);
-        QCOMPARE(last, std::make_pair(9, 9));
+        QCOMPARE(last, std::make_pair(3, 3));
         QCOMPARE(sizes.size(), size_t(3));
-        QCOMPARE(sizes[0].of(ContentEncoding::Gzip), gzipReference(prose(9000, 71)));
-        QCOMPARE(sizes[1].of(ContentEncoding::Zstd), pngBytes().size());
+        QCOMPARE(sizes[0].of(ContentEncoding::Brotli), brotliReference(css));
+        QVERIFY(!sizes[0].has(ContentEncoding::Gzip) && !sizes[0].complete());
+        QCOMPARE(sizes[1].of(ContentEncoding::Brotli), pngBytes().size());
         QVERIFY(sizes[2].unreadable);
+
+        sizes = WorkOutTransferSizes({a, b, gone}, cache, EncodingSet::compressions(), 2, progress);
+        QCOMPARE(last, std::make_pair(9, 9));
+        QVERIFY(sizes[0].complete());
+        QCOMPARE(sizes[0].of(ContentEncoding::Gzip), gzipReference(css));
     }
 };
 

@@ -20,6 +20,22 @@ struct BrotliDeleter {
 
 } // namespace
 
+struct StreamCompressor::Source {
+    const ReadOnlyFile &file;
+    std::vector<Piece> pieces;
+    const Checkpoint &checkpoint;
+    size_t piece = 0;
+    int64_t done = 0; // of the current piece
+
+    int64_t total() const
+    {
+        int64_t sum = 0;
+        for (const Piece &p : pieces)
+            sum += p.length;
+        return sum;
+    }
+};
+
 StreamCompressor::StreamCompressor()
     : m_in(kInputBytes)
     , m_out(kOutputBytes)
@@ -47,78 +63,78 @@ std::optional<CompressedLength> StreamCompressor::measure(const ReadOnlyFile &fi
         return CompressedLength{std::max<int64_t>(length, 0), false};
     const bool sample = length > rule.estimateAbove && rule.samples >= 2 && rule.sampleBytes > 0
                         && int64_t(rule.samples) * rule.sampleBytes < length;
+    Source source{file, {}, checkpoint};
     if (!sample) {
-        const std::optional<int64_t> bytes = compress(file, 0, length, encoding, checkpoint);
+        source.pieces.push_back({0, length});
+        const std::optional<int64_t> bytes = compress(source, encoding);
         if (!bytes)
             return std::nullopt;
         return CompressedLength{*bytes, false};
     }
-    // Each sample is compressed on its own; the whole is its length times
-    // the samples' ratio.
-    int64_t in = 0;
-    int64_t out = 0;
-    for (int i = 0; i < rule.samples; ++i) {
-        const int64_t offset = (length - rule.sampleBytes) / (rule.samples - 1) * i;
-        const std::optional<int64_t> bytes = compress(file, offset, rule.sampleBytes, encoding, checkpoint);
-        if (!bytes)
-            return std::nullopt;
-        in += rule.sampleBytes;
-        out += *bytes;
-    }
-    const double estimate = double(length) * double(out) / double(in);
+    // The whole is its length times the samples' ratio.
+    for (int i = 0; i < rule.samples; ++i)
+        source.pieces.push_back({(length - rule.sampleBytes) / (rule.samples - 1) * i, rule.sampleBytes});
+    const std::optional<int64_t> bytes = compress(source, encoding);
+    if (!bytes)
+        return std::nullopt;
+    const double estimate = double(length) * double(*bytes) / double(source.total());
     return CompressedLength{int64_t(std::llround(estimate)), true};
 }
 
-std::optional<int64_t> StreamCompressor::compress(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                                  ContentEncoding encoding, const Checkpoint &checkpoint)
+std::optional<int64_t> StreamCompressor::compress(Source &source, ContentEncoding encoding)
 {
     switch (encoding) {
     case ContentEncoding::Gzip:
-        return gzip(file, offset, length, checkpoint);
+        return gzip(source);
     case ContentEncoding::Brotli:
-        return brotli(file, offset, length, checkpoint);
+        return brotli(source);
     case ContentEncoding::Zstd:
-        return zstd(file, offset, length, checkpoint);
+        return zstd(source);
     case ContentEncoding::Raw:
         break;
     }
-    return length;
+    return source.total();
 }
 
-int64_t StreamCompressor::next(const ReadOnlyFile &file, int64_t &offset, int64_t &left,
-                               const Checkpoint &checkpoint)
+int64_t StreamCompressor::next(Source &source)
 {
-    if (checkpoint && !checkpoint())
+    while (source.piece < source.pieces.size() && source.done == source.pieces[source.piece].length) {
+        ++source.piece;
+        source.done = 0;
+    }
+    if (source.piece == source.pieces.size())
+        return 0;
+    if (source.checkpoint && !source.checkpoint())
         return -1;
-    const size_t want = size_t(std::min<int64_t>(left, int64_t(m_in.size())));
+    const Piece &piece = source.pieces[source.piece];
+    const size_t want = size_t(std::min<int64_t>(piece.length - source.done, int64_t(m_in.size())));
     size_t have = 0;
     while (have < want) {
-        const int64_t got = file.readAt(offset + int64_t(have), m_in.data() + have, want - have);
+        const int64_t got
+            = source.file.readAt(piece.offset + source.done + int64_t(have), m_in.data() + have, want - have);
         if (got <= 0)
             return -1; // an error, or the file is shorter than it was
         have += size_t(got);
     }
-    offset += int64_t(have);
-    left -= int64_t(have);
+    source.done += int64_t(have);
     return int64_t(have);
 }
 
-std::optional<int64_t> StreamCompressor::gzip(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                              const Checkpoint &checkpoint)
+std::optional<int64_t> StreamCompressor::gzip(Source &source)
 {
     z_stream stream{};
     // 15 window bits + 16: the gzip wrapper (header without name and time).
     if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return std::nullopt;
-    std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&stream, deflateEnd);
+    const std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&stream, deflateEnd);
     int64_t total = 0;
-    int64_t left = length;
+    int64_t left = source.total();
     for (;;) {
-        const bool last = left == 0;
-        if (!last) {
-            const int64_t got = next(file, offset, left, checkpoint);
-            if (got < 0)
+        if (left > 0) {
+            const int64_t got = next(source);
+            if (got <= 0)
                 return std::nullopt;
+            left -= got;
             stream.next_in = reinterpret_cast<Bytef *>(m_in.data());
             stream.avail_in = uInt(got);
         }
@@ -137,9 +153,9 @@ std::optional<int64_t> StreamCompressor::gzip(const ReadOnlyFile &file, int64_t 
     }
 }
 
-std::optional<int64_t> StreamCompressor::brotli(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                                const Checkpoint &checkpoint)
+std::optional<int64_t> StreamCompressor::brotli(Source &source)
 {
+    const int64_t length = source.total();
     const std::unique_ptr<BrotliEncoderState, BrotliDeleter> state(
         BrotliEncoderCreateInstance(nullptr, nullptr, nullptr));
     if (!state)
@@ -155,9 +171,10 @@ std::optional<int64_t> StreamCompressor::brotli(const ReadOnlyFile &file, int64_
         size_t availableIn = 0;
         const uint8_t *nextIn = nullptr;
         if (left > 0) {
-            const int64_t got = next(file, offset, left, checkpoint);
-            if (got < 0)
+            const int64_t got = next(source);
+            if (got <= 0)
                 return std::nullopt;
+            left -= got;
             availableIn = size_t(got);
             nextIn = reinterpret_cast<const uint8_t *>(m_in.data());
         }
@@ -178,14 +195,14 @@ std::optional<int64_t> StreamCompressor::brotli(const ReadOnlyFile &file, int64_
     }
 }
 
-std::optional<int64_t> StreamCompressor::zstd(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                              const Checkpoint &checkpoint)
+std::optional<int64_t> StreamCompressor::zstd(Source &source)
 {
     if (!m_zstd) {
         m_zstd = ZSTD_createCCtx();
         if (!m_zstd)
             return std::nullopt;
     }
+    const int64_t length = source.total();
     ZSTD_CCtx_reset(m_zstd, ZSTD_reset_session_and_parameters);
     ZSTD_CCtx_setParameter(m_zstd, ZSTD_c_compressionLevel, 19);
     ZSTD_CCtx_setParameter(m_zstd, ZSTD_c_checksumFlag, 1);
@@ -196,9 +213,10 @@ std::optional<int64_t> StreamCompressor::zstd(const ReadOnlyFile &file, int64_t 
     for (;;) {
         ZSTD_inBuffer in{m_in.data(), 0, 0};
         if (left > 0) {
-            const int64_t got = next(file, offset, left, checkpoint);
-            if (got < 0)
+            const int64_t got = next(source);
+            if (got <= 0)
                 return std::nullopt;
+            left -= got;
             in.size = size_t(got);
         }
         const ZSTD_EndDirective directive = left == 0 ? ZSTD_e_end : ZSTD_e_continue;

@@ -33,10 +33,11 @@ struct ZSTD_CCtx_s;
 // SampleRule), and the result says so.
 
 // When and how a file is estimated rather than compressed whole. Above
-// 64 MiB, Brotli at quality 11 (about 1 MB/s on one core) would keep a
-// worker busy for more than a minute per file; sixteen samples of 1 MiB
-// cap that at about 15 s and keep the estimate within a per cent or two
-// for text, whose redundancy lies within a few hundred kilobytes.
+// 64 MiB, Brotli at quality 11 (under 1 MB/s on one core) would keep a
+// worker busy for more than a minute per file; sixteen evenly spaced
+// samples of 1 MiB cap that at about 20 s. The samples go through the
+// compressor as one stream, so what repeats from one part of the file to
+// another (a log's lines, a dump's records) counts as it does in the whole.
 struct SampleRule {
     int64_t estimateAbove = int64_t(64) << 20;
     int samples = 16;
@@ -71,17 +72,20 @@ public:
     static int BrotliWindowBits(int64_t length);
 
 private:
-    std::optional<int64_t> compress(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                    ContentEncoding encoding, const Checkpoint &checkpoint);
-    std::optional<int64_t> gzip(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                const Checkpoint &checkpoint);
-    std::optional<int64_t> brotli(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                  const Checkpoint &checkpoint);
-    std::optional<int64_t> zstd(const ReadOnlyFile &file, int64_t offset, int64_t length,
-                                const Checkpoint &checkpoint);
-    // The next piece of the range into m_in; its size, or -1 when the
-    // file ended early, could not be read or the checkpoint gave up.
-    int64_t next(const ReadOnlyFile &file, int64_t &offset, int64_t &left, const Checkpoint &checkpoint);
+    // Pieces of the file that go through the compressor as one stream.
+    struct Piece {
+        int64_t offset = 0;
+        int64_t length = 0;
+    };
+    struct Source;
+    std::optional<int64_t> compress(Source &source, ContentEncoding encoding);
+    std::optional<int64_t> gzip(Source &source);
+    std::optional<int64_t> brotli(Source &source);
+    std::optional<int64_t> zstd(Source &source);
+    // The next buffer of the source into m_in; its size, 0 when the source
+    // is used up, -1 when the file ended early, could not be read or the
+    // checkpoint gave up.
+    int64_t next(Source &source);
 
     std::vector<char> m_in;
     std::vector<char> m_out;

@@ -243,10 +243,8 @@ FileIdentity ReadOnlyFile::currentIdentity() const
     id.length = int64_t(st.st_size);
 #if defined(Q_OS_MACOS)
     id.modifiedNs = nanoseconds(st.st_mtimespec);
-    id.changedNs = nanoseconds(st.st_ctimespec);
 #else
     id.modifiedNs = nanoseconds(st.st_mtim);
-    id.changedNs = nanoseconds(st.st_ctim);
 #endif
     return id;
 }
@@ -341,7 +339,6 @@ FileIdentity ReadOnlyFile::currentIdentity() const
     id.inode = qHash(info.absoluteFilePath());
     id.length = info.size();
     id.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
-    id.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
     return id;
 }
 

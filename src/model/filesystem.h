@@ -57,14 +57,14 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries);
 bool IsFolder(std::string_view path);
 
 // What tells one state of a file's content from another: the file (device
-// and inode), its length, and its modification and status-change times to
-// the nanosecond where the system keeps them.
+// and inode), its length and its modification time to the nanosecond where
+// the system keeps it. (Not the status-change time: a new hard link or a
+// change of owner changes that, but not the content.)
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t length = 0;
     int64_t modifiedNs = 0; // since the epoch
-    int64_t changedNs = 0;
 
     int64_t modifiedSeconds() const;
     bool operator==(const FileIdentity &) const = default;

@@ -35,9 +35,9 @@ struct TransferSizes {
 };
 
 // The figures worked out so far, kept per file by device and inode, and
-// valid while the file keeps its length and its modification and change
-// times (to the nanosecond): an unchanged file is never compressed twice,
-// a changed one is compressed again. Hard links share their figures.
+// valid while the file keeps its length and its modification time (to the
+// nanosecond): an unchanged file is never compressed twice, a changed one
+// is compressed again. Hard links share their figures.
 //
 // The window asks by path and the facts its last pass found (length,
 // modification seconds), answered from memory without a system call; the

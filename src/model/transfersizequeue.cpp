@@ -24,15 +24,17 @@ size_t slot(ContentEncoding encoding)
 
 } // namespace
 
-TransferSizeQueue::TransferSizeQueue(TransferSizeCache &cache, int workers, QObject *parent)
+TransferSizeQueue::TransferSizeQueue(TransferSizeCache &cache, int workers, Priority priority,
+                                     QObject *parent)
     : QObject(parent)
     , m_cache(cache)
 {
     for (int i = 0; i < std::max(1, workers); ++i) {
         m_workers.emplace_back(QThread::create([this] { work(); }));
         m_workers.back()->setObjectName(QStringLiteral("Übertragung %1").arg(i + 1));
-        // The idle class on Linux (SCHED_IDLE), the lowest priority elsewhere.
-        m_workers.back()->start(QThread::IdlePriority);
+        // Idle: the idle class on Linux (SCHED_IDLE), the lowest priority elsewhere.
+        m_workers.back()->start(priority == Priority::Idle ? QThread::IdlePriority
+                                                           : QThread::InheritPriority);
     }
 }
 
@@ -72,34 +74,40 @@ void TransferSizeQueue::setTrace(std::function<void(const std::string &, Content
     m_trace = std::move(trace);
 }
 
-void TransferSizeQueue::enqueue(const std::vector<std::string_view> &paths)
+void TransferSizeQueue::enqueue(const std::vector<std::string_view> &paths, EncodingSet encodings)
 {
     bool added = false;
     {
         const std::lock_guard lock(m_mutex);
-        const bool wasIdle = m_inHand == 0
-                             && std::all_of(m_pending.begin(), m_pending.end(),
-                                            [](const std::deque<uint32_t> &p) { return p.empty(); });
-        if (wasIdle) {
+        if (idleLocked()) {
             // A new round: its progress counts from zero.
             m_files.clear();
-            m_outstanding.clear();
+            m_units.clear();
             m_waiting.clear();
             m_total.fill(0);
             m_done.fill(0);
         }
         for (std::string_view path : paths) {
-            if (path.empty() || m_waiting.count(path) != 0)
+            if (path.empty())
                 continue;
-            const auto file = uint32_t(m_files.size());
-            const std::string &stored = m_files.emplace_back(path);
-            m_outstanding.push_back(uint8_t(kCompressions.size()));
-            m_waiting.emplace(std::string_view(stored), file);
+            auto waiting = m_waiting.find(path);
+            if (waiting == m_waiting.end()) {
+                const auto file = uint32_t(m_files.size());
+                const std::string &stored = m_files.emplace_back(path);
+                m_units.emplace_back();
+                waiting = m_waiting.emplace(std::string_view(stored), file).first;
+            }
+            const uint32_t file = waiting->second;
+            FileUnits &units = m_units[file];
             for (ContentEncoding encoding : kCompressions) {
+                if (!encodings.contains(encoding) || units.queued.contains(encoding))
+                    continue;
+                units.queued.add(encoding);
+                ++units.outstanding;
                 m_pending[slot(encoding)].push_back(file);
                 ++m_total[slot(encoding)];
+                added = true;
             }
-            added = true;
         }
     }
     if (added)
@@ -144,52 +152,45 @@ void TransferSizeQueue::stop()
 TransferSizeQueue::Progress TransferSizeQueue::progress(ContentEncoding encoding) const
 {
     const std::lock_guard lock(m_mutex);
+    return Progress{m_done[slot(encoding)], m_total[slot(encoding)]};
+}
+
+TransferSizeQueue::Progress TransferSizeQueue::progress() const
+{
+    const std::lock_guard lock(m_mutex);
     Progress p;
-    if (encoding == ContentEncoding::Raw) {
-        for (ContentEncoding e : kCompressions) {
-            p.done += m_done[slot(e)];
-            p.total += m_total[slot(e)];
-        }
-    } else {
-        p.done = m_done[slot(encoding)];
-        p.total = m_total[slot(encoding)];
+    for (ContentEncoding encoding : kCompressions) {
+        p.done += m_done[slot(encoding)];
+        p.total += m_total[slot(encoding)];
     }
     return p;
 }
 
-bool TransferSizeQueue::isIdle() const
+bool TransferSizeQueue::idleLocked() const
 {
-    const std::lock_guard lock(m_mutex);
     return m_inHand == 0
            && std::all_of(m_pending.begin(), m_pending.end(),
                           [](const std::deque<uint32_t> &p) { return p.empty(); });
 }
 
+bool TransferSizeQueue::isIdle() const
+{
+    const std::lock_guard lock(m_mutex);
+    return idleLocked();
+}
+
 void TransferSizeQueue::waitUntilIdle(const std::function<void(Progress)> &report, int intervalMs)
 {
     std::unique_lock lock(m_mutex);
-    auto idleNow = [this] {
-        return m_inHand == 0
-               && std::all_of(m_pending.begin(), m_pending.end(),
-                              [](const std::deque<uint32_t> &p) { return p.empty(); });
-    };
-    auto all = [this] {
-        Progress p;
-        for (ContentEncoding e : kCompressions) {
-            p.done += m_done[slot(e)];
-            p.total += m_total[slot(e)];
-        }
-        return p;
-    };
     for (;;) {
-        const bool done = m_idle.wait_for(lock, std::chrono::milliseconds(intervalMs), idleNow);
+        const bool done
+            = m_idle.wait_for(lock, std::chrono::milliseconds(intervalMs), [this] { return idleLocked(); });
         if (report) {
-            const Progress p = all();
             lock.unlock();
-            report(p);
+            report(progress());
             lock.lock();
         }
-        if (done && idleNow())
+        if (done && idleLocked())
             return;
     }
 }
@@ -245,12 +246,10 @@ void TransferSizeQueue::work()
         --m_inHand;
         if (generation == m_generation) {
             ++m_done[slot(unit.encoding)];
-            if (--m_outstanding[unit.file] == 0)
+            if (--m_units[unit.file].outstanding == 0)
                 m_waiting.erase(std::string_view(m_files[unit.file]));
         }
-        const bool nowIdle = m_inHand == 0
-                             && std::all_of(m_pending.begin(), m_pending.end(),
-                                            [](const std::deque<uint32_t> &p) { return p.empty(); });
+        const bool nowIdle = idleLocked();
         lock.unlock();
         if (nowIdle)
             m_idle.notify_all();
@@ -335,12 +334,11 @@ void TransferSizeQueue::signalProgress(bool nowIdle)
 }
 
 std::vector<TransferSizes> WorkOutTransferSizes(const std::vector<std::string_view> &paths,
-                                                TransferSizeCache &cache, ContentEncoding first, int workers,
+                                                TransferSizeCache &cache, EncodingSet encodings, int workers,
                                                 const std::function<void(int, int)> &progress)
 {
-    TransferSizeQueue queue(cache, workers);
-    queue.setFirstEncoding(first);
-    queue.enqueue(paths);
+    TransferSizeQueue queue(cache, workers, TransferSizeQueue::Priority::Normal);
+    queue.enqueue(paths, encodings);
     queue.waitUntilIdle([&progress](TransferSizeQueue::Progress p) {
         if (progress)
             progress(p.done, p.total);

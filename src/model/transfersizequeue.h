@@ -41,7 +41,12 @@ public:
         bool finished() const { return done >= total; }
     };
 
-    explicit TransferSizeQueue(TransferSizeCache &cache, int workers = 2, QObject *parent = nullptr);
+    // Idle for work beside a window, Normal for a run the user waits for
+    // (the report), which should not give way to every other process.
+    enum class Priority { Idle, Normal };
+
+    explicit TransferSizeQueue(TransferSizeCache &cache, int workers = 2, Priority priority = Priority::Idle,
+                               QObject *parent = nullptr);
     ~TransferSizeQueue() override; // stops and waits for the workers
 
     // The encoding worked out first, for every file queued (now and later).
@@ -55,9 +60,11 @@ public:
     // How many times a file (or a sample of it) went through a compressor.
     int64_t compressions() const { return m_compressions; }
 
-    // Queues files by path (in the file system's spelling); a file still
-    // waiting or in hand is not queued twice.
-    void enqueue(const std::vector<std::string_view> &paths);
+    // Queues files by path (in the file system's spelling) for the given
+    // encodings; a file still waiting or in hand for an encoding is not
+    // queued twice for it.
+    void enqueue(const std::vector<std::string_view> &paths,
+                 EncodingSet encodings = EncodingSet::compressions());
 
     void pause();
     void resume();
@@ -66,9 +73,11 @@ public:
     // kept); the queue takes new files afterwards.
     void stop();
 
-    // Since the queue was last idle: files done and queued in one
-    // encoding (Raw: all encodings together).
+    // Since the queue was last idle: files done and queued in one encoding
+    // (nothing for Raw, which needs no work) ...
     Progress progress(ContentEncoding encoding) const;
+    // ... and (file, encoding) pairs of all encodings together.
+    Progress progress() const;
     // Nothing waits and nothing is in hand.
     bool isIdle() const;
     // Blocks until the queue is idle, calling `report` with the progress
@@ -88,6 +97,7 @@ private:
         uint32_t file = 0;
         ContentEncoding encoding = ContentEncoding::Gzip;
     };
+    bool idleLocked() const;
     void work();
     bool takeUnit(std::unique_lock<std::mutex> &lock, Unit &unit);
     void measure(const std::string &path, ContentEncoding encoding, uint64_t generation,
@@ -101,10 +111,14 @@ private:
     std::vector<std::unique_ptr<QThread>> m_workers;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;                           // workers: work, resume, stop, quit
-    std::condition_variable m_idle;                           // waitUntilIdle
-    std::deque<std::string> m_files;                          // this round's files (stable addresses)
-    std::vector<uint8_t> m_outstanding;                       // per file: units not yet done
+    std::condition_variable m_wake;  // workers: work, resume, stop, quit
+    std::condition_variable m_idle;  // waitUntilIdle
+    std::deque<std::string> m_files; // this round's files (stable addresses)
+    struct FileUnits {
+        EncodingSet queued;      // this round
+        uint8_t outstanding = 0; // queued, not yet done
+    };
+    std::vector<FileUnits> m_units;                           // per file
     std::unordered_map<std::string_view, uint32_t> m_waiting; // path -> file, while units are outstanding
     std::array<std::deque<uint32_t>, kEncodingCount> m_pending;
     std::array<int, kEncodingCount> m_total{};
@@ -121,11 +135,12 @@ private:
     std::atomic<int64_t> m_compressions{0};
 };
 
-// For a run without a window (the report): works out every compression of
-// `paths` with `workers` threads, `first` encoding first, and returns what
-// the cache then knows for each path, in order. `progress(done, total)`
-// counts (file, encoding) pairs and is called on the calling thread.
+// For a run without a window (the report): works out the `encodings` of
+// `paths` with `workers` threads of normal priority and returns what the cache then knows
+// for each path, in order. `progress(done, total)` counts (file,
+// encoding) pairs and is called on the calling thread.
 std::vector<TransferSizes> WorkOutTransferSizes(const std::vector<std::string_view> &paths,
-                                                TransferSizeCache &cache, ContentEncoding first,
+                                                TransferSizeCache &cache,
+                                                EncodingSet encodings = EncodingSet::compressions(),
                                                 int workers = 2,
                                                 const std::function<void(int, int)> &progress = {});
