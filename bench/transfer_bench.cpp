@@ -446,25 +446,38 @@ int main(int argc, char **argv)
         queries.push_back({link, facts.length, facts.modified});
     }
     std::vector<std::optional<TransferSizes>> answers;
-    std::vector<double> batch, batchCpu, single;
+    std::vector<double> batch, batchCpu, single, again, againCpu;
     int known = 0;
-    for (int round = 0; round < 21; ++round) {
-        QElapsedTimer timer;
-        const double cpuBefore = threadCpuMs();
-        timer.start();
-        cache.lookup(queries, answers);
-        batch.push_back(double(timer.nsecsElapsed()) / 1e6);
-        batchCpu.push_back(threadCpuMs() - cpuBefore);
-        timer.restart();
-        known = 0;
-        for (const TransferSizeCache::Query &q : queries)
-            known += cache.lookup(q.path, q.length, q.modifiedSeconds) ? 1 : 0;
-        single.push_back(double(timer.nsecsElapsed()) / 1e6);
+    int queued = 0;
+    {
+        TransferSizeQueue queue(cache, 2);
+        for (int round = 0; round < 21; ++round) {
+            QElapsedTimer timer;
+            double cpuBefore = threadCpuMs();
+            timer.start();
+            cache.lookup(queries, answers);
+            batch.push_back(double(timer.nsecsElapsed()) / 1e6);
+            batchCpu.push_back(threadCpuMs() - cpuBefore);
+            timer.restart();
+            known = 0;
+            for (const TransferSizeCache::Query &q : queries)
+                known += cache.lookup(q.path, q.length, q.modifiedSeconds) ? 1 : 0;
+            single.push_back(double(timer.nsecsElapsed()) / 1e6);
+            // What the window does on opening: look up, queue what is missing.
+            cpuBefore = threadCpuMs();
+            timer.restart();
+            queued += queue.enqueueMissing(queries);
+            again.push_back(double(timer.nsecsElapsed()) / 1e6);
+            againCpu.push_back(threadCpuMs() - cpuBefore);
+        }
     }
     std::printf(
         "Lookups of %zu files from memory (median of 21): %.2f ms under one lock (%.2f ms of processor "
-        "time), %.2f ms one by one; %d known\n\n",
+        "time), %.2f ms one by one; %d known\n",
         queries.size(), median(batch), median(batchCpu), median(single), known);
+    std::printf("The window's call on opening again (look up, queue what is missing): %.2f ms (%.2f ms of "
+                "processor time), %d files queued\n\n",
+                median(again), median(againCpu), queued);
 
     // 3. The window while compression runs: its calls and its pass.
     RowStore rows;

@@ -417,6 +417,11 @@ private Q_SLOTS:
         const TransferSizes before = *lookupNow(cache, path);
         QCOMPARE(before.of(ContentEncoding::Gzip), gzipReference(first));
 
+        // The window's call for files it shows: nothing to do.
+        const TransferSizeCache::Query shown{path, before.length, before.modifiedSeconds};
+        QCOMPARE(queue.enqueueMissing({&shown, 1}), 0);
+        QVERIFY(queue.isIdle());
+
         // Again, and under a second name for the same file (a hard link,
         // which changes the file's status but not its content): no compression.
 #ifdef Q_OS_UNIX
@@ -429,10 +434,12 @@ private Q_SLOTS:
         QCOMPARE(queue.compressions(), int64_t(3));
         QCOMPARE(lookupNow(cache, link)->of(ContentEncoding::Zstd), before.of(ContentEncoding::Zstd));
 
-        // New content of another length.
+        // New content of another length, as the window's next pass finds it.
         const QByteArray second = prose(50000, 22);
         QVERIFY(write(QString::fromStdString(path), second));
-        queue.enqueue({path});
+        const FileFacts facts = StatPath(path);
+        const TransferSizeCache::Query changed{path, facts.length, facts.modified};
+        QCOMPARE(queue.enqueueMissing({&changed, 1}), 1);
         queue.waitUntilIdle();
         QCOMPARE(queue.compressions(), int64_t(6));
         QVERIFY(!cache.lookup(path, before.length, before.modifiedSeconds));

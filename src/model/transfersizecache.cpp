@@ -35,10 +35,9 @@ std::optional<TransferSizes> TransferSizeCache::lookupLocked(std::string_view pa
         sizes.unreadable = true;
         return sizes;
     }
-    const auto record = m_records.find(p.key);
-    if (record == m_records.end())
+    if (!p.record)
         return std::nullopt;
-    const TransferSizes &sizes = record->second.sizes;
+    const TransferSizes &sizes = p.record->sizes;
     if (sizes.length != length || sizes.modifiedSeconds != modifiedSeconds)
         return std::nullopt;
     return sizes;
@@ -69,10 +68,9 @@ std::optional<TransferSizes> TransferSizeCache::latest(std::string_view path) co
     const PathEntry &p = entry->second;
     if (p.unreadable)
         return lookupLocked(path, p.length, p.modifiedSeconds);
-    const auto record = m_records.find(p.key);
-    if (record == m_records.end())
+    if (!p.record)
         return std::nullopt;
-    return record->second.sizes;
+    return p.record->sizes;
 }
 
 TransferSizeCache::Known TransferSizeCache::known(const FileIdentity &identity) const
@@ -105,7 +103,7 @@ TransferSizeCache::Record &TransferSizeCache::recordFor(std::string_view path, c
     auto entry = m_paths.find(path);
     if (entry == m_paths.end())
         entry = m_paths.emplace(std::string(path), PathEntry()).first;
-    entry->second = PathEntry{key};
+    entry->second = PathEntry{&record};
     return record;
 }
 

@@ -104,7 +104,9 @@ private:
         size_t operator()(std::string_view path) const;
     };
     struct PathEntry {
-        Key key;
+        // The file's record: map nodes keep their place when the map grows,
+        // so a lookup needs no second search.
+        const Record *record = nullptr;
         bool unreadable = false;
         bool found = false; // for an unreadable path: a stat found it
         int64_t length = 0;

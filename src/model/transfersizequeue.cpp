@@ -114,6 +114,26 @@ void TransferSizeQueue::enqueue(const std::vector<std::string_view> &paths, Enco
         m_wake.notify_all();
 }
 
+int TransferSizeQueue::enqueueMissing(std::span<const TransferSizeCache::Query> files, EncodingSet encodings)
+{
+    std::vector<std::optional<TransferSizes>> known;
+    m_cache.lookup(files, known);
+    std::vector<std::string_view> missing;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::optional<TransferSizes> &sizes = known[i];
+        const bool complete
+            = sizes
+              && (sizes->unreadable
+                  || std::all_of(kCompressions.begin(), kCompressions.end(),
+                                 [&](ContentEncoding e) { return !encodings.contains(e) || sizes->has(e); }));
+        if (!complete)
+            missing.push_back(files[i].path);
+    }
+    if (!missing.empty())
+        enqueue(missing, encodings);
+    return int(missing.size());
+}
+
 void TransferSizeQueue::pause()
 {
     m_paused = true;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +66,13 @@ public:
     // queued twice for it.
     void enqueue(const std::vector<std::string_view> &paths,
                  EncodingSet encodings = EncodingSet::compressions());
+
+    // What the window calls for its selected rows each time it shows their
+    // figures: queues the files whose figures the cache does not hold for
+    // the facts given (the last pass's length and modification seconds)
+    // and these encodings. Returns how many it queued.
+    int enqueueMissing(std::span<const TransferSizeCache::Query> files,
+                       EncodingSet encodings = EncodingSet::compressions());
 
     void pause();
     void resume();
