@@ -612,11 +612,13 @@ private Q_SLOTS:
         bool onOtherThread = false;
         int told = 0;
         int idle = 0;
-        connect(&queue, &TransferSizeQueue::progressed, this, [&] {
+        // The receiver goes before the counters do, and with it what is still posted to it.
+        QObject receiver;
+        connect(&queue, &TransferSizeQueue::progressed, &receiver, [&] {
             onOtherThread = onOtherThread || QThread::currentThread() != mine;
             ++told;
         });
-        connect(&queue, &TransferSizeQueue::idle, this, [&] { ++idle; });
+        connect(&queue, &TransferSizeQueue::idle, &receiver, [&] { ++idle; });
         queue.pause();
         queue.enqueue(views);
         queue.enqueue(views);
