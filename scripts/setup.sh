@@ -33,9 +33,15 @@ packages=(
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
     # running tests as an ordinary user (scripts/run_unprivileged.sh)
     passwd util-linux
+    # the transfer sizes: the compression libraries servers use
+    zlib1g-dev libbrotli-dev libzstd-dev pkg-config
 )
 if [ "$mode" = lint ]; then
     packages+=(git clang-format clang-tidy)
+fi
+if [ "$mode" = bench ]; then
+    # the command-line compressors the transfer sizes are measured against
+    packages+=(gzip brotli zstd)
 fi
 
 missing=()
@@ -83,6 +89,8 @@ case "$mode" in
     bench)
         build/bench/ladograf_bench
         bash bench/report_bench.sh build/src/ladograf 100000
+        # the transfer sizes against gzip, brotli and zstd on installed documentation
+        build/bench/transfer_bench
         ;;
     lint)
         # Every C++ file keeps the layout of .clang-format ...

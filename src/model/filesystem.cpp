@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include "model/nativepath.h"
 #include <QDateTime>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #endif
 
@@ -181,6 +183,85 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
     return true;
 }
 
+namespace {
+
+int64_t nanoseconds(const struct timespec &t)
+{
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+} // namespace
+
+ReadOnlyFile::ReadOnlyFile(std::string_view path)
+{
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return;
+    // Non-blocking, so that a pipe with no writer does not hold the opening;
+    // it is no regular file and is closed again below.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    if (path.size() < kPathLimit) {
+        m_fd = ::open(std::string(path).c_str(), kFlags);
+    } else {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash + 1 == path.size())
+            return;
+        const int folder = openFolder(path.substr(0, slash), kLookupOnly);
+        if (folder < 0)
+            return;
+        m_fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), kFlags);
+        ::close(folder);
+    }
+    if (m_fd < 0)
+        return;
+    m_identity = currentIdentity();
+    if (m_identity.length < 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ReadOnlyFile::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+FileIdentity ReadOnlyFile::currentIdentity() const
+{
+    FileIdentity id;
+    id.length = -1;
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.length = int64_t(st.st_size);
+#if defined(Q_OS_MACOS)
+    id.modifiedNs = nanoseconds(st.st_mtimespec);
+#else
+    id.modifiedNs = nanoseconds(st.st_mtim);
+#endif
+    return id;
+}
+
+int64_t ReadOnlyFile::readAt(int64_t offset, char *buffer, size_t size) const
+{
+    if (m_fd < 0)
+        return -1;
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, buffer, size, off_t(offset));
+        if (got >= 0)
+            return int64_t(got);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
 #else
 
 FileFacts StatPath(std::string_view path)
@@ -222,7 +303,59 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
     return true;
 }
 
+ReadOnlyFile::ReadOnlyFile(std::string_view path)
+{
+    const QString name = DisplayPath(path);
+    const QFileInfo info(name);
+    if (path.empty() || !info.isFile())
+        return;
+    m_file = new QFile(name);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        delete m_file;
+        m_file = nullptr;
+        return;
+    }
+    m_identity = currentIdentity();
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+    delete m_file;
+}
+
+bool ReadOnlyFile::isOpen() const
+{
+    return m_file != nullptr;
+}
+
+FileIdentity ReadOnlyFile::currentIdentity() const
+{
+    FileIdentity id;
+    id.length = -1;
+    if (!m_file)
+        return id;
+    const QFileInfo info(*m_file);
+    // No inode here: the path's hash stands in for the file.
+    id.inode = qHash(info.absoluteFilePath());
+    id.length = info.size();
+    id.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    return id;
+}
+
+int64_t ReadOnlyFile::readAt(int64_t offset, char *buffer, size_t size) const
+{
+    if (!m_file || !m_file->seek(offset))
+        return -1;
+    return m_file->read(buffer, qint64(size));
+}
+
 #endif
+
+int64_t FileIdentity::modifiedSeconds() const
+{
+    // Rounded down, as stat's seconds are, also before 1970.
+    return modifiedNs >= 0 ? modifiedNs / 1'000'000'000 : -((-modifiedNs + 999'999'999) / 1'000'000'000);
+}
 
 bool IsFolder(std::string_view path)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,3 +55,46 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries);
 
 // True when `path` names a folder (links to folders included).
 bool IsFolder(std::string_view path);
+
+// What tells one state of a file's content from another: the file (device
+// and inode), its length and its modification time to the nanosecond where
+// the system keeps it. (Not the status-change time: a new hard link or a
+// change of owner changes that, but not the content.)
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t length = 0;
+    int64_t modifiedNs = 0; // since the epoch
+
+    int64_t modifiedSeconds() const;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+// A regular file opened for reading, however long its path; links are
+// followed. Anything else (a folder, a pipe, a device) does not open, and
+// opening never waits for a writer. Reads go by offset, so one open file
+// serves several readers.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(std::string_view path);
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+    ~ReadOnlyFile();
+
+    bool isOpen() const;
+    // As the file was when it was opened.
+    const FileIdentity &identity() const { return m_identity; }
+    // As it is now (the opened file, whatever its name now names).
+    FileIdentity currentIdentity() const;
+    // Up to `size` bytes from `offset`: the number read, 0 at the end, -1 on an error.
+    int64_t readAt(int64_t offset, char *buffer, size_t size) const;
+
+private:
+    FileIdentity m_identity;
+#if defined(Q_OS_UNIX)
+    int m_fd = -1;
+#else
+    class QFile *m_file = nullptr;
+#endif
+};

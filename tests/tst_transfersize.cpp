@@ -1,0 +1,720 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <brotli/encode.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "model/compressedlength.h"
+#include "model/contentkind.h"
+#include "model/filesystem.h"
+#include "model/transfersizecache.h"
+#include "model/transfersizequeue.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+Q_DECLARE_METATYPE(ContentKind)
+Q_DECLARE_METATYPE(ContentEncoding)
+
+namespace {
+
+using Trace = std::vector<std::pair<std::string, ContentEncoding>>;
+
+// The one-shot library calls, with the settings the command-line tools use.
+int64_t gzipReference(const QByteArray &data)
+{
+    z_stream s{};
+    deflateInit2(&s, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&s, uLong(data.size()))) + 64, '\0');
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    s.avail_in = uInt(data.size());
+    s.next_out = reinterpret_cast<Bytef *>(out.data());
+    s.avail_out = uInt(out.size());
+    const int status = deflate(&s, Z_FINISH);
+    const auto length = int64_t(s.total_out);
+    deflateEnd(&s);
+    return status == Z_STREAM_END ? length : -1;
+}
+
+int64_t brotliReference(const QByteArray &data)
+{
+    size_t length = BrotliEncoderMaxCompressedSize(size_t(data.size()));
+    QByteArray out(qsizetype(length), '\0');
+    if (!BrotliEncoderCompress(11, StreamCompressor::BrotliWindowBits(data.size()), BROTLI_MODE_GENERIC,
+                               size_t(data.size()), reinterpret_cast<const uint8_t *>(data.constData()),
+                               &length, reinterpret_cast<uint8_t *>(out.data())))
+        return -1;
+    return qint64(length);
+}
+
+int64_t zstdReference(const QByteArray &data)
+{
+    ZSTD_CCtx *c = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, 19);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
+    QByteArray out(qsizetype(ZSTD_compressBound(size_t(data.size()))), '\0');
+    const size_t length
+        = ZSTD_compress2(c, out.data(), size_t(out.size()), data.constData(), size_t(data.size()));
+    ZSTD_freeCCtx(c);
+    return ZSTD_isError(length) ? -1 : int64_t(length);
+}
+
+int64_t reference(ContentEncoding encoding, const QByteArray &data)
+{
+    switch (encoding) {
+    case ContentEncoding::Gzip:
+        return gzipReference(data);
+    case ContentEncoding::Brotli:
+        return brotliReference(data);
+    case ContentEncoding::Zstd:
+        return zstdReference(data);
+    case ContentEncoding::Raw:
+        break;
+    }
+    return data.size();
+}
+
+// Text of made-up words, compressible as real prose is: about a third of
+// its length with gzip.
+QByteArray prose(qsizetype length, quint32 seed)
+{
+    static const char *const words[]
+        = {"der",  "Seite",  "lädt",   "Datei", "schnell", "über",  "das",  "Netz", "mit",      "Bild",
+           "Stil", "Skript", "Server", "und",   "eine",    "Zeile", "Text", "wird", "gesendet", "Größe"};
+    QRandomGenerator random(seed);
+    QByteArray text;
+    text.reserve(length + 16);
+    while (text.size() < length) {
+        text += words[random.bounded(int(std::size(words)))];
+        text += random.bounded(12) == 0 ? ".\n" : " ";
+    }
+    text.truncate(length);
+    return text;
+}
+
+QByteArray page(int rows)
+{
+    QByteArray html = "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>Preise</title>"
+                      "<link rel=\"stylesheet\" href=\"stil.css\"></head><body><table>\n";
+    for (int i = 0; i < rows; ++i)
+        html += "<tr><td class=\"nr\">" + QByteArray::number(i) + "</td><td>Artikel "
+                + QByteArray::number(i * 7919 % 1000) + "</td><td class=\"preis\">"
+                + QByteArray::number((i * 31337) % 10000 / 100.0, 'f', 2) + " €</td></tr>\n";
+    return html + "</table></body></html>\n";
+}
+
+QByteArray randomBytes(qsizetype length, quint32 seed)
+{
+    QByteArray bytes(length, '\0');
+    QRandomGenerator random(seed);
+    for (qsizetype i = 0; i < length; ++i)
+        bytes[i] = char(random.bounded(256));
+    return bytes;
+}
+
+QByteArray pngBytes()
+{
+    // Signature and header chunk of a 64 x 64 picture, then deflated-looking data.
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0", 29);
+    return png + randomBytes(3000, 7);
+}
+
+bool write(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+std::string native(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+std::optional<TransferSizes> lookupNow(const TransferSizeCache &cache, const std::string &path)
+{
+    const FileFacts facts = StatPath(path);
+    return cache.lookup(path, facts.length, facts.modified);
+}
+
+QString describe(const Trace &trace)
+{
+    QStringList units;
+    for (const auto &[path, encoding] : trace)
+        units << QFile::decodeName(QByteArray::fromStdString(path)).section(QLatin1Char('/'), -1)
+                     + QLatin1Char(' ') + EncodingOptionName(encoding);
+    return units.join(QStringLiteral(", "));
+}
+
+#ifdef Q_OS_LINUX
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+#endif
+
+} // namespace
+
+class TestTransferSize : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    std::string make(const QString &name, const QByteArray &data)
+    {
+        const QString path = dir.filePath(name);
+        if (!write(path, data))
+            qFatal("cannot write the fixture %s", qPrintable(path));
+        return native(path);
+    }
+
+private Q_SLOTS:
+    void contentRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<ContentKind>("kind");
+        const QByteArray html = "<!DOCTYPE html><html><body>Grüße</body></html>\n";
+        QTest::newRow("HTML") << "index.html" << html << ContentKind::Text;
+        QTest::newRow("text under any name") << "daten.bin" << html << ContentKind::Text;
+        QTest::newRow("text named as a picture") << "bild.png" << html << ContentKind::Text;
+        QTest::newRow("PNG") << "bild.png" << pngBytes() << ContentKind::Compressed;
+        QTest::newRow("PNG named x.html") << "x.html" << pngBytes() << ContentKind::Compressed;
+        QTest::newRow("JPEG") << "foto.jpg" << QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0", 11)
+                              << ContentKind::Compressed;
+        QTest::newRow("GIF") << "a.gif" << QByteArray("GIF89a\x01\0\x01\0", 10) << ContentKind::Compressed;
+        QTest::newRow("WebP") << "a.webp" << QByteArray("RIFF\x24\0\0\0WEBPVP8 ", 16)
+                              << ContentKind::Compressed;
+        QTest::newRow("AVIF") << "a.avif"
+                              << QByteArray("\0\0\0\x1c"
+                                            "ftypavif\0\0\0\0",
+                                            16)
+                              << ContentKind::Compressed;
+        QTest::newRow("MP4") << "film.mp4"
+                             << QByteArray("\0\0\0\x20"
+                                           "ftypisom",
+                                           12)
+                             << ContentKind::Compressed;
+        QTest::newRow("WOFF2") << "schrift.woff2" << QByteArray("wOF2\0\x01\0\0", 8)
+                               << ContentKind::Compressed;
+        QTest::newRow("gzip") << "a.svgz" << QByteArray("\x1f\x8b\x08\0\0\0\0\0", 8)
+                              << ContentKind::Compressed;
+        QTest::newRow("zstd") << "a.zst" << QByteArray("\x28\xb5\x2f\xfd\x24\x05", 6)
+                              << ContentKind::Compressed;
+        QTest::newRow("ZIP") << "a.zip" << QByteArray("PK\x03\x04\x14\0", 6) << ContentKind::Compressed;
+        QTest::newRow("PDF, text-like as it starts")
+            << "a.pdf" << QByteArray("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n") << ContentKind::Compressed;
+        QTest::newRow("MP3 frame") << "a.mp3" << QByteArray("\xff\xfb\x90\x64\0\0", 6)
+                                   << ContentKind::Compressed;
+        QTest::newRow("WebAssembly") << "modul.bin" << QByteArray("\0asm\x01\0\0\0\x01\x07", 10)
+                                     << ContentKind::CompressibleBinary;
+        QTest::newRow("TrueType") << "schrift.ttf" << QByteArray("\0\x01\0\0\0\x0f\0\x80", 8)
+                                  << ContentKind::CompressibleBinary;
+        QTest::newRow("icon by name")
+            << "favicon.ico" << QByteArray("\0\0\x01\0\x01\0\x10\x10", 8) << ContentKind::CompressibleBinary;
+        QTest::newRow("random bytes with a text name")
+            << "zufall.txt" << randomBytes(4096, 1) << ContentKind::Text;
+        QTest::newRow("name in capitals") << "INDEX.HTM" << randomBytes(64, 2) << ContentKind::Text;
+        QTest::newRow("random bytes") << "zufall.dat" << randomBytes(4096, 3) << ContentKind::Binary;
+        QTest::newRow("extension of a folder, not of the file")
+            << "seite.html/daten" << randomBytes(64, 4) << ContentKind::Binary;
+        QTest::newRow("Latin-1 text") << "alt.txt"
+                                      << QByteArray("Stra\xdf"
+                                                    "e, Gr\xf6\xdf"
+                                                    "e, \xe4\xf6\xfc\n")
+                                      << ContentKind::Text;
+        QTest::newRow("Latin-1 without a text name") << "alt"
+                                                     << QByteArray("Stra\xdf"
+                                                                   "e und Gr\xf6\xdf"
+                                                                   "e\n")
+                                                     << ContentKind::Text;
+        QTest::newRow("UTF-16 with its mark")
+            << "notiz" << QByteArray("\xff\xfeH\0a\0l\0l\0o\0", 12) << ContentKind::Text;
+        // A CSV whose first letters are those of a tagged MP3.
+        QTest::newRow("text starting like a format")
+            << "liste.csv" << QByteArray("ID3,Name\n1,a\n") << ContentKind::Text;
+        QTest::newRow("text starting RIFF")
+            << "riff.md" << QByteArray("RIFF ist ein Container.\n") << ContentKind::Text;
+        // A sample that ends inside a character is still UTF-8 text.
+        QByteArray cut(qsizetype(kContentHeadBytes) - 1, 'a');
+        cut += "\xc3";
+        QTest::newRow("UTF-8 cut by the sample") << "daten" << cut << ContentKind::Text;
+        QTest::newRow("control characters")
+            << "daten" << QByteArray(64, '\x01') + "Text" << ContentKind::Binary;
+        QTest::newRow("empty, text name") << "leer.css" << QByteArray() << ContentKind::Text;
+        QTest::newRow("empty, other name") << "leer.dat" << QByteArray() << ContentKind::Binary;
+    }
+    void contentRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, head);
+        QFETCH(ContentKind, kind);
+        QCOMPARE(ClassifyContent(name.toStdString(), std::string_view(head.constData(), size_t(head.size()))),
+                 kind);
+    }
+
+    void encodingNames()
+    {
+        const std::pair<ContentEncoding, const char *> names[] = {{ContentEncoding::Raw, "raw"},
+                                                                  {ContentEncoding::Gzip, "gzip"},
+                                                                  {ContentEncoding::Brotli, "br"},
+                                                                  {ContentEncoding::Zstd, "zstd"}};
+        for (const auto &[encoding, option] : names) {
+            QCOMPARE(EncodingOptionName(encoding), QLatin1String(option));
+            QVERIFY(EncodingFromOptionName(QString::fromLatin1(option)) == encoding);
+        }
+        QVERIFY(!EncodingFromOptionName(u"brotli"));
+        QVERIFY(!EncodingFromOptionName(u"GZIP"));
+        QCOMPARE(EncodingDisplayName(ContentEncoding::Raw), QStringLiteral("unkomprimiert"));
+        QCOMPARE(EncodingDisplayName(ContentEncoding::Brotli), QStringLiteral("Brotli"));
+    }
+
+    // The window the brotli tool picks: the smallest holding the file.
+    void brotliWindow_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("empty") << qint64(0) << 10;
+        QTest::newRow("1008 fits 2^10 - 16") << qint64(1008) << 10;
+        QTest::newRow("1009 does not") << qint64(1009) << 11;
+        QTest::newRow("4 MiB - 16") << qint64((1 << 22) - 16) << 22;
+        QTest::newRow("4 MiB") << qint64(1 << 22) << 23;
+        QTest::newRow("1 GiB: at most 2^24") << (qint64(1) << 30) << 24;
+    }
+    void brotliWindow()
+    {
+        QFETCH(qint64, length);
+        QFETCH(int, bits);
+        QCOMPARE(StreamCompressor::BrotliWindowBits(length), bits);
+    }
+
+    // Streamed a buffer at a time, the counts are the one-shot calls'.
+    void streamedLikeOneShot_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("small SVG") << "symbol.svg"
+                                   << QByteArray(
+                                          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">"
+                                          "<path d=\"M2 2h12v12H2z\" fill=\"#333\"/></svg>\n");
+        QTest::newRow("HTML page") << "preise.html" << page(1500);
+        // Several input buffers, and a Brotli window of 2^20.
+        QTest::newRow("600 KB of prose") << "text.txt" << prose(600 * 1000, 11);
+        QTest::newRow("random") << "zufall.txt" << randomBytes(40000, 5);
+    }
+    void streamedLikeOneShot()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        const std::string path = make(name, data);
+        const ReadOnlyFile file(path);
+        QVERIFY(file.isOpen());
+        QCOMPARE(file.identity().length, data.size());
+        StreamCompressor compressor;
+        for (ContentEncoding encoding : kCompressions) {
+            const std::optional<CompressedLength> length = compressor.measure(file, data.size(), encoding);
+            QVERIFY(length.has_value());
+            QCOMPARE(length->bytes, reference(encoding, data));
+            QVERIFY(!length->estimated);
+        }
+        // Raw costs nothing to work out.
+        QCOMPARE(compressor.measure(file, data.size(), ContentEncoding::Raw)->bytes, data.size());
+    }
+
+    // What each kind of file costs in each encoding, worked out by the workers.
+    void transferSizes()
+    {
+        const QByteArray html = page(800);
+        const QByteArray random = randomBytes(20000, 9);
+        const std::string htmlPath = make(QStringLiteral("seite.html"), html);
+        const std::string pngPath = make(QStringLiteral("bild.png"), pngBytes());
+        const std::string randomPath = make(QStringLiteral("zufall.js"), random);
+        const std::string emptyPath = make(QStringLiteral("leer.html"), QByteArray());
+        const std::string gonePath = native(dir.filePath(QStringLiteral("fehlt.css")));
+
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache);
+        queue.enqueue({htmlPath, pngPath, randomPath, emptyPath, gonePath});
+        queue.waitUntilIdle();
+
+        const std::optional<TransferSizes> h = lookupNow(cache, htmlPath);
+        QVERIFY(h && h->complete() && !h->estimated);
+        QCOMPARE(h->kind, ContentKind::Text);
+        QCOMPARE(h->of(ContentEncoding::Raw), html.size());
+        for (ContentEncoding encoding : kCompressions)
+            QCOMPARE(h->of(encoding), reference(encoding, html));
+        QVERIFY(h->of(ContentEncoding::Brotli) < h->of(ContentEncoding::Gzip));
+
+        const std::optional<TransferSizes> p = lookupNow(cache, pngPath);
+        QVERIFY(p && p->complete());
+        QCOMPARE(p->kind, ContentKind::Compressed);
+        for (ContentEncoding encoding : kCompressions)
+            QCOMPARE(p->of(encoding), pngBytes().size());
+
+        // Compressed, but the compressed stream is longer: the raw bytes travel.
+        const std::optional<TransferSizes> r = lookupNow(cache, randomPath);
+        QVERIFY(r && r->complete());
+        QCOMPARE(r->kind, ContentKind::Text);
+        for (ContentEncoding encoding : kCompressions) {
+            QVERIFY(reference(encoding, random) > random.size());
+            QCOMPARE(r->of(encoding), random.size());
+        }
+
+        // An empty file costs no bytes, not a compressor's empty stream.
+        const std::optional<TransferSizes> e = lookupNow(cache, emptyPath);
+        QVERIFY(e && e->complete());
+        for (ContentEncoding encoding : kCompressions)
+            QCOMPARE(e->of(encoding), int64_t(0));
+
+        // A file that is not there is known as unreadable, not waited for.
+        const std::optional<TransferSizes> g = cache.lookup(gonePath, 0, 0);
+        QVERIFY(g && g->unreadable && g->complete());
+
+        // Facts other than the worker's find nothing.
+        QVERIFY(!cache.lookup(htmlPath, html.size() + 1, h->modifiedSeconds));
+        QVERIFY(!cache.lookup(htmlPath, html.size(), h->modifiedSeconds + 1));
+        QVERIFY(!cache.lookup(htmlPath + "x", html.size(), h->modifiedSeconds));
+    }
+
+    // An unchanged file is compressed once, a changed one again, also
+    // when only the nanoseconds of its time tell the change.
+    void changedFilesAreCompressedAgain()
+    {
+        const QByteArray first = prose(30000, 21);
+        const std::string path = make(QStringLiteral("artikel.html"), first);
+        const std::string link = native(dir.filePath(QStringLiteral("verweis.html")));
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache, 1);
+
+        queue.enqueue({path});
+        queue.waitUntilIdle();
+        QCOMPARE(queue.compressions(), int64_t(3));
+        const TransferSizes before = *lookupNow(cache, path);
+        QCOMPARE(before.of(ContentEncoding::Gzip), gzipReference(first));
+
+        // The window's call for files it shows: nothing to do.
+        const TransferSizeCache::Query shown{path, before.length, before.modifiedSeconds};
+        QCOMPARE(queue.enqueueMissing({&shown, 1}), 0);
+        QVERIFY(queue.isIdle());
+
+        // Again, and under a second name for the same file (a hard link,
+        // which changes the file's status but not its content): no compression.
+#ifdef Q_OS_UNIX
+        QCOMPARE(::link(path.c_str(), link.c_str()), 0);
+#else
+        QVERIFY(QFile::link(QString::fromStdString(path), QString::fromStdString(link)));
+#endif
+        queue.enqueue({path, link});
+        queue.waitUntilIdle();
+        QCOMPARE(queue.compressions(), int64_t(3));
+        QCOMPARE(lookupNow(cache, link)->of(ContentEncoding::Zstd), before.of(ContentEncoding::Zstd));
+
+        // New content of another length, as the window's next pass finds it.
+        const QByteArray second = prose(50000, 22);
+        QVERIFY(write(QString::fromStdString(path), second));
+        const FileFacts facts = StatPath(path);
+        const TransferSizeCache::Query changed{path, facts.length, facts.modified};
+        QCOMPARE(queue.enqueueMissing({&changed, 1}), 1);
+        queue.waitUntilIdle();
+        QCOMPARE(queue.compressions(), int64_t(6));
+        QVERIFY(!cache.lookup(path, before.length, before.modifiedSeconds));
+        const TransferSizes after = *lookupNow(cache, path);
+        for (ContentEncoding encoding : kCompressions)
+            QCOMPARE(after.of(encoding), reference(encoding, second));
+
+#ifdef Q_OS_LINUX
+        // Same length and, to the second, the same time: the worker, which
+        // compares the times to the nanosecond, sees the change.
+        const QByteArray third = randomBytes(50000, 23);
+        struct stat st {};
+        QCOMPARE(::stat(path.c_str(), &st), 0);
+        QVERIFY(write(QString::fromStdString(path), third));
+        timespec times[2] = {st.st_atim, st.st_mtim};
+        times[1].tv_nsec = (times[1].tv_nsec + 1) % 1'000'000'000;
+        QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        queue.enqueue({path});
+        queue.waitUntilIdle();
+        QCOMPARE(queue.compressions(), int64_t(9));
+        QCOMPARE(lookupNow(cache, path)->of(ContentEncoding::Gzip), third.size());
+#endif
+    }
+
+    // Long files are estimated from samples, marked as such, and close.
+    void longFilesAreEstimated()
+    {
+        const QByteArray text = prose(4 << 20, 31);
+        const std::string path = make(QStringLiteral("protokoll.log"), text);
+        const SampleRule rule{1 << 20, 4, 256 << 10};
+
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache);
+        queue.setSampleRule(rule);
+        queue.enqueue({path});
+        queue.waitUntilIdle();
+        const TransferSizes sizes = *lookupNow(cache, path);
+        QVERIFY(sizes.complete());
+        QVERIFY(sizes.estimated);
+
+        const int64_t exact = gzipReference(text);
+        const double error = double(sizes.of(ContentEncoding::Gzip) - exact) / double(exact);
+        QVERIFY2(std::abs(error) < 0.03, qPrintable(QString::number(error)));
+        for (ContentEncoding encoding : kCompressions)
+            QVERIFY(sizes.of(encoding) > 0 && sizes.of(encoding) < text.size() / 2);
+
+        // At or below the threshold the count is exact.
+        const ReadOnlyFile file(path);
+        StreamCompressor compressor;
+        const SampleRule above{text.size(), 4, 256 << 10};
+        const std::optional<CompressedLength> whole
+            = compressor.measure(file, text.size(), ContentEncoding::Gzip, {}, above);
+        QVERIFY(whole && !whole->estimated);
+        QCOMPARE(whole->bytes, exact);
+    }
+
+#ifdef Q_OS_LINUX
+    // Memory is the buffers' and the compressor's, not the file's.
+    void memoryDoesNotGrowWithTheFile()
+    {
+        const QString name = dir.filePath(QStringLiteral("gross.txt"));
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(128) << 20)); // sparse: no disk
+        }
+        const ReadOnlyFile file(native(name));
+        StreamCompressor compressor;
+        if (!resetPeakResident())
+            QSKIP("the peak memory cannot be reset here");
+        const qint64 before = peakResidentKiB();
+        const SampleRule never{INT64_MAX, 16, 1 << 20};
+        const std::optional<CompressedLength> gzip
+            = compressor.measure(file, file.identity().length, ContentEncoding::Gzip, {}, never);
+        QVERIFY(gzip && !gzip->estimated);
+        QVERIFY(gzip->bytes > 0 && gzip->bytes < (1 << 20));
+        const qint64 grown = peakResidentKiB() - before;
+        QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
+    }
+#endif
+
+#ifdef Q_OS_LINUX
+    // Beside the window the workers take only idle time (SCHED_IDLE); for
+    // the report they run as any program does.
+    void workersGiveWay()
+    {
+        // The scheduling policy of each worker, from the 41st field of its stat.
+        auto policies = [] {
+            QStringList found;
+            const QDir tasks(QStringLiteral("/proc/self/task"));
+            for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+                QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+                if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+                    continue;
+                if (!QString::fromUtf8(comm.readAll()).startsWith(QStringLiteral("Übertragung")))
+                    continue;
+                const QByteArray text = stat.readAll();
+                found << QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2).split(' ').value(41 - 3));
+            }
+            return found;
+        };
+        TransferSizeCache cache;
+        {
+            TransferSizeQueue queue(cache, 2);
+            QTRY_COMPARE(policies(), QStringList({QStringLiteral("5"), QStringLiteral("5")}));
+        }
+        TransferSizeQueue queue(cache, 2, TransferSizeQueue::Priority::Normal);
+        QTRY_COMPARE(policies(), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+    }
+#endif
+
+    // The encoding the user looks at goes first for all files, also when
+    // it changes while the others are worked out.
+    void chosenEncodingFirst()
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 4; ++i)
+            paths.push_back(make(QStringLiteral("reihe%1.css").arg(i), prose(4000, quint32(40 + i))));
+        const std::vector<std::string_view> views(paths.begin(), paths.end());
+
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache, 1);
+        std::mutex traceLock;
+        Trace trace;
+        queue.setTrace([&](const std::string &path, ContentEncoding encoding) {
+            const std::lock_guard lock(traceLock);
+            trace.emplace_back(path, encoding);
+            if (trace.size() == 2)
+                queue.pause(); // the second file's zstd runs once resumed
+        });
+        queue.setFirstEncoding(ContentEncoding::Zstd);
+        queue.enqueue(views);
+        QTRY_VERIFY(queue.isPaused() && [&] {
+            const std::lock_guard lock(traceLock);
+            return trace.size() == 2;
+        }());
+        queue.setFirstEncoding(ContentEncoding::Brotli);
+        queue.resume();
+        queue.waitUntilIdle();
+
+        const Trace expected = {
+            {paths[0], ContentEncoding::Zstd},   {paths[1], ContentEncoding::Zstd},
+            {paths[0], ContentEncoding::Brotli}, {paths[1], ContentEncoding::Brotli},
+            {paths[2], ContentEncoding::Brotli}, {paths[3], ContentEncoding::Brotli},
+            {paths[0], ContentEncoding::Gzip},   {paths[1], ContentEncoding::Gzip},
+            {paths[2], ContentEncoding::Gzip},   {paths[3], ContentEncoding::Gzip},
+            {paths[2], ContentEncoding::Zstd},   {paths[3], ContentEncoding::Zstd},
+        };
+        QVERIFY2(trace == expected, qPrintable(describe(trace)));
+        for (ContentEncoding encoding : kCompressions) {
+            QCOMPARE(queue.progress(encoding).done, 4);
+            QCOMPARE(queue.progress(encoding).total, 4);
+        }
+    }
+
+    // Paused, nothing moves; resumed, all is done and told on the
+    // receiver's thread; a file already waiting is not queued twice.
+    void pauseResumeAndProgress()
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 6; ++i)
+            paths.push_back(make(QStringLiteral("teil%1.js").arg(i), prose(8000, quint32(50 + i))));
+        const std::vector<std::string_view> views(paths.begin(), paths.end());
+
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache);
+        // Counted on this thread, where the signals arrive queued.
+        QThread *const mine = QThread::currentThread();
+        bool onOtherThread = false;
+        int told = 0;
+        int idle = 0;
+        // The receiver goes before the counters do, and with it what is still posted to it.
+        QObject receiver;
+        connect(&queue, &TransferSizeQueue::progressed, &receiver, [&] {
+            onOtherThread = onOtherThread || QThread::currentThread() != mine;
+            ++told;
+        });
+        connect(&queue, &TransferSizeQueue::idle, &receiver, [&] { ++idle; });
+        queue.pause();
+        queue.enqueue(views);
+        queue.enqueue(views);
+        QTest::qWait(150);
+        QCOMPARE(queue.progress(ContentEncoding::Brotli).done, 0);
+        QCOMPARE(queue.progress(ContentEncoding::Brotli).total, 6);
+        QCOMPARE(queue.progress().total, 18);
+        QVERIFY(queue.progress(ContentEncoding::Raw).finished()); // nothing to work out
+        QVERIFY(!queue.isIdle());
+
+        queue.resume();
+        QTRY_COMPARE(idle, 1);
+        QVERIFY(queue.isIdle());
+        QVERIFY(told >= 1);
+        QVERIFY(!onOtherThread);
+        QCOMPARE(queue.progress().done, 18);
+        for (const std::string &path : paths)
+            QVERIFY(lookupNow(cache, path)->complete());
+
+        // A new round counts from zero.
+        queue.enqueue({views[0]});
+        queue.waitUntilIdle();
+        QCOMPARE(queue.progress(ContentEncoding::Gzip).total, 1);
+        QCOMPARE(queue.progress(ContentEncoding::Gzip).done, 1);
+    }
+
+    // stop() returns at once, abandons the file in hand and keeps nothing
+    // of it; no call from the window's thread waits for a compression.
+    void stopAbandonsTheWorkInHand()
+    {
+        const std::string big = make(QStringLiteral("gross.html"), prose(3 << 20, 61));
+        const std::string small = make(QStringLiteral("klein.html"), prose(5000, 62));
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache, 1);
+        std::atomic<int> begun{0};
+        queue.setTrace([&](const std::string &, ContentEncoding) { ++begun; });
+        queue.setFirstEncoding(ContentEncoding::Brotli);
+        queue.enqueue({big});
+        QTRY_COMPARE(begun.load(), 1);
+        QTest::qWait(100); // well inside the Brotli run of 3 MB
+
+        QElapsedTimer calls;
+        calls.start();
+        queue.pause();
+        queue.resume();
+        queue.enqueue({small});
+        (void)queue.progress(ContentEncoding::Brotli);
+        (void)cache.lookup(big, 0, 0);
+        queue.stop();
+        QVERIFY2(calls.elapsed() < 50, qPrintable(QString::number(calls.elapsed())));
+
+        queue.waitUntilIdle();
+        QCOMPARE(queue.progress().total, 0);
+        const std::optional<TransferSizes> abandoned = lookupNow(cache, big);
+        QVERIFY(!abandoned || !abandoned->has(ContentEncoding::Brotli));
+        QVERIFY(!lookupNow(cache, small) || !lookupNow(cache, small)->has(ContentEncoding::Brotli));
+
+        // The queue takes new work afterwards.
+        queue.enqueue({small});
+        queue.waitUntilIdle();
+        QVERIFY(lookupNow(cache, small)->complete());
+    }
+
+    // The report's call: blocking, progress on the calling thread, the
+    // results in the order asked, and only the encodings asked for.
+    void workOutForAReport()
+    {
+        const QByteArray css = prose(9000, 71);
+        const std::string a = make(QStringLiteral("a.css"), css);
+        const std::string b = make(QStringLiteral("b.png"), pngBytes());
+        const std::string gone = native(dir.filePath(QStringLiteral("weg.js")));
+        TransferSizeCache cache;
+        QThread *const mine = QThread::currentThread();
+        bool sameThread = true;
+        std::pair<int, int> last{-1, -1};
+        const auto progress = [&](int done, int total) {
+            sameThread = sameThread && QThread::currentThread() == mine;
+            last = {done, total};
+        };
+
+        std::vector<TransferSizes> sizes
+            = WorkOutTransferSizes({a, b, gone}, cache, {ContentEncoding::Brotli}, 2, progress);
+        QVERIFY(sameThread);
+        QCOMPARE(last, std::make_pair(3, 3));
+        QCOMPARE(sizes.size(), size_t(3));
+        QCOMPARE(sizes[0].of(ContentEncoding::Brotli), brotliReference(css));
+        QVERIFY(!sizes[0].has(ContentEncoding::Gzip) && !sizes[0].complete());
+        QCOMPARE(sizes[1].of(ContentEncoding::Brotli), pngBytes().size());
+        QVERIFY(sizes[2].unreadable);
+
+        sizes = WorkOutTransferSizes({a, b, gone}, cache, EncodingSet::compressions(), 2, progress);
+        QCOMPARE(last, std::make_pair(9, 9));
+        QVERIFY(sizes[0].complete());
+        QCOMPARE(sizes[0].of(ContentEncoding::Gzip), gzipReference(css));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferSize)
+#include "tst_transfersize.moc"
