@@ -305,7 +305,7 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
 
 ReadOnlyFile::ReadOnlyFile(std::string_view path)
 {
-    const QString name = DisplayPath(path);
+    const QString name = PathText(path);
     const QFileInfo info(name);
     if (path.empty() || !info.isFile())
         return;
