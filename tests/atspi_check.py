@@ -334,6 +334,15 @@ def check_windows(program, args):
     wait_for('the About window gone after "Schliessen"',
              lambda: program.top_level("dialog", "Ladograf - Info") is None)
 
+    # The comparison is a window of its own too, announced as one.
+    focus_x_window(program.x_window("Ladograf"))
+    key("ctrl+p")
+    comparison = wait_for('the comparison window (role "dialog", "Profilvergleich")',
+                          lambda: program.top_level("dialog", "Profilvergleich"))
+    info(f"comparison window: {describe(comparison)}")
+    do_action(find_one(comparison, "push button", "Schliessen"), "Press")
+    wait_for("the comparison window gone", lambda: program.top_level("dialog", "Profilvergleich") is None)
+
 
 def check_focus(program, args):
     """Tab visits the thirteen stops and the banner in order, then the list

@@ -6,6 +6,7 @@
 
 #include "mainwindowfixture.h"
 #include "ui/about/infoform.h"
+#include "ui/compare/profilecomparison.h"
 
 // What assistive technology is given: roles, names, value texts, the list
 // as a table of its four visible columns with the list's own selection, and
@@ -41,6 +42,12 @@ private Q_SLOTS:
         QCOMPARE(of(InfoForm::instance())->role(), QAccessible::Dialog);
         QCOMPARE(of(InfoForm::instance())->text(QAccessible::Name), QStringLiteral("Ladograf - Info"));
         QCOMPARE(of(InfoForm::instance()->Line1)->role(), QAccessible::Separator);
+        // The comparison is announced as a window of its own (it read as a filler).
+        f->form->ShowProfileComparison();
+        QCOMPARE(of(ProfileComparison::instance())->role(), QAccessible::Dialog);
+        QCOMPARE(of(ProfileComparison::instance())->text(QAccessible::Name),
+                 QStringLiteral("Profilvergleich"));
+        delete ProfileComparison::instance();
         // Its keyboard order is its three buttons; the banner takes no focus
         // there (Enter on it would open a site).
         QCOMPARE(InfoForm::instance()->Image1->focusPolicy(), Qt::NoFocus);

@@ -132,8 +132,10 @@ private Q_SLOTS:
         auto seen = std::make_shared<bool>(false);
         AnswerNextModal<QFileDialog>([this, seen](QFileDialog *dialog) {
             *seen = true;
-            dialog->setDirectory(f->files.path());
-            dialog->selectFile(QStringLiteral("ordner"));
+            // The folder the dialog shows is the one chosen (a name selected
+            // in it would wait for the dialog's listing, which runs on a
+            // thread of its own).
+            dialog->setDirectory(f->files.filePath(QStringLiteral("ordner")));
             static_cast<QDialog *>(dialog)->accept();
         });
         QTest::keyClick(f->form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);

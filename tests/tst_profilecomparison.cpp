@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QSvgRenderer>
 #include <QTableWidget>
 
@@ -46,8 +47,12 @@ void AnswerNextFileDialog(bool *seen, const QString &folder, bool svg, const QSt
                     QTest::keyClick(box, Qt::Key_Down);
             }
         }
-        if (!name.isEmpty())
-            dialog->selectFile(name);
+        // Typed, as a user types it: a name selected in the view would wait
+        // for the dialog's listing, which runs on a thread of its own.
+        if (!name.isEmpty()) {
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(QDir(folder).filePath(name));
+        }
         static_cast<QDialog *>(dialog)->accept(); // as the "Save" button does
     });
     timer->start();
@@ -460,6 +465,42 @@ private Q_SLOTS:
             QVERIFY(!image.isNull());
             QCOMPARE(image.size(), size * window->chart()->devicePixelRatio());
             QVERIFY(HasColour(image, ChartColours::inPicture().currentBar));
+        }
+    }
+
+    void asksBeforeReplacingTheFileReallyWritten()
+    {
+        // "chart v1.2" has a suffix of its own for the dialog, which asks
+        // nothing; ".png" is added afterwards, so an existing
+        // "chart v1.2.png" must be asked about here.
+        f->dropPaths({f->makeFile("seite.html", 100000)});
+        ProfileComparison *window = open();
+        QTemporaryDir folder;
+        const QString existing = folder.filePath(QStringLiteral("chart v1.2.png"));
+        const auto writeOld = [&]() {
+            QFile old(existing);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+        };
+        writeOld();
+        for (const bool replace : {false, true}) {
+            bool dialogSeen = false;
+            AnswerNextFileDialog(&dialogSeen, folder.path(), false, QStringLiteral("chart v1.2"));
+            QString asked;
+            AnswerNextModal<QMessageBox>([&](QMessageBox *box) {
+                asked = box->text();
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text() == (replace ? QStringLiteral("&Ja") : QStringLiteral("&Nein")))
+                        button->click();
+                }
+            });
+            window->saveButton()->click();
+            QVERIFY(dialogSeen);
+            QCOMPARE(asked, QStringLiteral("'") + QDir::toNativeSeparators(existing)
+                                + QStringLiteral("' gibt es schon.\nMöchten Sie die Datei ersetzen?"));
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().startsWith("\x89PNG"), replace);
         }
     }
 

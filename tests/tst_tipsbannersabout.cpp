@@ -33,11 +33,6 @@ private:
     static void clickOn(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        for (const char *scheme : {"https", "mailto", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "handle");
-    }
     void cleanupTestCase()
     {
         for (const char *scheme : {"https", "mailto", "file"})
@@ -45,6 +40,10 @@ private Q_SLOTS:
     }
     void init()
     {
+        // Every case catches what is opened (one that takes the catcher away
+        // gets it back here, even when it failed).
+        for (const char *scheme : {"https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "handle");
         catcher.urls.clear();
         f = std::make_unique<MainWindowFixture>();
         f->start();
@@ -145,6 +144,40 @@ private Q_SLOTS:
         clickOn(f->banner(1));
         QCOMPARE(catcher.urls, QList<QUrl>({QUrl("https://www.quarkpost.example"),
                                             QUrl("https://www.fennek-software.example")}));
+    }
+
+    void withoutAnOpenerTheUserIsTold()
+    {
+        // With no program to open a web address, a mail, the help or a
+        // folder (no xdg-open), each way there says so instead of nothing.
+        for (const char *scheme : {"https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        const QString told = QStringLiteral(
+            "Es ist kein Programm eingerichtet, das dies öffnen kann.\nUnter Linux öffnet xdg-open aus dem "
+            "Paket xdg-utils Webseiten, Mails und Ordner mit den Programmen der Arbeitsumgebung.");
+        QTemporaryDir programDir; // with the help file
+        QFile help(programDir.filePath(QStringLiteral("hilfe.htm")));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        SetAppPathOverride(programDir.path());
+        const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+            {"banner", [&]() { clickOn(f->banner(1)->isVisible() ? f->banner(1) : f->banner(2)); }},
+            {"help", [&]() { f->click(BtnHelp); }},
+            {"about: mail",
+             [&]() {
+                 f->click(BtnInfo);
+                 InfoForm::instance()->Btn.at(InfoForm::BtnMail)->click();
+             }},
+        };
+        for (const auto &[what, go] : ways) {
+            SeenMessageBox box;
+            AnswerNextMessageBox(&box);
+            go();
+            QVERIFY2(box.seen, what);
+            QCOMPARE(box.text, told);
+        }
+        SetAppPathOverride(QString());
+        delete InfoForm::instance();
     }
 
     void aboutPlacement_data()

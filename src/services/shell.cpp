@@ -32,29 +32,29 @@ QUrl UrlForTarget(const QString &target)
     return QUrl(QStringLiteral("https://") + target, QUrl::TolerantMode);
 }
 
-void ShellOpen(const QString &target)
+bool ShellOpen(const QString &target)
 {
-    QDesktopServices::openUrl(UrlForTarget(target));
+    return QDesktopServices::openUrl(UrlForTarget(target));
 }
 
-void ShowFolder(const QByteArray &nativeFolder)
+bool ShowFolder(const QByteArray &nativeFolder)
 {
     // From the bytes, so a name that is not UTF-8 still names the folder.
 #ifdef Q_OS_WIN
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(nativeFolder)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(nativeFolder)));
 #else
-    QDesktopServices::openUrl(QUrl::fromEncoded("file://" + nativeFolder.toPercentEncoding("/")));
+    return QDesktopServices::openUrl(QUrl::fromEncoded("file://" + nativeFolder.toPercentEncoding("/")));
 #endif
 }
 
-void OpenMakerSite()
+bool OpenMakerSite()
 {
-    ShellOpen(QString::fromLatin1(kMakerSite));
+    return ShellOpen(QString::fromLatin1(kMakerSite));
 }
 
-void OpenMagazineSite()
+bool OpenMagazineSite()
 {
-    ShellOpen(QString::fromLatin1(kMagazineSite));
+    return ShellOpen(QString::fromLatin1(kMagazineSite));
 }
 
 QString FindHelpFile(const QString &helpFile)

@@ -14,12 +14,13 @@ inline constexpr char kSupportMail[] = "support@fennek-software.example";
 // A path, a web address without scheme, or a mail-to address as a URL.
 QUrl UrlForTarget(const QString &target);
 // Hands the target to the desktop, which decides how the program that
-// opens it shows itself; failures are ignored.
-void ShellOpen(const QString &target);
-void OpenMakerSite();
+// opens it shows itself. False when the desktop has nothing to open it
+// with (no xdg-open, no browser): the windows tell the user.
+bool ShellOpen(const QString &target);
+bool OpenMakerSite();
 // Opens a folder (in the file system's spelling) in the file manager.
-void ShowFolder(const QByteArray &nativeFolder);
-void OpenMagazineSite();
+bool ShowFolder(const QByteArray &nativeFolder);
+bool OpenMagazineSite();
 // The help file to open: `helpFile` when it exists, else "hilfe.htm", else
 // "index.htm" in the program's folder; empty when there is none.
 QString FindHelpFile(const QString &helpFile);

@@ -13,6 +13,7 @@
 #include "services/shell.h"
 #include "ui/accessiblefactory.h"
 #include "ui/clickablepicture.h"
+#include "ui/messages.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
 #include "ui/singlewindow.h"
@@ -102,7 +103,8 @@ InfoForm::InfoForm()
     Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
     Image1->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
-    connect(Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
+    connect(Image1, &ClickablePicture::clicked, this,
+            [this]() { TellIfNothingOpened(this, OpenMakerSite()); });
 
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("Label0"));
@@ -185,10 +187,10 @@ void InfoForm::BtnClick(ButtonIndex index)
 {
     switch (index) {
     case BtnMail:
-        ShellOpen(MailAddress());
+        TellIfNothingOpened(this, ShellOpen(MailAddress()));
         break;
     case BtnVisit:
-        OpenMakerSite();
+        TellIfNothingOpened(this, OpenMakerSite());
         break;
     case BtnClose:
         close();

@@ -62,7 +62,7 @@ ProfileComparison *ProfileComparison::instance()
 }
 
 ProfileComparison::ProfileComparison(const QFont &font)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setFont(font); // first, so no control measures itself in another
@@ -203,9 +203,17 @@ void ProfileComparison::save()
         return;
 
     QString path = dialog.selectedFiles().first();
-    // A name without either suffix gets the chosen kind's.
-    if (!endsWith(path, ".png") && !endsWith(path, ".svg"))
+    // A name without either suffix gets the chosen kind's. The dialog asked
+    // about replacing only the name as typed ("chart v1.2" has a suffix of
+    // its own), so it is asked here about the file really written.
+    if (!endsWith(path, ".png") && !endsWith(path, ".svg")) {
         path += dialog.selectedNameFilter() == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+        if (QFileInfo::exists(path)
+            && !AskProgramQuestion(this, QStringLiteral("'") + QDir::toNativeSeparators(path)
+                                             + QStringLiteral("' gibt es schon.\nMöchten Sie "
+                                                              "die Datei ersetzen?")))
+            return;
+    }
     lastFolder() = QFileInfo(path).absolutePath();
     saveTo(path);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QDialog>
 #include <QFont>
-#include <QWidget>
 
 #include "ui/compare/profilefigures.h"
 
@@ -12,12 +12,13 @@ class QTableWidget;
 // The window "Profilvergleich": the selection's total load time at all
 // eleven profiles, as a bar chart and, for screen readers and the
 // keyboard, as a table beside it. Like the About window it has no owner
-// and does not block, and there is only ever one.
+// and does not block, and there is only ever one; a dialog, so that screen
+// readers announce it as a window (Esc closes it).
 //
 // It knows nothing of the main window: whoever shows it hands it the
 // figures after every pass and moves the profile slider when it asks
 // (profileChosen).
-class ProfileComparison : public QWidget
+class ProfileComparison : public QDialog
 {
     Q_OBJECT
 

@@ -91,8 +91,10 @@ Form1::Form1(QWidget *parent)
     connect(m_ui.ToolTipCheck, &QCheckBox::toggled, this, &Form1::LoadToolTips);
     for (SliderIndex i : {SliderRate, SliderAvailability})
         connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this, [this, i]() { ServeRegler(i); });
-    connect(m_ui.Image1, &ClickablePicture::clicked, this, []() { OpenMakerSite(); });
-    connect(m_ui.Image2, &ClickablePicture::clicked, this, []() { OpenMagazineSite(); });
+    connect(m_ui.Image1, &ClickablePicture::clicked, this,
+            [this]() { TellIfNothingOpened(this, OpenMakerSite()); });
+    connect(m_ui.Image2, &ClickablePicture::clicked, this,
+            [this]() { TellIfNothingOpened(this, OpenMagazineSite()); });
     // A double click on the total time's box opens the comparison.
     for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), m_ui.TotalBox,
                          static_cast<QWidget *>(m_ui.GesamtzeitLabel)})

@@ -169,7 +169,7 @@ void ListActions::showInFileManager(int row)
     const size_t slash = path.rfind(NativeSeparator());
     if (slash == std::string_view::npos)
         return;
-    ShowFolder(QByteArray(path.data(), qsizetype(slash == 0 ? 1 : slash)));
+    TellIfNothingOpened(m_ui.window, ShowFolder(QByteArray(path.data(), qsizetype(slash == 0 ? 1 : slash))));
 }
 
 void ListActions::saveCsvFromDialog()
