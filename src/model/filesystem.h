@@ -54,3 +54,8 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries);
 
 // True when `path` names a folder (links to folders included).
 bool IsFolder(std::string_view path);
+
+// The contents of a small regular file (a .gitignore), at most `limit`
+// bytes of it. False for anything that is not a regular file: a FIFO or a
+// device is never opened for reading, so it cannot stall the walk.
+bool ReadSmallFile(std::string_view path, std::string &content, size_t limit);

@@ -1,9 +1,25 @@
 #include "model/foldercollector.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/filesystem.h"
 #include "model/nativepath.h"
+
+namespace {
+
+// A .gitignore larger than this is read only this far.
+constexpr size_t kIgnoreFileLimit = size_t(4) << 20;
+
+std::string withSeparator(const std::string &path)
+{
+    std::string prefix = path;
+    if (prefix.empty() || prefix.back() != NativeSeparator())
+        prefix += NativeSeparator();
+    return prefix;
+}
+
+} // namespace
 
 FolderCollector::FolderCollector(std::function<void()> afterListing)
     : m_afterListing(std::move(afterListing))
@@ -15,32 +31,84 @@ void FolderCollector::release()
     FoundFolders.clear();
 }
 
+void FolderCollector::setExclusions(WalkExclusions exclusions)
+{
+    m_exclusions = std::move(exclusions);
+}
+
 void FolderCollector::WalkFolder(std::string_view path, bool first)
 {
     if (first)
         release();
-    walk(std::string(path));
+    if (m_exclusions.isEmpty()) {
+        walk<false>(std::string(path));
+        return;
+    }
+    // Relative paths start below the folder this call walks.
+    m_rootLength = withSeparator(std::string(path)).size();
+    m_ignoreFiles.clear();
+    walk<true>(std::string(path));
+    m_ignoreFiles.clear();
 }
 
-void FolderCollector::walk(const std::string &path)
+bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool isFolder) const
+{
+#ifdef _WIN32
+    std::string slashed(path);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    path = slashed;
+#endif
+    const std::string_view name = path.substr(path.size() - nameLength);
+    PatternList::Verdict verdict = m_exclusions.patterns.verdict({path, name, isFolder});
+    // The nearest .gitignore first: a deeper file overrides the ones above it.
+    for (auto it = m_ignoreFiles.rbegin();
+         verdict == PatternList::Verdict::None && it != m_ignoreFiles.rend(); ++it)
+        verdict = it->patterns.verdict({path.substr(it->base), name, isFolder});
+    return verdict == PatternList::Verdict::Excluded;
+}
+
+template <bool kExcluding> void FolderCollector::walk(const std::string &path)
 {
     std::vector<std::string> subfolders;
-    std::string prefix = path;
-    if (prefix.empty() || prefix.back() != NativeSeparator())
-        prefix += NativeSeparator();
+    const std::string prefix = withSeparator(path);
 
     std::vector<FolderEntry> entries;
     ListFolder(path, entries); // a folder that cannot be listed adds nothing
+    bool ownIgnoreFile = false;
+    if constexpr (kExcluding) {
+        if (m_exclusions.respectGitignore) {
+            // Dot names are never rows, but this one is read: the listing
+            // says whether it is there, so folders without one cost nothing.
+            const auto found = std::find_if(entries.begin(), entries.end(), [](const FolderEntry &e) {
+                return !e.isFolder && e.name == ".gitignore";
+            });
+            std::string content;
+            if (found != entries.end() && ReadSmallFile(prefix + found->name, content, kIgnoreFileLimit)) {
+                PatternList patterns = PatternListOf(ParsePatternLines(content));
+                if (!patterns.isEmpty()) {
+                    m_ignoreFiles.push_back({std::move(patterns), prefix.size() - m_rootLength});
+                    ownIgnoreFile = true;
+                }
+            }
+        }
+    }
     std::string full;
     for (const FolderEntry &entry : entries) {
         if (entry.name.empty() || entry.name.front() == '.')
             continue;
         full.assign(prefix).append(entry.name);
+        const bool listedAsFolder = entry.isFolder || (entry.isLink && IsFolder(full));
+        if constexpr (kExcluding) {
+            if (isExcluded(std::string_view(full).substr(m_rootLength), entry.name.size(), listedAsFolder)) {
+                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
+                continue;
+            }
+        }
         if (entry.isFolder) {
             subfolders.push_back(full);
             FoundFolders.append(full);
-        } else if (entry.isLink && IsFolder(full)) {
-            FoundFolders.append(full); // listed, but never walked into
+        } else if (listedAsFolder) {
+            FoundFolders.append(full); // a link: listed, but never walked into
         } else {
             FoundFiles.append(full);
         }
@@ -48,7 +116,9 @@ void FolderCollector::walk(const std::string &path)
     if (m_afterListing)
         m_afterListing();
     while (!subfolders.empty() && !m_stopped) {
-        walk(subfolders.back());
+        walk<kExcluding>(subfolders.back());
         subfolders.pop_back();
     }
+    if (ownIgnoreFile)
+        m_ignoreFiles.pop_back();
 }

@@ -1,0 +1,397 @@
+#include "model/pathpattern.h"
+
+#include <cstring>
+
+namespace {
+
+bool escapedAt(std::string_view text, size_t pos)
+{
+    size_t backslashes = 0;
+    while (pos > backslashes && text[pos - backslashes - 1] == '\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// The POSIX class names Git's matcher knows, over ASCII.
+bool addNamedClass(std::string_view name, std::bitset<256> &set)
+{
+    static const struct {
+        const char *name;
+        bool (*test)(int);
+    } named[] = {
+        {"alnum", [](int c) { return (c >= '0' && c <= '9') || ((c | 32) >= 'a' && (c | 32) <= 'z'); }},
+        {"alpha", [](int c) { return (c | 32) >= 'a' && (c | 32) <= 'z'; }},
+        {"blank", [](int c) { return c == ' ' || c == '\t'; }},
+        {"cntrl", [](int c) { return c < 32 || c == 127; }},
+        {"digit", [](int c) { return c >= '0' && c <= '9'; }},
+        {"graph", [](int c) { return c > 32 && c < 127; }},
+        {"lower", [](int c) { return c >= 'a' && c <= 'z'; }},
+        {"print", [](int c) { return c >= 32 && c < 127; }},
+        {"punct",
+         [](int c) {
+             return c > 32 && c < 127 && !(c >= '0' && c <= '9') && !((c | 32) >= 'a' && (c | 32) <= 'z');
+         }},
+        {"space", [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }},
+        {"upper", [](int c) { return c >= 'A' && c <= 'Z'; }},
+        {"xdigit", [](int c) { return (c >= '0' && c <= '9') || ((c | 32) >= 'a' && (c | 32) <= 'f'); }},
+    };
+    for (const auto &n : named) {
+        if (name == n.name) {
+            for (int c = 0; c < 128; ++c) {
+                if (n.test(c))
+                    set.set(size_t(c));
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the class starting after its "[" at `pos`; returns the position
+// after its "]", or npos with `fault` set.
+size_t parseClass(std::string_view body, size_t pos, std::bitset<256> &set, PathPattern::Fault &fault)
+{
+    bool negate = false;
+    if (pos < body.size() && (body[pos] == '!' || body[pos] == '^')) {
+        negate = true;
+        ++pos;
+    }
+    bool first = true;
+    int previous = -1; // the last single byte, for a range
+    while (true) {
+        if (pos >= body.size()) {
+            fault = PathPattern::Fault::UnclosedClass;
+            return std::string_view::npos;
+        }
+        unsigned char c = static_cast<unsigned char>(body[pos]);
+        if (c == ']' && !first)
+            break;
+        first = false;
+        if (c == '[' && pos + 1 < body.size() && body[pos + 1] == ':') {
+            const size_t close = body.find(":]", pos + 2);
+            if (close == std::string_view::npos) {
+                fault = PathPattern::Fault::UnclosedClass;
+                return std::string_view::npos;
+            }
+            if (!addNamedClass(body.substr(pos + 2, close - pos - 2), set)) {
+                fault = PathPattern::Fault::UnknownClassName;
+                return std::string_view::npos;
+            }
+            pos = close + 2;
+            previous = -1;
+            continue;
+        }
+        if (c == '-' && previous >= 0 && pos + 1 < body.size() && body[pos + 1] != ']') {
+            size_t endPos = pos + 1;
+            if (body[endPos] == '\\') {
+                if (++endPos >= body.size()) {
+                    fault = PathPattern::Fault::TrailingBackslash;
+                    return std::string_view::npos;
+                }
+            }
+            const int last = static_cast<unsigned char>(body[endPos]);
+            for (int b = previous; b <= last; ++b) // a reversed range holds nothing
+                set.set(size_t(b));
+            previous = -1;
+            pos = endPos + 1;
+            continue;
+        }
+        if (c == '\\') {
+            if (++pos >= body.size()) {
+                fault = PathPattern::Fault::TrailingBackslash;
+                return std::string_view::npos;
+            }
+            c = static_cast<unsigned char>(body[pos]);
+        }
+        set.set(c);
+        previous = c;
+        ++pos;
+    }
+    if (negate)
+        set.flip();
+    set.reset('/'); // a class stays within one name
+    return pos + 1;
+}
+
+} // namespace
+
+PathPattern PathPattern::compile(std::string_view text)
+{
+    PathPattern p;
+    while (!text.empty() && text.back() == ' ' && !escapedAt(text, text.size() - 1))
+        text.remove_suffix(1);
+    p.m_text.assign(text);
+
+    std::string_view body = text;
+    if (!body.empty() && body.front() == '!') {
+        p.m_negated = true;
+        body.remove_prefix(1);
+    }
+    if (!body.empty() && body.back() == '/' && !escapedAt(body, body.size() - 1)) {
+        p.m_foldersOnly = true;
+        body.remove_suffix(1);
+    }
+    if (!body.empty() && body.front() == '/') {
+        p.m_anchored = true;
+        body.remove_prefix(1);
+    }
+    if (body.empty()) {
+        p.m_fault = Fault::Empty;
+        return p;
+    }
+    if (body.find('/') != std::string_view::npos)
+        p.m_anchored = true;
+    // "**/name" matches the name at any depth: the same as "name", whose
+    // test needs only the name.
+    if (body.size() > 3 && body.substr(0, 3) == "**/" && body.find('/', 3) == std::string_view::npos) {
+        body.remove_prefix(3);
+        p.m_anchored = false;
+    }
+
+    p.m_fault = Fault::None;
+    for (size_t i = 0; i < body.size();) {
+        const char c = body[i];
+        Token t;
+        if (c == '\\') {
+            if (i + 1 >= body.size()) {
+                p.m_fault = Fault::TrailingBackslash;
+                break;
+            }
+            t.byte = static_cast<uint8_t>(body[i + 1]);
+            i += 2;
+        } else if (c == '?') {
+            t.kind = Token::AnyByte;
+            ++i;
+        } else if (c == '[') {
+            std::bitset<256> set;
+            const size_t next = parseClass(body, i + 1, set, p.m_fault);
+            if (next == std::string_view::npos)
+                break;
+            t.kind = Token::Class;
+            t.index = uint16_t(p.m_classes.size());
+            p.m_classes.push_back(set);
+            i = next;
+        } else if (c == '*') {
+            size_t run = i;
+            while (run < body.size() && body[run] == '*')
+                ++run;
+            const bool wholeName = (i == 0 || body[i - 1] == '/') && (run == body.size() || body[run] == '/');
+            if (run - i >= 2 && wholeName && p.m_anchored && run < body.size()) {
+                t.kind = Token::Folders;
+                run += 1; // its "/"
+            } else if (run - i >= 2 && wholeName && p.m_anchored && i > 0) {
+                t.kind = Token::Rest;
+            } else {
+                t.kind = Token::Star;
+            }
+            i = run;
+        } else {
+            t.byte = static_cast<uint8_t>(c);
+            ++i;
+        }
+        p.m_tokens.push_back(t);
+    }
+    if (p.m_fault != Fault::None) {
+        p.m_tokens.clear();
+        p.m_classes.clear();
+        return p;
+    }
+
+    // What every match must have, tested before the full match.
+    size_t head = 0;
+    while (head < p.m_tokens.size() && p.m_tokens[head].kind == Token::Literal)
+        p.m_head += char(p.m_tokens[head++].byte);
+    size_t tail = p.m_tokens.size();
+    while (tail > head && p.m_tokens[tail - 1].kind == Token::Literal)
+        --tail;
+    for (size_t k = tail; k < p.m_tokens.size(); ++k)
+        p.m_tail += char(p.m_tokens[k].byte);
+    for (const Token &t : p.m_tokens) {
+        if (t.kind == Token::Literal || t.kind == Token::AnyByte || t.kind == Token::Class)
+            ++p.m_minLength;
+    }
+    if (head == p.m_tokens.size())
+        p.m_shape = Shape::Literal;
+    else if (!p.m_anchored && head == 0 && tail == 1 && p.m_tokens[0].kind == Token::Star)
+        p.m_shape = Shape::StarThenLiteral;
+    else
+        p.m_shape = Shape::General;
+
+    const Token &last = p.m_tokens.back();
+    if (last.kind == Token::Literal)
+        p.m_lastBytes.set(last.byte);
+    else if (last.kind == Token::Class)
+        p.m_lastBytes = p.m_classes[last.index];
+    else
+        p.m_lastBytes.set();
+    return p;
+}
+
+bool PathPattern::matches(const PatternSubject &subject) const
+{
+    if (m_fault != Fault::None || (m_foldersOnly && !subject.isFolder))
+        return false;
+    return matchesSubject(m_anchored ? subject.path : subject.name);
+}
+
+bool PathPattern::matches(std::string_view path, bool isFolder) const
+{
+    const size_t slash = path.rfind('/');
+    return matches(
+        PatternSubject{path, slash == std::string_view::npos ? path : path.substr(slash + 1), isFolder});
+}
+
+bool PathPattern::matchesFileOrFolderAbove(std::string_view path) const
+{
+    size_t start = 0;
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        if (matches(PatternSubject{path.substr(0, slash), path.substr(start, slash - start), true}))
+            return true;
+        start = slash + 1;
+    }
+    return matches(PatternSubject{path, path.substr(start), false});
+}
+
+bool PathPattern::matchesSubject(std::string_view s) const
+{
+    if (s.size() < m_minLength)
+        return false;
+    switch (m_shape) {
+    case Shape::Literal:
+        return s == m_head;
+    case Shape::StarThenLiteral:
+        return s.ends_with(m_tail); // a name holds no "/" for the star to cross
+    case Shape::General:
+        break;
+    }
+    if (!s.starts_with(m_head) || !s.ends_with(m_tail))
+        return false;
+    return matchFrom(0, s.data(), s.data() + s.size()) == Outcome::Match;
+}
+
+// Backtracking as Git's matcher does it, with its two shortcuts: once the
+// text has run out, no longer star can help (AbortAll); once a star met a
+// "/" it may not cross, only an earlier "**/" can (AbortToFolders). That
+// keeps patterns like "*a*a*a*b" from taking exponential time.
+PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char *end) const
+{
+    for (; k < m_tokens.size(); ++k) {
+        const Token &token = m_tokens[k];
+        switch (token.kind) {
+        case Token::Literal:
+            if (t == end)
+                return Outcome::AbortAll;
+            if (static_cast<uint8_t>(*t) != token.byte)
+                return Outcome::NoMatch;
+            ++t;
+            break;
+        case Token::AnyByte:
+            if (t == end)
+                return Outcome::AbortAll;
+            if (*t == '/')
+                return Outcome::NoMatch;
+            ++t;
+            break;
+        case Token::Class:
+            if (t == end)
+                return Outcome::AbortAll;
+            if (!m_classes[token.index].test(static_cast<unsigned char>(*t)))
+                return Outcome::NoMatch;
+            ++t;
+            break;
+        case Token::Rest:
+            return Outcome::Match;
+        case Token::Star:
+            if (k + 1 == m_tokens.size())
+                return std::memchr(t, '/', size_t(end - t)) ? Outcome::AbortToFolders : Outcome::Match;
+            for (;; ++t) {
+                const Outcome o = matchFrom(k + 1, t, end);
+                if (o != Outcome::NoMatch)
+                    return o;
+                if (t == end)
+                    return Outcome::AbortAll;
+                if (*t == '/')
+                    return Outcome::AbortToFolders;
+            }
+        case Token::Folders:
+            while (true) {
+                const Outcome o = matchFrom(k + 1, t, end);
+                if (o == Outcome::Match || o == Outcome::AbortAll)
+                    return o;
+                const void *slash = std::memchr(t, '/', size_t(end - t));
+                if (!slash)
+                    return Outcome::NoMatch;
+                t = static_cast<const char *>(slash) + 1;
+            }
+        }
+    }
+    return t == end ? Outcome::Match : Outcome::NoMatch;
+}
+
+void PatternList::add(PathPattern pattern)
+{
+    if (pattern.isValid()) {
+        m_folderLast |= pattern.lastBytes();
+        if (!pattern.foldersOnly())
+            m_fileLast |= pattern.lastBytes();
+    }
+    m_patterns.push_back(std::move(pattern));
+}
+
+PatternList::Verdict PatternList::verdictOf(const PatternSubject &subject) const
+{
+    for (auto it = m_patterns.rbegin(); it != m_patterns.rend(); ++it) {
+        if (it->matches(subject))
+            return it->negated() ? Verdict::Included : Verdict::Excluded;
+    }
+    return Verdict::None;
+}
+
+std::vector<PatternLine> ParsePatternLines(std::string_view text)
+{
+    std::vector<PatternLine> lines;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        PathPattern pattern = PathPattern::compile(line);
+        if (pattern.fault() == PathPattern::Fault::Empty && pattern.text().empty())
+            continue; // blanks only
+        lines.push_back({number, std::move(pattern)});
+    }
+    return lines;
+}
+
+PatternList PatternListOf(const std::vector<PatternLine> &lines)
+{
+    PatternList list;
+    for (const PatternLine &line : lines)
+        list.add(line.pattern);
+    return list;
+}
+
+QString PatternFaultText(PathPattern::Fault fault)
+{
+    switch (fault) {
+    case PathPattern::Fault::None:
+        return {};
+    case PathPattern::Fault::Empty:
+        return QString::fromUtf8("Das Muster ist leer.");
+    case PathPattern::Fault::UnclosedClass:
+        return QString::fromUtf8("Nach „[“ fehlt die schließende „]“.");
+    case PathPattern::Fault::TrailingBackslash:
+        return QString::fromUtf8("Das Muster endet mit einem einzelnen „\\“.");
+    case PathPattern::Fault::UnknownClassName:
+        return QString::fromUtf8("Unbekannte Zeichenklasse in „[[:…:]]“; bekannt sind alnum, alpha, blank, "
+                                 "cntrl, digit, graph, lower, print, punct, space, upper und xdigit.");
+    }
+    return {};
+}
