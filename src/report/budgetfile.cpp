@@ -171,7 +171,7 @@ QString parseErrorText(QJsonParseError::ParseError error)
 {
     switch (error) {
     case QJsonParseError::UnterminatedObject:
-        return text("Ein Objekt ist nicht mit „}“ geschlossen.");
+        return text("Ein Objekt ist nicht mit „}“ geschlossen, oder zwischen zwei Einträgen fehlt „,“.");
     case QJsonParseError::MissingNameSeparator:
         return text("Nach dem Schlüssel fehlt „:“.");
     case QJsonParseError::UnterminatedArray:
