@@ -83,6 +83,7 @@ QString MarkdownText(const QString &in)
         case '$':
         case ':':
         case '@':
+        case '.': // "www.x.de" would become a link
             out += QLatin1Char('\\');
             break;
         default:
@@ -90,6 +91,24 @@ QString MarkdownText(const QString &in)
         }
         appendCodePoint(out, c);
     });
+    // A table trims its cells: blanks at either end stay as entities, so
+    // "a.js " does not pass for "a.js".
+    qsizetype lead = 0;
+    while (lead < out.size() && out[lead] == QLatin1Char(' '))
+        ++lead;
+    if (lead == out.size())
+        return QString(lead, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("&#32;"));
+    qsizetype trail = 0;
+    while (out[out.size() - 1 - trail] == QLatin1Char(' '))
+        ++trail;
+    if (lead > 0 || trail > 0) {
+        QString blanks;
+        for (qsizetype i = 0; i < lead; ++i)
+            blanks += QLatin1String("&#32;");
+        out = blanks + out.mid(lead, out.size() - lead - trail);
+        for (qsizetype i = 0; i < trail; ++i)
+            out += QLatin1String("&#32;");
+    }
     return out;
 }
 
@@ -157,7 +176,7 @@ MarkdownTable BudgetTable(const std::vector<BudgetTexts> &budgets)
     for (const BudgetTexts &b : budgets) {
         QString pattern = MarkdownCode(b.pattern);
         if (!b.rate.isEmpty())
-            pattern += MarkdownText(text(" (") + b.rate + QLatin1Char(')'));
+            pattern += QLatin1Char(' ') + MarkdownText(text("(") + b.rate + QLatin1Char(')'));
         const QString verdict = MarkdownText(b.verdict);
         table.addRow({pattern, MarkdownText(b.limit), MarkdownText(b.actual),
                       b.over ? text("**") + verdict + text("**") : verdict});

@@ -17,8 +17,11 @@
 // a code span only "|" needs its backslash (the table is split before the
 // spans are read), and the span's fence is one backtick longer than any
 // run of backticks in the name. Other texts are escaped as plain text:
-// "\" before ASCII punctuation that could start markup, "<", ">" and "&"
-// as entities, "|" as "\|".
+// "\" before ASCII punctuation that could start markup or a link ("."
+// and ":" too, against "www.x.de" and "https://…"), "<", ">" and "&" as
+// entities, "|" as "\|", blanks at either end as "&#32;" (a table trims
+// its cells). An e-mail address in plain text still becomes a link, which
+// no escape prevents: one more reason names go into code spans.
 //
 // Control characters (CR, LF, TAB …) are shown as their Unicode pictures
 // (U+2400 + code: "␊" for LF, "␍" for CR): one sign each, unmistakable,
