@@ -315,7 +315,12 @@ PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char 
             }
         case Token::Folders:
             while (true) {
-                const Outcome o = matchFrom(k + 1, t, end);
+                // The common "**/name/…": names that cannot start the rest are skipped at once.
+                const Token &next = m_tokens[k + 1];
+                const Outcome o
+                    = next.kind == Token::Literal && t != end && static_cast<uint8_t>(*t) != next.byte
+                          ? Outcome::NoMatch
+                          : matchFrom(k + 1, t, end);
                 if (o == Outcome::Match || o == Outcome::AbortAll)
                     return o;
                 const void *slash = std::memchr(t, '/', size_t(end - t));
@@ -330,21 +335,17 @@ PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char 
 
 void PatternList::add(PathPattern pattern)
 {
+    const auto index = uint32_t(m_patterns.size());
     if (pattern.isValid()) {
-        m_folderLast |= pattern.lastBytes();
-        if (!pattern.foldersOnly())
-            m_fileLast |= pattern.lastBytes();
+        for (size_t b = 0; b < 256; ++b) {
+            if (!pattern.lastBytes().test(b))
+                continue;
+            m_forFolders[b].push_back(index);
+            if (!pattern.foldersOnly())
+                m_forFiles[b].push_back(index);
+        }
     }
     m_patterns.push_back(std::move(pattern));
-}
-
-PatternList::Verdict PatternList::verdictOf(const PatternSubject &subject) const
-{
-    for (auto it = m_patterns.rbegin(); it != m_patterns.rend(); ++it) {
-        if (it->matches(subject))
-            return it->negated() ? Verdict::Included : Verdict::Excluded;
-    }
-    return Verdict::None;
 }
 
 std::vector<PatternLine> ParsePatternLines(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -127,17 +128,23 @@ public:
     {
         if (m_patterns.empty() || subject.name.empty())
             return Verdict::None;
+        // Only the patterns that can end in the name's last byte are tried;
+        // for most names of a walk there are none or few.
         const auto last = static_cast<unsigned char>(subject.name.back());
-        if (!(subject.isFolder ? m_folderLast : m_fileLast).test(last))
-            return Verdict::None; // no pattern can end like this name: most names stop here
-        return verdictOf(subject);
+        const std::vector<uint32_t> &candidates = (subject.isFolder ? m_forFolders : m_forFiles)[last];
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            const PathPattern &p = m_patterns[*it];
+            if (p.matches(subject))
+                return p.negated() ? Verdict::Included : Verdict::Excluded;
+        }
+        return Verdict::None;
     }
 
 private:
-    Verdict verdictOf(const PatternSubject &subject) const;
-
     std::vector<PathPattern> m_patterns; // faulty ones included: they match nothing
-    std::bitset<256> m_fileLast, m_folderLast;
+    // Per last byte, the patterns that can match a file or a folder ending
+    // in it, in the list's order.
+    std::array<std::vector<uint32_t>, 256> m_forFiles, m_forFolders;
 };
 
 // A list as a .gitignore or a --exclude-from file holds it: one pattern a
