@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,6 +158,35 @@ private Q_SLOTS:
         QVERIFY(ParseBaseline(json).ok());
         QVERIFY(ReadBaseline(dir.filePath(QStringLiteral("fehlt.json")))
                     .error.contains(QStringLiteral("fehlt.json")));
+    }
+
+    // The same report laid out anew (indented, keys in another order,
+    // names with escapes) reads back to the same rows.
+    void reformattedReportReads()
+    {
+        write("a.js", 100);
+        write("\xC3\xA4 \"x\".css", 20); // "ä \"x\".css": escaped in JSON
+        write("\xE4.txt", 50);
+        const QByteArray compact = report({"--format", "json"});
+        const BaselineResult first = ParseBaseline(compact);
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        QJsonObject object = QJsonDocument::fromJson(compact).object();
+        object.insert(QStringLiteral("zusatz"), QJsonArray{1, QJsonObject{{QStringLiteral("x"), true}}});
+        QByteArray indented = QJsonDocument(object).toJson(QJsonDocument::Indented);
+        // Escapes where Qt writes none.
+        indented.replace("\xC3\xA4", "\\u00E4").replace("/a.js\"", "\\/\\u0061.js\"");
+        QVERIFY(indented.contains("\\u00E4") && indented.contains("\\u0061.js"));
+        const BaselineResult second = ParseBaseline(indented);
+        QVERIFY2(second.ok(), qPrintable(second.error));
+        QCOMPARE(second.baseline.rows.size(), first.baseline.rows.size());
+        for (size_t i = 0; i < first.baseline.rows.size(); ++i) {
+            QCOMPARE(second.baseline.rows[i].path, first.baseline.rows[i].path);
+            QCOMPARE(second.baseline.rows[i].bytes, first.baseline.rows[i].bytes);
+        }
+        QVERIFY(first.baseline.rows[0].path.endsWith("a.js"));
+
+        QVERIFY(!ParseBaseline(compact + "x").ok()); // something after the report
+        QVERIFY(!ParseBaseline(compact.left(compact.size() / 2)).ok());
     }
 
     void increaseLimits_data()
