@@ -157,6 +157,7 @@ private:
         QStringLiteral("*fett*_kursiv_~weg~.txt"),
         QStringLiteral("&amp;&#124;.txt"),
         QStringLiteral("  leer  "),
+        QStringLiteral("   "),
         QStringLiteral("assets/@2x/logo.png"),
         QStringLiteral("www.example.com.js"),
         QStringLiteral("$x$ :tada: #1"),

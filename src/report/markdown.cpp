@@ -1,5 +1,7 @@
 #include "report/markdown.h"
 
+#include <algorithm>
+
 #include "model/format.h"
 #include "model/nativepath.h"
 
@@ -133,8 +135,11 @@ QString MarkdownCode(const QString &in)
     const QString fence(longest + 1, QLatin1Char('`'));
     // A space on both sides keeps a leading or trailing backtick off the
     // fence; the reader removes exactly one on each side again.
-    const bool pad = body.startsWith(QLatin1Char('`')) || body.endsWith(QLatin1Char('`'))
-                     || (body.startsWith(QLatin1Char(' ')) && body.endsWith(QLatin1Char(' ')));
+    // A span of blanks only keeps them all, so it needs none.
+    const bool pad
+        = body.startsWith(QLatin1Char('`')) || body.endsWith(QLatin1Char('`'))
+          || (body.startsWith(QLatin1Char(' ')) && body.endsWith(QLatin1Char(' '))
+              && !std::all_of(body.begin(), body.end(), [](QChar c) { return c == QLatin1Char(' '); }));
     return pad ? fence + QLatin1Char(' ') + body + QLatin1Char(' ') + fence : fence + body + fence;
 }
 
