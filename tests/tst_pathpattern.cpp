@@ -53,6 +53,7 @@ private Q_SLOTS:
         row("middle /**/, not a name part", "a/**/b", "a/xb", false, false);
         row("trailing /**, inside", "assets/**", "assets/img/logo.png", false, true);
         row("trailing /**, not the folder itself", "assets/**", "assets", true, false);
+        row("**/ left last by a doubled slash", "a/**//", "a/b", true, false);
         row("other double star is a star", "a**b.js", "axxb.js", false, true);
         row("other double star stays in a name", "a**b.js", "a/b.js", false, false);
         // Classes.

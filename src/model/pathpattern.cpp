@@ -316,11 +316,10 @@ PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char 
         case Token::Folders:
             while (true) {
                 // The common "**/name/…": names that cannot start the rest are skipped at once.
-                const Token &next = m_tokens[k + 1];
-                const Outcome o
-                    = next.kind == Token::Literal && t != end && static_cast<uint8_t>(*t) != next.byte
-                          ? Outcome::NoMatch
-                          : matchFrom(k + 1, t, end);
+                const bool literalNext = k + 1 < m_tokens.size() && m_tokens[k + 1].kind == Token::Literal;
+                const Outcome o = literalNext && t != end && static_cast<uint8_t>(*t) != m_tokens[k + 1].byte
+                                      ? Outcome::NoMatch
+                                      : matchFrom(k + 1, t, end);
                 if (o == Outcome::Match || o == Outcome::AbortAll)
                     return o;
                 const void *slash = std::memchr(t, '/', size_t(end - t));
