@@ -6,7 +6,7 @@
 // FILES (default 100000) site files in a temporary tree, about 100 a
 // folder under ten top folders; later a node_modules folder of half as
 // many files is added to it. Each figure is the median of N warm runs
-// (default 7).
+// (default 7; the report at most 5).
 //
 //   walk, no rules               the walk as the window and the report do it
 //   walk, 20 rules, no match     the same tree; patterns like those a web
@@ -156,6 +156,7 @@ int main(int argc, char **argv)
     const std::string root = scratch.path().toStdString() + "/baum";
     std::fprintf(stderr, "making %d files ...\n", files);
     makeFiles(root, "bereich", files);
+    ::sync(); // the walks should not meet the tree's writing-back
 
     WalkExclusions none;
     WalkExclusions twenty;
@@ -171,32 +172,6 @@ int main(int argc, char **argv)
     const qsizetype plain = walk(root, none);
     if (walk(root, twenty) != plain)
         std::fprintf(stderr, "the 20 rules left something out: the figures mean less\n");
-    const Pair rules = measurePair(
-        runs, [&]() { walk(root, none); }, [&]() { walk(root, twenty); });
-
-    // The patterns alone: every entry of the tree put to the 20 rules, as the walk does.
-    std::vector<std::string> entries;
-    {
-        FolderCollector collector;
-        collector.WalkFolder(root, true);
-        for (const PathList *list : {&collector.FoundFiles, &collector.FoundFolders}) {
-            for (qsizetype i = 0; i < list->size(); ++i)
-                entries.emplace_back(list->at(i).substr(root.size() + 1));
-        }
-    }
-    const size_t fileCount = size_t(plain);
-    size_t matched = 0;
-    const double verdictsMs = measure(runs, [&]() { // wall clock, as the report's figures below
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const std::string_view path = entries[i];
-            const size_t slash = path.rfind('/');
-            const std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
-            matched += twenty.patterns.verdict({path, name, i >= fileCount}) != PatternList::Verdict::None;
-        }
-    });
-    if (matched)
-        std::fprintf(stderr, "the 20 rules matched %zu entries\n", matched);
-
     // The report of the tree, and the comparison of its JSON with rows of the same size.
     QByteArray json;
     const auto report = [&]() {
@@ -206,7 +181,8 @@ int main(int argc, char **argv)
         streams.err = [](const QByteArray &) {};
         RunReport({"ladograf", "--report", "--format", "json", QByteArray::fromStdString(root)}, streams);
     };
-    const double reportMs = measure(runs, report);
+    const int reportRuns = std::min(runs, 5); // seconds each: a few suffice
+    const double reportMs = measure(reportRuns, report);
     const BaselineResult parsed = ParseBaseline(json);
     std::vector<ReportRow> rows;
     for (size_t i = 0; i < parsed.baseline.rows.size(); ++i) {
@@ -218,15 +194,20 @@ int main(int argc, char **argv)
                         r.found});
     }
     size_t changes = 0;
-    const double baselineMs = measure(runs, [&]() {
+    const double baselineMs = measure(reportRuns, [&]() {
         const BaselineResult earlier = ParseBaseline(json);
         changes
             = CompareWithBaseline(earlier.baseline, rows, kRateDefault, kAvailabilityDefault).changes.size();
     });
-    const double parseMs = measure(runs, [&]() { ParseBaseline(json); });
+    const double parseMs = measure(reportRuns, [&]() { ParseBaseline(json); });
+
+    // The walks after the report: by then the new tree has settled on disk.
+    const Pair rules = measurePair(
+        runs, [&]() { walk(root, none); }, [&]() { walk(root, twenty); });
 
     std::fprintf(stderr, "adding node_modules with %d files ...\n", files / 2);
     makeFiles(root + "/node_modules", "paket", files / 2);
+    ::sync();
     const Pair nm = measurePair(
         runs, [&]() { walk(root, none); }, [&]() { walk(root, nodeModules); });
     // The same tree without node_modules is what the left-out walk must not exceed.
@@ -270,7 +251,6 @@ int main(int argc, char **argv)
     const Line lines[] = {
         {"walk, no rules", rules.a, "", 0, ""},
         {"walk, 20 rules, no match", rules.b, "walk, no rules", rules.a, "<= 1.05"},
-        {"  the 20 rules alone, every entry", verdictsMs, "walk, no rules", rules.a, ""},
         {"walk + node_modules, none left out", nm.a, "", 0, ""},
         {"walk + node_modules, left out", nm.b, "walk + node_modules, none", nm.a, ""},
         {"walk without node_modules", leftOut.a, "", 0, ""},
@@ -282,7 +262,7 @@ int main(int argc, char **argv)
     };
     // The paired walks' ratios: the median of the pairs' ratios, and the
     // fastest run of one over the fastest of the other.
-    const Pair *pairs[] = {nullptr, &rules, nullptr, nullptr, &nm, nullptr, &leftOut};
+    const Pair *pairs[] = {nullptr, &rules, nullptr, &nm, nullptr, &leftOut};
     for (size_t i = 0; i < std::size(lines); ++i) {
         const Line &l = lines[i];
         const Pair *pair = i < std::size(pairs) ? pairs[i] : nullptr;

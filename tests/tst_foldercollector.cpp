@@ -150,7 +150,7 @@ private Q_SLOTS:
                               "dist/x.js", "src/dist/y.js"})
             make(QString::fromUtf8(f));
         WalkExclusions exclusions;
-        for (const char *p : {"*.map", "node_modules/", "**/*.bak", "!keep.map", "/dist/"})
+        for (const char *p : {"*.map", "node_modules/", "**/*.bak", "!keep.map", "/dist/", "**/b/**"})
             exclusions.patterns.add(PathPattern::compile(p));
         int yields = 0;
         FolderCollector collector([&]() { ++yields; });
@@ -159,17 +159,17 @@ private Q_SLOTS:
         const QStringList files = names(collector.FoundFiles);
         const QStringList folders = names(collector.FoundFolders);
         QCOMPARE(QSet<QString>(files.begin(), files.end()),
-                 QSet<QString>({"index.html", "app.js", "keep.map", "src/b/c.js", "src/dist/y.js"}));
+                 QSet<QString>({"index.html", "app.js", "keep.map", "src/dist/y.js"}));
         QCOMPARE(QSet<QString>(folders.begin(), folders.end()), QSet<QString>({"src", "src/b", "src/dist"}));
-        QCOMPARE(yields, 4); // the top, src, src/b, src/dist: neither node_modules nor dist
-        QCOMPARE(collector.LeftOut.files, 3);
+        QCOMPARE(yields, 4);                  // the top, src, src/b, src/dist: neither node_modules nor dist
+        QCOMPARE(collector.LeftOut.files, 4); // app.js.map, src/a.bak, and src/b's two files
         QCOMPARE(collector.LeftOut.folders, 2);
 
         // The counts run on across the walks of one drop until reset.
         collector.WalkFolder(root + "/src", true);
         // Relative to the folder walked: "/dist/" now names src/dist.
-        QCOMPARE(names(collector.FoundFiles), QStringList{"src/b/c.js"});
-        QCOMPARE(collector.LeftOut.files, 5);
+        QCOMPARE(names(collector.FoundFiles), QStringList());
+        QCOMPARE(collector.LeftOut.files, 7);
         QCOMPARE(collector.LeftOut.folders, 3);
         collector.resetLeftOut();
         QCOMPARE(collector.LeftOut.files + collector.LeftOut.folders, 0);

@@ -94,6 +94,43 @@ private Q_SLOTS:
         QFETCH(bool, matches);
         const PathPattern p = PathPattern::compile(pattern.toStdString());
         QCOMPARE(p.matches(path.toStdString(), isFolder), matches);
+        // A walk skips a pattern in folders where it cannot match: never
+        // where it does.
+        const qsizetype slash = path.lastIndexOf('/');
+        if (matches)
+            QVERIFY(p.mayMatchInside(slash < 0 ? std::string() : path.left(slash).toStdString()));
+    }
+
+    // Folders in which an anchored pattern can match nothing directly.
+    void ruledOutInside_data()
+    {
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<bool>("may");
+        const auto row = [](const char *name, const char *pattern, const char *folder, bool may) {
+            QTest::newRow(name) << QByteArray(pattern) << QByteArray(folder) << may;
+        };
+        row("inside a named folder, elsewhere", "**/test/**", "a/b", false);
+        row("inside a named folder, there", "**/test/**", "a/test", true);
+        row("inside a named folder, below it", "**/test/**", "test/x/y", true);
+        row("inside a named folder, at the top", "**/test/**", "", false);
+        row("anchored name, at the top", "/dist", "", true);
+        row("anchored name, deeper", "/dist", "src", false);
+        row("path, its folder", "doc/*.html", "doc", true);
+        row("path, another folder", "doc/*.html", "src", false);
+        row("path, too deep", "doc/*.html", "doc/x", false);
+        row("star folder", "a/*/c.txt", "a/zz", true);
+        row("star folder, too shallow", "a/*/c.txt", "a", false);
+        row("middle **", "a/**/c.txt", "a/x/y", true);
+        row("name patterns anywhere", "*.map", "x/y/z", true);
+    }
+
+    void ruledOutInside()
+    {
+        QFETCH(QByteArray, pattern);
+        QFETCH(QByteArray, folder);
+        QFETCH(bool, may);
+        QCOMPARE(PathPattern::compile(pattern.toStdString()).mayMatchInside(folder.toStdString()), may);
     }
 
     // What the report must be able to tell: which patterns are faulty and why.
@@ -158,6 +195,22 @@ private Q_SLOTS:
         QCOMPARE(verdict("x/build", true), V::Excluded);
         QCOMPARE(verdict("x/build", false), V::None);
         QCOMPARE(verdict("a.js", false), V::None);
+
+        // Patterns found by their last byte, by their first, or tried for
+        // every name keep their order between them.
+        PatternList mixed;
+        for (const char *p : {"*", "!a*", "*b", "!x/**", "x/*z"})
+            mixed.add(PathPattern::compile(p));
+        const auto mixedVerdict = [&](const char *path) {
+            const std::string_view s(path);
+            const size_t slash = s.rfind('/');
+            return mixed.verdict({s, slash == s.npos ? s : s.substr(slash + 1), false});
+        };
+        QCOMPARE(mixedVerdict("ab"), V::Excluded);   // "*b" is the last to match
+        QCOMPARE(mixedVerdict("ac"), V::Included);   // "!a*"
+        QCOMPARE(mixedVerdict("cc"), V::Excluded);   // "*"
+        QCOMPARE(mixedVerdict("x/ab"), V::Included); // "!x/**"
+        QCOMPARE(mixedVerdict("x/az"), V::Excluded); // "x/*z"
     }
 
     // A file inside a folder the pattern names counts for it (budgets).

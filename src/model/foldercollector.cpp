@@ -51,7 +51,8 @@ void FolderCollector::WalkFolder(std::string_view path, bool first)
     m_ignoreFiles.clear();
 }
 
-bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool isFolder) const
+bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool isFolder,
+                                 const std::vector<PatternList::Scope> &scopes) const
 {
 #ifdef _WIN32
     std::string slashed(path);
@@ -59,11 +60,13 @@ bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool 
     path = slashed;
 #endif
     const std::string_view name = path.substr(path.size() - nameLength);
-    PatternList::Verdict verdict = m_exclusions.patterns.verdict({path, name, isFolder});
+    const auto scope = [&](size_t i) { return scopes.empty() ? nullptr : &scopes[i]; };
+    PatternList::Verdict verdict = m_exclusions.patterns.verdict({path, name, isFolder}, scope(0));
     // The nearest .gitignore first: a deeper file overrides the ones above it.
-    for (auto it = m_ignoreFiles.rbegin();
-         verdict == PatternList::Verdict::None && it != m_ignoreFiles.rend(); ++it)
-        verdict = it->patterns.verdict({path.substr(it->base), name, isFolder});
+    for (size_t i = m_ignoreFiles.size(); verdict == PatternList::Verdict::None && i > 0; --i) {
+        const IgnoreFile &file = m_ignoreFiles[i - 1];
+        verdict = file.patterns.verdict({path.substr(file.base), name, isFolder}, scope(i));
+    }
     return verdict == PatternList::Verdict::Excluded;
 }
 
@@ -92,6 +95,32 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
             }
         }
     }
+    // Which anchored patterns can match anything in this folder, asked
+    // once here instead of for every name.
+    std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
+    const bool scoped = kExcluding
+                        && (m_exclusions.patterns.dependsOnFolder()
+                            || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
+                                           [](const IgnoreFile &f) { return f.patterns.dependsOnFolder(); }));
+    if (scoped) {
+        scopes.resize(m_ignoreFiles.size() + 1);
+        std::string folder = prefix.substr(m_rootLength);
+        if (!folder.empty())
+            folder.pop_back(); // its separator
+#ifdef _WIN32
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+#endif
+        m_exclusions.patterns.scopeOf(folder, scopes[0]);
+        for (size_t i = 0; i < m_ignoreFiles.size(); ++i) {
+            const size_t base = std::min(folder.size(), m_ignoreFiles[i].base);
+            m_ignoreFiles[i].patterns.scopeOf(std::string_view(folder).substr(base), scopes[i + 1]);
+        }
+    }
+    const bool askForFiles
+        = kExcluding
+          && (m_exclusions.patterns.appliesToFiles()
+              || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
+                             [](const IgnoreFile &f) { return f.patterns.appliesToFiles(); }));
     std::string full;
     for (const FolderEntry &entry : entries) {
         if (entry.name.empty() || entry.name.front() == '.')
@@ -99,7 +128,9 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
         full.assign(prefix).append(entry.name);
         const bool listedAsFolder = entry.isFolder || (entry.isLink && IsFolder(full));
         if constexpr (kExcluding) {
-            if (isExcluded(std::string_view(full).substr(m_rootLength), entry.name.size(), listedAsFolder)) {
+            if ((listedAsFolder || askForFiles)
+                && isExcluded(std::string_view(full).substr(m_rootLength), entry.name.size(), listedAsFolder,
+                              scopes)) {
                 ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
                 continue;
             }

@@ -61,7 +61,9 @@ public:
 
 private:
     template <bool kExcluding> void walk(const std::string &path);
-    bool isExcluded(std::string_view path, size_t nameLength, bool isFolder) const;
+    // The scopes: the user's list first, then one per .gitignore in m_ignoreFiles.
+    bool isExcluded(std::string_view path, size_t nameLength, bool isFolder,
+                    const std::vector<PatternList::Scope> &scopes) const;
 
     std::function<void()> m_afterListing;
     bool m_stopped = false;

@@ -1,5 +1,6 @@
 #include "model/pathpattern.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -206,9 +207,12 @@ PathPattern PathPattern::compile(std::string_view text)
         --tail;
     for (size_t k = tail; k < p.m_tokens.size(); ++k)
         p.m_tail += char(p.m_tokens[k].byte);
-    for (const Token &t : p.m_tokens) {
+    for (size_t k = 0; k < p.m_tokens.size(); ++k) {
+        const Token &t = p.m_tokens[k];
         if (t.kind == Token::Literal || t.kind == Token::AnyByte || t.kind == Token::Class)
             ++p.m_minLength;
+        if (t.kind == Token::Literal && t.byte == '/')
+            p.m_afterLastSlash = k + 1;
     }
     if (head == p.m_tokens.size())
         p.m_shape = Shape::Literal;
@@ -217,21 +221,19 @@ PathPattern PathPattern::compile(std::string_view text)
     else
         p.m_shape = Shape::General;
 
-    const Token &last = p.m_tokens.back();
-    if (last.kind == Token::Literal)
-        p.m_lastBytes.set(last.byte);
-    else if (last.kind == Token::Class)
-        p.m_lastBytes = p.m_classes[last.index];
-    else
-        p.m_lastBytes.set();
+    const auto bytesOf = [&](const Token &t) {
+        std::bitset<256> set;
+        if (t.kind == Token::Literal)
+            set.set(t.byte);
+        else if (t.kind == Token::Class)
+            set = p.m_classes[t.index];
+        else
+            set.set();
+        return set;
+    };
+    p.m_lastBytes = bytesOf(p.m_tokens.back());
+    p.m_firstBytes = bytesOf(p.m_tokens.front());
     return p;
-}
-
-bool PathPattern::matches(const PatternSubject &subject) const
-{
-    if (m_fault != Fault::None || (m_foldersOnly && !subject.isFolder))
-        return false;
-    return matchesSubject(m_anchored ? subject.path : subject.name);
 }
 
 bool PathPattern::matches(std::string_view path, bool isFolder) const
@@ -252,49 +254,68 @@ bool PathPattern::matchesFileOrFolderAbove(std::string_view path) const
     return matches(PatternSubject{path, path.substr(start), false});
 }
 
-bool PathPattern::matchesSubject(std::string_view s) const
+bool PathPattern::matchesGeneral(std::string_view s) const
 {
-    if (s.size() < m_minLength)
-        return false;
-    switch (m_shape) {
-    case Shape::Literal:
-        return s == m_head;
-    case Shape::StarThenLiteral:
-        return s.ends_with(m_tail); // a name holds no "/" for the star to cross
-    case Shape::General:
-        break;
-    }
     if (!s.starts_with(m_head) || !s.ends_with(m_tail))
         return false;
-    return matchFrom(0, s.data(), s.data() + s.size()) == Outcome::Match;
+    return matchFrom(0, s.data(), s.data() + s.size(), false) == Outcome::Match;
+}
+
+bool PathPattern::mayMatchInside(std::string_view folder) const
+{
+    if (m_fault != Fault::None)
+        return false;
+    if (!m_anchored)
+        return true;
+    std::string text(folder);
+    if (!text.empty())
+        text += '/';
+    return mayMatchAfter(text);
+}
+
+bool PathPattern::mayMatchAfter(std::string_view folderWithSlash) const
+{
+    if (m_fault != Fault::None)
+        return false;
+    if (!m_anchored)
+        return true;
+    // The literal start decides most folders at once.
+    const size_t common = std::min(folderWithSlash.size(), m_head.size());
+    if (folderWithSlash.substr(0, common) != std::string_view(m_head).substr(0, common))
+        return false;
+    return matchFrom(0, folderWithSlash.data(), folderWithSlash.data() + folderWithSlash.size(), true)
+           == Outcome::Match;
 }
 
 // Backtracking as Git's matcher does it, with its two shortcuts: once the
 // text has run out, no longer star can help (AbortAll); once a star met a
 // "/" it may not cross, only an earlier "**/" can (AbortToFolders). That
 // keeps patterns like "*a*a*a*b" from taking exponential time.
-PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char *end) const
+PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char *end, bool inside) const
 {
+    // Once a folder's path is used up, the rest must fit one name: no "/" left.
+    const auto usedUp
+        = [&](size_t at) { return inside && at >= m_afterLastSlash ? Outcome::Match : Outcome::AbortAll; };
     for (; k < m_tokens.size(); ++k) {
         const Token &token = m_tokens[k];
         switch (token.kind) {
         case Token::Literal:
             if (t == end)
-                return Outcome::AbortAll;
+                return usedUp(k);
             if (static_cast<uint8_t>(*t) != token.byte)
                 return Outcome::NoMatch;
             ++t;
             break;
         case Token::AnyByte:
             if (t == end)
-                return Outcome::AbortAll;
+                return usedUp(k);
             if (*t == '/')
                 return Outcome::NoMatch;
             ++t;
             break;
         case Token::Class:
             if (t == end)
-                return Outcome::AbortAll;
+                return usedUp(k);
             if (!m_classes[token.index].test(static_cast<unsigned char>(*t)))
                 return Outcome::NoMatch;
             ++t;
@@ -305,7 +326,7 @@ PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char 
             if (k + 1 == m_tokens.size())
                 return std::memchr(t, '/', size_t(end - t)) ? Outcome::AbortToFolders : Outcome::Match;
             for (;; ++t) {
-                const Outcome o = matchFrom(k + 1, t, end);
+                const Outcome o = matchFrom(k + 1, t, end, inside);
                 if (o != Outcome::NoMatch)
                     return o;
                 if (t == end)
@@ -319,7 +340,7 @@ PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char 
                 const bool literalNext = k + 1 < m_tokens.size() && m_tokens[k + 1].kind == Token::Literal;
                 const Outcome o = literalNext && t != end && static_cast<uint8_t>(*t) != m_tokens[k + 1].byte
                                       ? Outcome::NoMatch
-                                      : matchFrom(k + 1, t, end);
+                                      : matchFrom(k + 1, t, end, inside);
                 if (o == Outcome::Match || o == Outcome::AbortAll)
                     return o;
                 const void *slash = std::memchr(t, '/', size_t(end - t));
@@ -329,22 +350,80 @@ PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char 
             }
         }
     }
-    return t == end ? Outcome::Match : Outcome::NoMatch;
+    // Inside a folder a name must follow: the path alone matches nothing.
+    return t == end && !inside ? Outcome::Match : Outcome::NoMatch;
 }
 
 void PatternList::add(PathPattern pattern)
 {
     const auto index = uint32_t(m_patterns.size());
     if (pattern.isValid()) {
-        for (size_t b = 0; b < 256; ++b) {
-            if (!pattern.lastBytes().test(b))
-                continue;
-            m_forFolders[b].push_back(index);
-            if (!pattern.foldersOnly())
-                m_forFiles[b].push_back(index);
+        for (size_t kind = 0; kind < 2; ++kind) {
+            if (kind == 0 && pattern.foldersOnly())
+                continue; // never a file
+            if (!pattern.lastBytes().all()) {
+                for (size_t b = 0; b < 256; ++b) {
+                    if (pattern.lastBytes().test(b))
+                        m_byLast[kind][b].push_back(index);
+                }
+            } else if (!pattern.anchored() && !pattern.firstBytes().all()) {
+                for (size_t b = 0; b < 256; ++b) {
+                    if (pattern.firstBytes().test(b))
+                        m_byFirst[kind][b].push_back(index);
+                }
+            } else {
+                m_anyByte[kind].push_back(index);
+            }
         }
     }
+    m_anyAnchored = m_anyAnchored || (pattern.isValid() && pattern.anchored());
+    m_anyForFiles = m_anyForFiles || (pattern.isValid() && !pattern.foldersOnly());
     m_patterns.push_back(std::move(pattern));
+}
+
+PatternList::Verdict PatternList::verdictOf(const PatternSubject &subject,
+                                            const std::vector<uint32_t> &byLast,
+                                            const std::vector<uint32_t> &byFirst,
+                                            const std::vector<uint32_t> &anyByte,
+                                            const std::vector<uint8_t> *ruledOut) const
+{
+    // The three lists merged from their ends: the last pattern first.
+    size_t i = byLast.size(), j = byFirst.size(), k = anyByte.size();
+    while (i + j + k > 0) {
+        uint32_t index = 0;
+        if (i > 0 && (j == 0 || byLast[i - 1] > byFirst[j - 1]) && (k == 0 || byLast[i - 1] > anyByte[k - 1]))
+            index = byLast[--i];
+        else if (j > 0 && (k == 0 || byFirst[j - 1] > anyByte[k - 1]))
+            index = byFirst[--j];
+        else
+            index = anyByte[--k];
+        if (ruledOut && (*ruledOut)[index])
+            continue;
+        const PathPattern &p = m_patterns[index];
+        if (p.matches(subject))
+            return p.negated() ? Verdict::Included : Verdict::Excluded;
+    }
+    return Verdict::None;
+}
+
+void PatternList::scopeOf(std::string_view folder, Scope &scope) const
+{
+    scope.active = m_anyAnchored;
+    if (!scope.active)
+        return;
+    std::string text(folder);
+    if (!text.empty())
+        text += '/';
+    scope.ruledOut.assign(m_patterns.size(), 0);
+    for (size_t i = 0; i < m_patterns.size(); ++i)
+        scope.ruledOut[i] = m_patterns[i].anchored() && !m_patterns[i].mayMatchAfter(text) ? 1 : 0;
+    for (size_t kind = 0; kind < 2; ++kind) {
+        scope.anyByte[kind].clear();
+        for (const uint32_t index : m_anyByte[kind]) {
+            if (!scope.ruledOut[index])
+                scope.anyByte[kind].push_back(index);
+        }
+    }
 }
 
 std::vector<PatternLine> ParsePatternLines(std::string_view text)

@@ -68,15 +68,42 @@ public:
     bool foldersOnly() const { return m_foldersOnly; }
     bool anchored() const { return m_anchored; } // the whole path, not just the name
 
-    // Whether the entry matches, negation aside. A faulty pattern matches nothing.
-    bool matches(const PatternSubject &subject) const;
+    // Whether the entry matches, negation aside. A faulty pattern matches
+    // nothing. Inline: a walk asks this of every name, and the common
+    // shapes answer with a length test and one compare.
+    bool matches(const PatternSubject &subject) const
+    {
+        if (m_fault != Fault::None || (m_foldersOnly && !subject.isFolder))
+            return false;
+        const std::string_view s = m_anchored ? subject.path : subject.name;
+        if (s.size() < m_minLength)
+            return false;
+        switch (m_shape) {
+        case Shape::Literal:
+            return s == m_head;
+        case Shape::StarThenLiteral:
+            return s.ends_with(m_tail); // a name holds no "/" for the star to cross
+        case Shape::General:
+            break;
+        }
+        return (m_head.empty() || s.front() == m_head.front()) && matchesGeneral(s);
+    }
     bool matches(std::string_view path, bool isFolder) const;
+    // Whether anything directly inside the folder at `folder` ("" for the
+    // base folder) can match. Only an anchored pattern depends on the
+    // folder: "**/test/**" can match nothing inside "a/b", and a walk that
+    // asks once per folder need not ask it of every name there.
+    bool mayMatchInside(std::string_view folder) const;
+    // The same for the folder's path with its "/" ("" for the base folder).
+    bool mayMatchAfter(std::string_view folderWithSlash) const;
     // Whether a file lies under what the pattern names: the file itself or
     // one of the folders above it ("dist/" holds every file below dist).
     bool matchesFileOrFolderAbove(std::string_view path) const;
 
     // The bytes a subject this pattern matches can end in.
     const std::bitset<256> &lastBytes() const { return m_lastBytes; }
+    // ... and start with (of the name, or of the path when anchored).
+    const std::bitset<256> &firstBytes() const { return m_firstBytes; }
 
 private:
     struct Token {
@@ -95,8 +122,10 @@ private:
     enum class Shape : uint8_t { Literal, StarThenLiteral, General };
     enum class Outcome : uint8_t { Match, NoMatch, AbortAll, AbortToFolders };
 
-    bool matchesSubject(std::string_view subject) const;
-    Outcome matchFrom(size_t token, const char *text, const char *end) const;
+    bool matchesGeneral(std::string_view subject) const;
+    // `inside`: the text is a folder's path with its "/", and what follows
+    // it may be any one name.
+    Outcome matchFrom(size_t token, const char *text, const char *end, bool inside) const;
 
     std::string m_text;
     Fault m_fault = Fault::Empty;
@@ -109,7 +138,9 @@ private:
     std::string m_head; // the literal bytes every match starts with
     std::string m_tail; // ... and ends with
     size_t m_minLength = 0;
+    size_t m_afterLastSlash = 0; // the token after the last "/" token; 0 for none
     std::bitset<256> m_lastBytes;
+    std::bitset<256> m_firstBytes;
 };
 
 // Patterns of one source (the user's list, one .gitignore) in their order.
@@ -122,29 +153,53 @@ public:
     bool isEmpty() const { return m_patterns.empty(); }
     const std::vector<PathPattern> &patterns() const { return m_patterns; }
 
+    // The patterns that can match something directly inside one folder
+    // (see PathPattern::mayMatchInside), for the names listed there.
+    struct Scope {
+        bool active = false;                          // false: every pattern, as without a scope
+        std::vector<uint8_t> ruledOut;                // per pattern, 1: nothing inside can match
+        std::array<std::vector<uint32_t>, 2> anyByte; // m_anyByte less those
+    };
+    void scopeOf(std::string_view folder, Scope &scope) const;
+    bool dependsOnFolder() const { return m_anyAnchored; }
+    // False when every pattern takes folders only ("node_modules/"): files need no asking.
+    bool appliesToFiles() const { return m_anyForFiles; }
+
     // The last pattern that matches decides: Excluded, or Included for a
-    // negated one; None when none matches.
-    Verdict verdict(const PatternSubject &subject) const
+    // negated one; None when none matches. `scope`, if given, is the one of
+    // the folder the subject lies in.
+    Verdict verdict(const PatternSubject &subject, const Scope *scope = nullptr) const
     {
         if (m_patterns.empty() || subject.name.empty())
             return Verdict::None;
-        // Only the patterns that can end in the name's last byte are tried;
+        // Only the patterns that can end in the name's last byte are tried,
+        // and those that can end in any byte if the name starts as they do;
         // for most names of a walk there are none or few.
-        const auto last = static_cast<unsigned char>(subject.name.back());
-        const std::vector<uint32_t> &candidates = (subject.isFolder ? m_forFolders : m_forFiles)[last];
-        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-            const PathPattern &p = m_patterns[*it];
-            if (p.matches(subject))
-                return p.negated() ? Verdict::Included : Verdict::Excluded;
-        }
-        return Verdict::None;
+        const size_t kind = subject.isFolder ? 1 : 0;
+        const bool scoped = scope && scope->active;
+        const std::vector<uint32_t> &byLast = m_byLast[kind][static_cast<unsigned char>(subject.name.back())];
+        const std::vector<uint32_t> &byFirst
+            = m_byFirst[kind][static_cast<unsigned char>(subject.name.front())];
+        const std::vector<uint32_t> &anyByte = scoped ? scope->anyByte[kind] : m_anyByte[kind];
+        if (byLast.empty() && byFirst.empty() && anyByte.empty())
+            return Verdict::None;
+        return verdictOf(subject, byLast, byFirst, anyByte, scoped ? &scope->ruledOut : nullptr);
     }
 
 private:
+    Verdict verdictOf(const PatternSubject &subject, const std::vector<uint32_t> &byLast,
+                      const std::vector<uint32_t> &byFirst, const std::vector<uint32_t> &anyByte,
+                      const std::vector<uint8_t> *ruledOut) const;
+
     std::vector<PathPattern> m_patterns; // faulty ones included: they match nothing
-    // Per last byte, the patterns that can match a file or a folder ending
-    // in it, in the list's order.
-    std::array<std::vector<uint32_t>, 256> m_forFiles, m_forFolders;
+    // Each valid pattern's index in one of three kinds of lists, for files
+    // [0] and folders [1], each in the list's order: by the last byte it
+    // can match; else, for a name pattern, by the first byte; else in all.
+    std::array<std::array<std::vector<uint32_t>, 256>, 2> m_byLast;
+    std::array<std::array<std::vector<uint32_t>, 256>, 2> m_byFirst;
+    std::array<std::vector<uint32_t>, 2> m_anyByte;
+    bool m_anyAnchored = false;
+    bool m_anyForFiles = false;
 };
 
 // A list as a .gitignore or a --exclude-from file holds it: one pattern a
