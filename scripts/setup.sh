@@ -31,6 +31,8 @@ packages=(
     # the AT-SPI tests: session and accessibility buses, the registry, and
     # the checker (Python with the Atspi bindings)
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+    # the Markdown tests read the tables back with GitHub's own renderer
+    cmark-gfm
     # running tests as an ordinary user (scripts/run_unprivileged.sh)
     passwd util-linux
     # the transfer sizes: the compression libraries servers use

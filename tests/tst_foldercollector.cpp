@@ -9,6 +9,7 @@
 #include "model/nativepath.h"
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -141,7 +142,95 @@ private Q_SLOTS:
         QVERIFY(collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty());
     }
 
+    // A left-out folder is never listed: the yields count the listings.
+    void exclusionsLeaveOut()
+    {
+        for (const char *f : {"index.html", "app.js", "app.js.map", "keep.map", "node_modules/pkg/index.js",
+                              "node_modules/pkg/deep/x.js", "src/a.bak", "src/b/c.bak", "src/b/c.js",
+                              "dist/x.js", "src/dist/y.js"})
+            make(QString::fromUtf8(f));
+        WalkExclusions exclusions;
+        for (const char *p : {"*.map", "node_modules/", "**/*.bak", "!keep.map", "/dist/", "**/b/**"})
+            exclusions.patterns.add(PathPattern::compile(p));
+        int yields = 0;
+        FolderCollector collector([&]() { ++yields; });
+        collector.setExclusions(exclusions);
+        collector.WalkFolder(root, true);
+        const QStringList files = names(collector.FoundFiles);
+        const QStringList folders = names(collector.FoundFolders);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()),
+                 QSet<QString>({"index.html", "app.js", "keep.map", "src/dist/y.js"}));
+        QCOMPARE(QSet<QString>(folders.begin(), folders.end()), QSet<QString>({"src", "src/b", "src/dist"}));
+        QCOMPARE(yields, 4);                  // the top, src, src/b, src/dist: neither node_modules nor dist
+        QCOMPARE(collector.LeftOut.files, 4); // app.js.map, src/a.bak, and src/b's two files
+        QCOMPARE(collector.LeftOut.folders, 2);
+
+        // The counts run on across the walks of one drop until reset.
+        collector.WalkFolder(root + "/src", true);
+        // Relative to the folder walked: "/dist/" now names src/dist.
+        QCOMPARE(names(collector.FoundFiles), QStringList());
+        QCOMPARE(collector.LeftOut.files, 7);
+        QCOMPARE(collector.LeftOut.folders, 3);
+        collector.resetLeftOut();
+        QCOMPARE(collector.LeftOut.files + collector.LeftOut.folders, 0);
+
+        // No exclusions: everything again.
+        collector.setExclusions({});
+        collector.WalkFolder(root, true);
+        QCOMPARE(collector.FoundFiles.size(), 11);
+        QCOMPARE(collector.LeftOut.files + collector.LeftOut.folders, 0);
+    }
+
+    // Each .gitignore applies to its folder and below, the nearest one
+    // first; the user's patterns come before all of them.
+    void gitignoreAtTwoLevels()
+    {
+        const auto write = [&](const char *relative, const char *content) {
+            make(QString::fromUtf8(relative));
+            QFile f(dir.filePath(QString::fromUtf8(relative)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write(".gitignore", "# oben\n*.log\ntmp/\n");
+        write("sub/.gitignore", "!wichtig.log\n/nur-hier.txt\n");
+        for (const char *f :
+             {"x.log", "a.log", "wichtig.log", "nur-hier.txt", "tmp/t.txt", "sub/x.log", "sub/wichtig.log",
+              "sub/nur-hier.txt", "sub/deep/y.log", "sub/deep/wichtig.log", "sub/deep/nur-hier.txt"})
+            make(QString::fromUtf8(f));
+        WalkExclusions exclusions;
+        exclusions.patterns.add(PathPattern::compile("!a.log"));
+        exclusions.respectGitignore = true;
+        FolderCollector collector;
+        collector.setExclusions(exclusions);
+        collector.WalkFolder(root, true);
+        const QStringList files = names(collector.FoundFiles);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()),
+                 QSet<QString>({"a.log", "nur-hier.txt", "sub/wichtig.log", "sub/deep/wichtig.log",
+                                "sub/deep/nur-hier.txt"}));
+        QCOMPARE(collector.LeftOut.files,
+                 5); // x.log, wichtig.log, sub/x.log, sub/nur-hier.txt, sub/deep/y.log
+        QCOMPARE(collector.LeftOut.folders, 1); // tmp
+
+        // Without the option the .gitignore files are only dot names.
+        collector.setExclusions({});
+        collector.WalkFolder(root, true);
+        QCOMPARE(collector.FoundFiles.size(), 11);
+    }
+
 #ifdef Q_OS_UNIX
+    // A FIFO named .gitignore is not read: opening it would wait for a writer.
+    void gitignoreThatIsNoFile()
+    {
+        make(QStringLiteral("a.txt"));
+        QVERIFY(::mkfifo((root + "/.gitignore").c_str(), 0600) == 0);
+        WalkExclusions exclusions;
+        exclusions.respectGitignore = true;
+        FolderCollector collector;
+        collector.setExclusions(exclusions);
+        collector.WalkFolder(root, true);
+        QCOMPARE(names(collector.FoundFiles), QStringList{"a.txt"});
+    }
+
     void linksAreListedNotWalked()
     {
         make(QStringLiteral("echt/datei.txt"));

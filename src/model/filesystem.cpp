@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <cstring>
@@ -262,6 +264,47 @@ int64_t ReadOnlyFile::readAt(int64_t offset, char *buffer, size_t size) const
     }
 }
 
+bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
+{
+    content.clear();
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return false;
+    int fd = -1;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (path.size() < kPathLimit) {
+        fd = ::open(std::string(path).c_str(), flags);
+    } else {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash + 1 == path.size())
+            return false;
+        const int folder = openFolder(path.substr(0, slash), kLookupOnly);
+        if (folder < 0)
+            return false;
+        fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), flags);
+        ::close(folder);
+    }
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        content.resize(std::min<size_t>(limit, size_t(st.st_size)));
+        size_t got = 0;
+        while (got < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        content.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
 #else
 
 FileFacts StatPath(std::string_view path)
@@ -347,6 +390,17 @@ int64_t ReadOnlyFile::readAt(int64_t offset, char *buffer, size_t size) const
     if (!m_file || !m_file->seek(offset))
         return -1;
     return m_file->read(buffer, qint64(size));
+}
+
+bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
+{
+    content.clear();
+    QFile file(PathText(path));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(qint64(limit));
+    content.assign(bytes.constData(), size_t(bytes.size()));
+    return true;
 }
 
 #endif

@@ -98,3 +98,8 @@ private:
     class QFile *m_file = nullptr;
 #endif
 };
+
+// The contents of a small regular file (a .gitignore), at most `limit`
+// bytes of it. False for anything that is not a regular file: a FIFO or a
+// device is never opened for reading, so it cannot stall the walk.
+bool ReadSmallFile(std::string_view path, std::string &content, size_t limit);

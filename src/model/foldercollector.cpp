@@ -1,9 +1,29 @@
 #include "model/foldercollector.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/filesystem.h"
 #include "model/nativepath.h"
+
+namespace {
+
+// A .gitignore larger than this is read only this far.
+constexpr size_t kIgnoreFileLimit = size_t(4) << 20;
+
+// What the names in `path` are put after: the current folder's entries
+// are named as they are ("a.txt", not "./a.txt").
+std::string withSeparator(const std::string &path)
+{
+    if (path == ".")
+        return {};
+    std::string prefix = path;
+    if (prefix.empty() || prefix.back() != NativeSeparator())
+        prefix += NativeSeparator();
+    return prefix;
+}
+
+} // namespace
 
 FolderCollector::FolderCollector(std::function<void()> afterListing)
     : m_afterListing(std::move(afterListing))
@@ -15,34 +35,115 @@ void FolderCollector::release()
     FoundFolders.clear();
 }
 
+void FolderCollector::setExclusions(WalkExclusions exclusions)
+{
+    m_exclusions = std::move(exclusions);
+}
+
 void FolderCollector::WalkFolder(std::string_view path, bool first)
 {
     if (first)
         release();
-    walk(std::string(path));
+    if (m_exclusions.isEmpty()) {
+        walk<false>(std::string(path));
+        return;
+    }
+    // Relative paths start below the folder this call walks.
+    m_rootLength = withSeparator(std::string(path)).size();
+    m_ignoreFiles.clear();
+    walk<true>(std::string(path));
+    m_ignoreFiles.clear();
 }
 
-void FolderCollector::walk(const std::string &path)
+bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool isFolder,
+                                 const std::vector<PatternList::Scope> &scopes) const
+{
+#ifdef _WIN32
+    std::string slashed(path);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    path = slashed;
+#endif
+    const std::string_view name = path.substr(path.size() - nameLength);
+    const auto scope = [&](size_t i) { return scopes.empty() ? nullptr : &scopes[i]; };
+    PatternList::Verdict verdict = m_exclusions.patterns.verdict({path, name, isFolder}, scope(0));
+    // The nearest .gitignore first: a deeper file overrides the ones above it.
+    for (size_t i = m_ignoreFiles.size(); verdict == PatternList::Verdict::None && i > 0; --i) {
+        const IgnoreFile &file = m_ignoreFiles[i - 1];
+        verdict = file.patterns.verdict({path.substr(file.base), name, isFolder}, scope(i));
+    }
+    return verdict == PatternList::Verdict::Excluded;
+}
+
+template <bool kExcluding> void FolderCollector::walk(const std::string &path)
 {
     std::vector<std::string> subfolders;
-    std::string prefix = path;
-    if (prefix == ".")
-        prefix.clear(); // the current folder's entries are named as they are
-    else if (prefix.empty() || prefix.back() != NativeSeparator())
-        prefix += NativeSeparator();
+    const std::string prefix = withSeparator(path);
 
     std::vector<FolderEntry> entries;
     ListFolder(path, entries); // a folder that cannot be listed adds nothing
+    bool ownIgnoreFile = false;
+    if constexpr (kExcluding) {
+        if (m_exclusions.respectGitignore) {
+            // Dot names are never rows, but this one is read: the listing
+            // says whether it is there, so folders without one cost nothing.
+            const auto found = std::find_if(entries.begin(), entries.end(), [](const FolderEntry &e) {
+                return !e.isFolder && e.name == ".gitignore";
+            });
+            std::string content;
+            if (found != entries.end() && ReadSmallFile(prefix + found->name, content, kIgnoreFileLimit)) {
+                PatternList patterns = PatternListOf(ParsePatternLines(content));
+                if (!patterns.isEmpty()) {
+                    m_ignoreFiles.push_back({std::move(patterns), prefix.size() - m_rootLength});
+                    ownIgnoreFile = true;
+                }
+            }
+        }
+    }
+    // Which anchored patterns can match anything in this folder, asked
+    // once here instead of for every name.
+    std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
+    const bool scoped = kExcluding
+                        && (m_exclusions.patterns.dependsOnFolder()
+                            || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
+                                           [](const IgnoreFile &f) { return f.patterns.dependsOnFolder(); }));
+    if (scoped) {
+        scopes.resize(m_ignoreFiles.size() + 1);
+        std::string folder = prefix.substr(m_rootLength);
+        if (!folder.empty())
+            folder.pop_back(); // its separator
+#ifdef _WIN32
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+#endif
+        m_exclusions.patterns.scopeOf(folder, scopes[0]);
+        for (size_t i = 0; i < m_ignoreFiles.size(); ++i) {
+            const size_t base = std::min(folder.size(), m_ignoreFiles[i].base);
+            m_ignoreFiles[i].patterns.scopeOf(std::string_view(folder).substr(base), scopes[i + 1]);
+        }
+    }
+    const bool askForFiles
+        = kExcluding
+          && (m_exclusions.patterns.appliesToFiles()
+              || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
+                             [](const IgnoreFile &f) { return f.patterns.appliesToFiles(); }));
     std::string full;
     for (const FolderEntry &entry : entries) {
         if (entry.name.empty() || entry.name.front() == '.')
             continue;
         full.assign(prefix).append(entry.name);
+        const bool listedAsFolder = entry.isFolder || (entry.isLink && IsFolder(full));
+        if constexpr (kExcluding) {
+            if ((listedAsFolder || askForFiles)
+                && isExcluded(std::string_view(full).substr(m_rootLength), entry.name.size(), listedAsFolder,
+                              scopes)) {
+                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
+                continue;
+            }
+        }
         if (entry.isFolder) {
             subfolders.push_back(full);
             FoundFolders.append(full);
-        } else if (entry.isLink && IsFolder(full)) {
-            FoundFolders.append(full); // listed, but never walked into
+        } else if (listedAsFolder) {
+            FoundFolders.append(full); // a link: listed, but never walked into
         } else {
             FoundFiles.append(full);
         }
@@ -50,7 +151,9 @@ void FolderCollector::walk(const std::string &path)
     if (m_afterListing)
         m_afterListing();
     while (!subfolders.empty() && !m_stopped) {
-        walk(subfolders.back());
+        walk<kExcluding>(subfolders.back());
         subfolders.pop_back();
     }
+    if (ownIgnoreFile)
+        m_ignoreFiles.pop_back();
 }

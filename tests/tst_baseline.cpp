@@ -1,0 +1,282 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+#include "model/transferrates.h"
+#include "report/baseline.h"
+#include "report/report.h"
+
+// The comparison with an earlier report: the earlier one is made by the
+// report itself, so a change of its JSON shows here.
+class TestBaseline : public QObject
+{
+    Q_OBJECT
+
+private:
+    static std::string_view view(const QByteArray &bytes)
+    {
+        return {bytes.constData(), size_t(bytes.size())};
+    }
+
+    QTemporaryDir dir;
+    QByteArray root;
+
+    // By its bytes: a name that is not UTF-8 must arrive as it is.
+    void write(const QByteArray &name, qsizetype size)
+    {
+        std::FILE *f = std::fopen((root + "/" + name).constData(), "wb");
+        QVERIFY(f);
+        const QByteArray content(size, 'x');
+        QCOMPARE(std::fwrite(content.constData(), 1, size_t(size), f), size_t(size));
+        std::fclose(f);
+    }
+    QByteArray report(const std::vector<QByteArray> &options)
+    {
+        QByteArray out;
+        ReportStreams streams;
+        streams.out = [&](const QByteArray &b) { out += b; };
+        streams.err = [](const QByteArray &) {};
+        std::vector<QByteArray> arguments = {"ladograf", "--report"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(root);
+        RunReport(arguments, streams);
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        root = QFile::encodeName(dir.path());
+    }
+    void cleanup()
+    {
+        std::remove((root + "/\xE4.txt").constData()); // QDir cannot name it
+    }
+
+    // Added, removed and changed files, largest change first; a name that
+    // is not UTF-8 comes back by its bytes and stays unchanged.
+    void addedRemovedChanged()
+    {
+        write("a.js", 100);
+        write("b.css", 200);
+        write("gone.html", 300);
+        write("\xE4.txt", 50);
+        const BaselineResult earlier = ParseBaseline(report({"--format", "json", "--sort", "size"}));
+        QVERIFY2(earlier.ok(), qPrintable(earlier.error));
+        QCOMPARE(earlier.baseline.rows.size(), size_t(4));
+        QCOMPARE(earlier.baseline.profile, kRateDefault);
+        QCOMPARE(earlier.baseline.availability, kAvailabilityDefault);
+
+        const QByteArray a = root + "/a.js", b = root + "/b.css", png = root + "/new.png",
+                         latin = root + "/\xE4.txt", missing = root + "/fehlt.js";
+        const std::vector<ReportRow> now = {
+            {view(a), "a.js", 150, true},          {view(b), "b.css", 200, true},
+            {view(png), "new.png", 1000, true},    {view(latin), "\xE4.txt", 50, true},
+            {view(missing), "fehlt.js", 0, false}, // not found: as if absent
+        };
+        const Comparison c = CompareWithBaseline(earlier.baseline, now, kRateDefault, kAvailabilityDefault);
+        QCOMPARE(c.added, 1);
+        QCOMPARE(c.removed, 1);
+        QCOMPARE(c.changed, 1);
+        QCOMPARE(c.changes.size(), size_t(3));
+        QCOMPARE(c.changes[0].path, png);
+        QCOMPARE(c.changes[0].kind, FileChange::Kind::Added);
+        QCOMPARE(c.changes[1].path, root + "/gone.html");
+        QCOMPARE(c.changes[1].kind, FileChange::Kind::Removed);
+        QCOMPARE(c.changes[1].deltaBytes(), -300);
+        QCOMPARE(c.changes[2].path, a);
+        QCOMPARE(c.changes[2].deltaBytes(), 50);
+        const float rate = EffectiveRate(kRateDefault, kAvailabilityDefault);
+        QCOMPARE(c.changes[2].deltaSeconds(), LoadSeconds(150, rate) - LoadSeconds(100, rate));
+        QCOMPARE(c.oldBytes, 650);
+        QCOMPARE(c.newBytes, 1400);
+        QVERIFY(!c.rateDiffers);
+        QCOMPARE(TotalChangeText(c),
+                 QString::fromUtf8("Gesamt: 650 Byte → 1,4 KB (+750 Byte, +115,4 %), 0:00:00 → 0:00:00"));
+
+        // At another rate the earlier times are measured again from their bytes.
+        const Comparison slow = CompareWithBaseline(earlier.baseline, now, 1, 50);
+        QVERIFY(slow.rateDiffers);
+        QCOMPARE(slow.changes[2].oldSeconds, LoadSeconds(100, EffectiveRate(1, 50)));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("says");
+        const auto row = [](const char *name, const QByteArray &content, const char *says) {
+            QTest::newRow(name) << content << QString::fromUtf8(says);
+        };
+        row("csv",
+            "\xEF\xBB\xBF"
+            "Dateiname;Größe\r\n",
+            "CSV-Bericht");
+        row("text", "Transferrate: Modem 56 kBit, Serververfügbarkeit: 90 %\n", "Textbericht");
+        row("broken json", "{\"profile\": ", "kein JSON");
+        row("a list", "[1, 2]", "kein Objekt");
+        row("another shape", "{\"name\": \"x\", \"version\": 3}", "Es fehlen");
+        row("future version",
+            "{\"formatVersion\": 2, \"profile\": {\"index\": 4, \"name\": \"x\"}, \"availability\": 90, "
+            "\"rows\": [], \"totals\": {}}",
+            "Version 2; dieses Programm liest Version 1");
+        row("row without found",
+            "{\"profile\": {\"index\": 4, \"name\": \"x\"}, \"availability\": 90, "
+            "\"rows\": [{\"path\": \"a\", \"bytes\": 1}], \"totals\": {}}",
+            "Zeile 1 der Datei");
+        row("profile out of range",
+            "{\"profile\": {\"index\": 12, \"name\": \"x\"}, \"availability\": 90, \"rows\": [], \"totals\": "
+            "{}}",
+            "Es fehlen");
+    }
+
+    void refused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        const BaselineResult result = ParseBaseline(content);
+        QVERIFY2(result.error.contains(says), qPrintable(result.error));
+        QVERIFY(result.error.contains(QStringLiteral("--format json")));
+    }
+
+    // What the report itself writes in other forms is refused too; version 1 is read.
+    void otherReportsRefused()
+    {
+        write("a.js", 10);
+        QVERIFY(ParseBaseline(report({"--format", "json", "--all-profiles"}))
+                    .error.contains(QStringLiteral("--all-profiles")));
+        QVERIFY(ParseBaseline(report({"--format", "csv"})).error.contains(QStringLiteral("CSV")));
+        QVERIFY(ParseBaseline(report({})).error.contains(QStringLiteral("Textbericht")));
+        QByteArray json = report({"--format", "json"});
+        json.replace("{\n  \"profile\"", "{\n  \"formatVersion\": 1,\n  \"profile\"");
+        QVERIFY(ParseBaseline(json).ok());
+        QVERIFY(ReadBaseline(dir.filePath(QStringLiteral("fehlt.json")))
+                    .error.contains(QStringLiteral("fehlt.json")));
+    }
+
+    // The same report laid out anew (indented, keys in another order,
+    // names with escapes) reads back to the same rows.
+    void reformattedReportReads()
+    {
+        write("a.js", 100);
+        write("\xC3\xA4 \"x\".css", 20); // "ä \"x\".css": escaped in JSON
+        write("\xE4.txt", 50);
+        const QByteArray compact = report({"--format", "json"});
+        const BaselineResult first = ParseBaseline(compact);
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        QJsonObject object = QJsonDocument::fromJson(compact).object();
+        object.insert(QStringLiteral("zusatz"), QJsonArray{1, QJsonObject{{QStringLiteral("x"), true}}});
+        QByteArray indented = QJsonDocument(object).toJson(QJsonDocument::Indented);
+        // Escapes where Qt writes none.
+        indented.replace("\xC3\xA4", "\\u00E4").replace("/a.js\"", "\\/\\u0061.js\"");
+        QVERIFY(indented.contains("\\u00E4") && indented.contains("\\u0061.js"));
+        const BaselineResult second = ParseBaseline(indented);
+        QVERIFY2(second.ok(), qPrintable(second.error));
+        QCOMPARE(second.baseline.rows.size(), first.baseline.rows.size());
+        for (size_t i = 0; i < first.baseline.rows.size(); ++i) {
+            QCOMPARE(second.baseline.rows[i].path, first.baseline.rows[i].path);
+            QCOMPARE(second.baseline.rows[i].bytes, first.baseline.rows[i].bytes);
+        }
+        QVERIFY(first.baseline.rows[0].path.endsWith("a.js"));
+
+        QVERIFY(!ParseBaseline(compact + "x").ok()); // something after the report
+        QVERIFY(!ParseBaseline(compact.left(compact.size() / 2)).ok());
+    }
+
+    void increaseLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("value");
+        using K = IncreaseLimit::Kind;
+        const auto row = [](const char *t, bool valid, K kind, double value) {
+            QTest::newRow(t) << QString::fromUtf8(t) << valid << int(kind) << value;
+        };
+        row("5%", true, K::Percent, 5);
+        row("5 %", true, K::Percent, 5);
+        row("2,5%", true, K::Percent, 2.5);
+        row("2.5%", true, K::Percent, 2.5);
+        row("0%", true, K::Percent, 0);
+        row("10KB", true, K::Bytes, 10240);
+        row("10 KB", true, K::Bytes, 10240);
+        row("10 kb", true, K::Bytes, 10240);
+        row("1,5 MB", true, K::Bytes, 1572864);
+        row("500 B", true, K::Bytes, 500);
+        row("2 GB", true, K::Bytes, 2147483648.0);
+        row("0:00:02", true, K::Seconds, 2);
+        row("1:30:00", true, K::Seconds, 5400);
+        row("5", false, K::Percent, 0); // a number without its unit is ambiguous
+        row("-5%", false, K::Percent, 0);
+        row("5 Prozent", false, K::Percent, 0);
+        row("10 KiB", false, K::Percent, 0);
+        row("0:2", false, K::Percent, 0);
+        row("0:00:60", false, K::Percent, 0);
+        row("", false, K::Percent, 0);
+    }
+
+    void increaseLimits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, kind);
+        QFETCH(double, value);
+        const std::optional<IncreaseLimit> limit = ParseIncreaseLimit(text);
+        QCOMPARE(limit.has_value(), valid);
+        if (valid) {
+            QCOMPARE(int(limit->kind), kind);
+            QCOMPARE(limit->value, value);
+        }
+    }
+
+    void increaseVerdicts_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<qint64>("oldBytes");
+        QTest::addColumn<qint64>("newBytes");
+        QTest::addColumn<float>("oldSeconds");
+        QTest::addColumn<float>("newSeconds");
+        QTest::addColumn<bool>("over");
+        const auto row
+            = [](const char *name, const char *limit, qint64 ob, qint64 nb, float os, float ns, bool over) {
+                  QTest::newRow(name) << QString::fromUtf8(limit) << ob << nb << os << ns << over;
+              };
+        row("per cent, exactly the limit", "5%", 1000, 1050, 0, 0, false);
+        row("per cent, above", "5%", 1000, 1051, 0, 0, true);
+        row("per cent, fraction", "2,5%", 1000, 1026, 0, 0, true);
+        row("per cent, smaller", "0%", 1000, 900, 0, 0, false);
+        row("per cent, from nothing", "50%", 0, 1, 0, 0, true);
+        row("per cent, nothing to nothing", "0%", 0, 0, 0, 0, false);
+        row("bytes, exactly", "10KB", 100000, 110240, 0, 0, false);
+        row("bytes, one more", "10KB", 100000, 110241, 0, 0, true);
+        // Whole seconds as the labels show them: 20.4 s shows 0:00:20, 22.5 s 0:00:22 (halves to even).
+        row("time, shown +2", "0:00:02", 0, 0, 20.4f, 22.5f, false);
+        row("time, shown +3", "0:00:02", 0, 0, 20.4f, 22.6f, true);
+        row("time, shorter", "0:00:00", 0, 0, 30.0f, 10.0f, false);
+    }
+
+    void increaseVerdicts()
+    {
+        QFETCH(QString, limit);
+        QFETCH(qint64, oldBytes);
+        QFETCH(qint64, newBytes);
+        QFETCH(float, oldSeconds);
+        QFETCH(float, newSeconds);
+        QFETCH(bool, over);
+        Comparison c;
+        c.oldBytes = oldBytes;
+        c.newBytes = newBytes;
+        c.oldSeconds = oldSeconds;
+        c.newSeconds = newSeconds;
+        QCOMPARE(ExceedsIncrease(*ParseIncreaseLimit(limit), c), over);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBaseline)
+#include "tst_baseline.moc"

@@ -1,0 +1,146 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/transferrates.h"
+#include "report/budgetfile.h"
+
+// Budgets per path: the file, its faults with their place, and what the
+// rows add up to.
+class TestBudgetFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // One byte budget over, one under; a time budget that the report's rate
+    // keeps and a slower profile breaks; a folder pattern.
+    void evaluation()
+    {
+        const QByteArray file = "[\n"
+                                "  {\"path\": \"**/*.js\", \"maxBytes\": 1000},\n"
+                                "  {\"path\": \"*.css\", \"maxBytes\": 1000, \"encoding\": \"br\"},\n"
+                                "  {\"path\": \"*.html\", \"maxTime\": \"0:00:02\"},\n"
+                                "  {\"path\": \"*.html\", \"maxTime\": \"0:00:05\", "
+                                "\"profile\": \"Modem 14,4 kBit\", \"availability\": 90},\n"
+                                "  {\"path\": \"vendor/\", \"maxBytes\": 700}\n"
+                                "]";
+        const BudgetFileResult parsed = ParseBudgetFile(file);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.budgets.size(), size_t(5));
+        QCOMPARE(parsed.budgets[1].encoding, std::optional(BudgetEncoding::Brotli));
+        QCOMPARE(parsed.budgets[3].profile, std::optional(1));
+        QCOMPARE(parsed.budgets[3].line, 5);
+
+        const std::vector<ReportRow> rows = {
+            {"site/a.js", "a.js", 600, true},
+            {"site/lib/b.js", "lib/b.js", 500, true},
+            {"site/lib/gone.js", "lib/gone.js", 0, false}, // not found: counts for nothing
+            {"site/style.css", "style.css", 300, true},
+            {"site/index.html", "index.html", 10000, true},
+            {"site/vendor/x/y.css", "vendor/x/y.css", 700, true},
+        };
+        const std::vector<BudgetOutcome> o = EvaluateBudgets(parsed.budgets, rows, kRateDefault, 90);
+        QCOMPARE(o.size(), size_t(5));
+        QCOMPARE(o[0].bytes, 1100);
+        QVERIFY(o[0].over);
+        QCOMPARE(o[1].bytes, 1000); // style.css and vendor/x/y.css; the limit itself is not over
+        QVERIFY(!o[1].over);
+        // 10000 bytes at modem 56k and 90 % take 2.099 s: shown as 0:00:02, within it.
+        QCOMPARE(o[2].seconds, LoadSeconds(10000, EffectiveRate(kRateDefault, 90)));
+        QCOMPARE(o[2].profile, kRateDefault);
+        QVERIFY(!o[2].over);
+        QCOMPARE(o[3].profile, 1); // 7.05 s
+        QVERIFY(o[3].over);
+        QCOMPARE(o[4].bytes, 700);
+        QVERIFY(!o[4].over);
+
+        const BudgetTexts over = TextsOf(parsed.budgets[0], o[0]);
+        QCOMPARE(over.limit, QString::fromUtf8("1000 Byte (1000 Bytes)"));
+        QCOMPARE(over.actual, QString::fromUtf8("1,1 KB (1100 Bytes)"));
+        QVERIFY(over.over);
+        QCOMPARE(BudgetLine(parsed.budgets[3], o[3]),
+                 QString::fromUtf8(
+                     "Budget *.html (Modem 14,4 kBit, 90 %): 0:00:07, erlaubt 0:00:05 – überschritten"));
+    }
+
+    void malformed_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("says");
+
+        const auto row = [](const char *name, const char *content, int line, int column, const char *says) {
+            QTest::newRow(name) << QByteArray(content) << line << column << QString::fromUtf8(says);
+        };
+        row("empty file", "", 1, 1, "kein gültiger JSON-Wert");
+        row("missing comma", "[\n {\"path\": \"*.js\"\n  \"maxBytes\": 1}\n]", 3, 4, "fehlt „,“");
+        row("unclosed list", "[\n {\"path\": \"*.js\", \"maxBytes\": 1}\n", 3, 1, "nicht mit „]“");
+        row("not a list", "\n  {\"path\": \"*.js\"}", 2, 3, "JSON-Liste");
+        row("entry not an object", "[\n  \"*.js\"\n]", 2, 3, "ist ein Objekt");
+        row("unknown key", "[\n  {\"path\": \"*.js\",\n   \"maxbytes\": 1}\n]", 3, 4,
+            "Unbekannter Schlüssel „maxbytes“");
+        row("duplicate key", "[{\"path\": \"*.js\", \"maxBytes\": 1, \"path\": \"*.css\"}]", 1, 34,
+            "doppelt");
+        row("no path", "[{\"maxBytes\": 1}]", 1, 2, "Es fehlt „path“");
+        row("path not text", "[{\"path\": 7, \"maxBytes\": 1}]", 1, 3, "die Zahl 7");
+        row("faulty pattern", "[\n{\"path\": \"a[bc\", \"maxBytes\": 1}]", 2, 2,
+            "„[“ fehlt die schließende „]“");
+        row("negated pattern", "[{\"path\": \"!*.js\", \"maxBytes\": 1}]", 1, 3, "verneint");
+        row("no limit", "[{\"path\": \"*.js\"}]", 1, 2, "Es fehlt die Grenze");
+        row("two limits", "[{\"path\": \"*.js\", \"maxBytes\": 1, \"maxTime\": \"0:00:01\"}]", 1, 34,
+            "nicht beide");
+        row("negative bytes", "[{\"path\": \"*.js\", \"maxBytes\": -1}]", 1, 19, "ganze Zahl von Bytes");
+        row("fractional bytes", "[{\"path\": \"*.js\", \"maxBytes\": 1.5}]", 1, 19, "die Zahl 1.5");
+        row("bytes as text", "[{\"path\": \"*.js\", \"maxBytes\": \"100 KB\"}]", 1, 19, "\"100 KB\"");
+        row("time not H:MM:SS", "[{\"path\": \"*.js\", \"maxTime\": \"5s\"}]", 1, 19, "H:MM:SS");
+        row("profile out of range", "[{\"path\": \"*.js\", \"maxTime\": \"0:00:05\", \"profile\": 12}]", 1,
+            41, "1 bis 11");
+        row("profile unknown name",
+            "[{\"path\": \"*.js\", \"maxTime\": \"0:00:05\", \"profile\": \"Modem 99\"}]", 1, 41,
+            "\"Modem 99\"");
+        row("availability out of range",
+            "[{\"path\": \"*.js\", \"maxTime\": \"0:00:05\", \"availability\": 5}]", 1, 41, "10 bis 100");
+        row("profile with bytes", "[{\"path\": \"*.js\", \"maxBytes\": 5, \"profile\": 4}]", 1, 34,
+            "nur für eine Zeitgrenze");
+        row("unknown encoding", "[{\"path\": \"*.js\", \"maxBytes\": 5, \"encoding\": \"deflate\"}]", 1, 34,
+            "raw, gzip, br oder zstd");
+        // Columns count characters, not bytes.
+        row("column after umlauts", "[{\"path\": \"äöü/*.js\", \"maxBytes\": 1, \"x\": 1}]", 1, 38, "„x“");
+        row("second entry named", "[{\"path\": \"*.js\", \"maxBytes\": 1},\n {\"path\": \"*.css\"}]", 2, 2,
+            "Budget 2");
+    }
+
+    void malformed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, says);
+        const BudgetFileResult result = ParseBudgetFile(content);
+        QVERIFY(!result.ok());
+        QVERIFY(result.budgets.empty());
+        QVERIFY2(result.error.contains(says), qPrintable(result.error));
+        QVERIFY2(result.error.startsWith(QStringLiteral("Zeile %1, Spalte %2").arg(line).arg(column)),
+                 qPrintable(result.error));
+    }
+
+    void readingAFile()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("fehlt.json"));
+        QVERIFY(ReadBudgetFile(missing).error.contains(missing));
+
+        const QString bad = dir.filePath(QStringLiteral("budget.json"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[\n  {\"path\": \"*.js\", \"maxBytes\": \"viel\"}\n]\n");
+        f.close();
+        const BudgetFileResult result = ReadBudgetFile(bad);
+        QVERIFY(result.error.startsWith(QString::fromUtf8("Die Budgetdatei '") + bad
+                                        + QStringLiteral("', Zeile 2")));
+        QCOMPARE(result.errorLine, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBudgetFile)
+#include "tst_budgetfile.moc"
