@@ -179,6 +179,9 @@ void printSize(const SizeResult &r, int rounds)
     const auto wall = [&](Which w) {
         return [&r, w](size_t k) { return r.commands[w].runs[k].ok ? r.commands[w].runs[k].wallMs : -1.0; };
     };
+    const auto cpu = [&](Which w) {
+        return [&r, w](size_t k) { return r.commands[w].runs[k].ok ? r.commands[w].runs[k].cpuMs : -1.0; };
+    };
     const auto floor = [&](size_t k) { return floorInRound(r, k); };
     const char *floorName = r.commands.size() > Ncdu ? "faster of du, ncdu" : "du (no ncdu here)";
     std::printf("\n  %s%s%s\n", padded("ratios within each round", 34).c_str(),
@@ -191,6 +194,9 @@ void printSize(const SizeResult &r, int rounds)
     ratioLine("report json / report csv", ratioSpread(r, wall(Json), wall(Csv)), "\u2264 1.1");
     ratioLine("report csv / find", ratioSpread(r, wall(Csv), wall(Find)), "");
     ratioLine(std::string(floorName) + " / find", ratioSpread(r, floor, wall(Find)), "");
+    // Processor time suffers less from other work on the machine than wall time.
+    ratioLine("CPU: report csv / du", ratioSpread(r, cpu(Csv), cpu(Du)), "");
+    ratioLine("CPU: report json / report csv", ratioSpread(r, cpu(Json), cpu(Csv)), "");
 
     // Memory a row: the peak less the peak for a tree of one file, which is
     // what the program needs before it holds any rows.
