@@ -234,8 +234,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: process_bench [SIZE...] [--million] [--rounds N] [--tree DIR] [--program PATH]\n"
                  "  SIZE            files in a generated tree (default: 100000)\n"
-                 "  --million       add the tree of 1,000,000 files (some 20 s to make, 2 GB of\n"
-                 "                  inodes in the temporary folder, a few seconds a command)\n"
+                 "  --million       add the tree of 1,000,000 files (some 20 s to make, a few\n"
+                 "                  hundred MB of inodes while it lasts, seconds a command)\n"
                  "  --rounds N      rounds, each running every command once (default 5)\n"
                  "  --tree DIR      measure this folder instead of generated trees\n"
                  "  --program PATH  the ladograf to measure (default: the one built beside this)\n"
