@@ -750,7 +750,7 @@ void printTable(const std::vector<SizeResult> &results)
                [c](const SizeResult &r) { return r.header[c]; });
     timing("  Ausgew. löschen, half the rows", [](const SizeResult &r) { return r.deleteHalf; });
     timing("  name sort alone (model)", [](const SizeResult &r) { return r.nameSort; });
-    std::printf("\nratios\n");
+    std::printf("\nratios of the medians\n");
     single("  drop / find", [&](const SizeResult &r) { return ratio(r.drop.ms, r.findFloor); });
     single("  drop / faster of du, ncdu", [&](const SizeResult &r) {
         return ratio(r.drop.ms, r.ncduFloor >= 0 ? std::min(r.duFloor, r.ncduFloor) : r.duFloor);
