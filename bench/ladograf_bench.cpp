@@ -3,11 +3,13 @@
 // any program must at least spend to learn the same lengths and dates.
 // Prints one table.
 //
-//   ladograf_bench [SIZE...] [--million] [--runs N] [--start-runs N]
+//   ladograf_bench [SIZE...] [--million] [--runs N] [--rounds N] [--start-runs N]
 //
 // Sizes given replace the default 1000 10000 100000; --million adds the
-// million-file tree (so does giving 1000000 as a size). --runs sets how often each figure is
-// measured (default 7 below 100,000 files, 3 below 1,000,000, else 1);
+// million-file tree (so does giving 1000000 as a size). --runs sets how
+// often each action is measured (default 7 below 100,000 files, 3 below
+// 1,000,000, else 1); --rounds how many rounds of the floors, a drop and a
+// pass give the ratios their spread (default 5, at least --runs);
 // --start-runs how many fresh processes measure the start-up (default 7
 // for each window).
 //
@@ -17,7 +19,7 @@
 //
 // The bench re-runs itself for what needs a fresh process:
 //   ladograf_bench --child-memory TREE INI      memory of one drop
-//   ladograf_bench --child-start form|plain T0 INI   start-up to first settled frame
+//   ladograf_bench --child-start form|minimal T0 INI   start-up to first settled frame
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
@@ -56,7 +58,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchtree.h"
+#include "minimalwindow.h"
+#include "processrun.h"
 #include "services/settings.h"
+#include "spread.h"
 #include "ui/main/form1.h"
 
 extern char **environ;
@@ -76,11 +82,7 @@ int64_t nowNs()
 
 double medianOf(std::vector<double> v)
 {
-    if (v.empty())
-        return -1.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+    return SpreadOf(std::move(v)).median;
 }
 
 long statusKiB(const char *field)
@@ -101,18 +103,6 @@ long statusKiB(const char *field)
     return value;
 }
 
-// The machine is shared: the load next to the figures says how far to trust them.
-double loadAverage()
-{
-    double load = -1.0;
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1.0;
-        std::fclose(f);
-    }
-    return load;
-}
-
 std::string selfPath()
 {
     char buffer[4096];
@@ -120,149 +110,32 @@ std::string selfPath()
     return n > 0 ? std::string(buffer, size_t(n)) : std::string("ladograf_bench");
 }
 
-// --- the tree ---------------------------------------------------------------------
-
-struct Tree {
-    std::string root;
-    std::vector<std::string> folders; // every folder below the root: each is a row
-    std::vector<std::string> files;
-    // Each folder with the names of the rows directly in it, for the floor
-    // that stats by name relative to an open folder.
-    struct Group {
-        std::string folder;
-        std::vector<std::string> names;
-    };
-    std::vector<Group> groups;
-    size_t rows() const { return files.size() + folders.size(); }
-};
-
-// Runs work(0) here and work(1) on a second thread.
-template <typename Work> void onTwoThreads(Work work)
-{
-    std::thread other([&]() { work(1); });
-    work(0);
-    other.join();
-}
-
-// About 100 files a folder, two folder levels (ten leaf folders in each top
-// folder), sizes from 0 to ~200 KB. The files are sparse and made by two
-// threads, each in its own leaf folders, so a million of them take seconds.
-Tree makeTree(const std::string &root, int files)
-{
-    Tree tree;
-    tree.root = root;
-    const int perFolder = 100;
-    const int folderCount = (files + perFolder - 1) / perFolder;
-    static const char *const kinds[] = {".html", ".css", ".js", ".png", ".jpg", ".svg", ".woff2", ".json"};
-    struct Leaf {
-        size_t group;
-        std::vector<uint32_t> sizes;
-    };
-    std::vector<Leaf> leaves;
-    ::mkdir(root.c_str(), 0755);
-    tree.groups.push_back({root, {}});
-    unsigned seed = 12345;
-    int made = 0;
-    size_t topGroup = 0;
-    for (int d = 0; d < folderCount; ++d) {
-        const std::string topName = "bereich" + std::to_string(d / 10);
-        const std::string top = root + "/" + topName;
-        const std::string leafName = "seite" + std::to_string(d % 10 + 10 * (d / 100));
-        const std::string folder = top + "/" + leafName;
-        if (d % 10 == 0) {
-            ::mkdir(top.c_str(), 0755);
-            tree.folders.push_back(top);
-            tree.groups[0].names.push_back(topName);
-            tree.groups.push_back({top, {}});
-            topGroup = tree.groups.size() - 1;
-        }
-        ::mkdir(folder.c_str(), 0755);
-        tree.folders.push_back(folder);
-        tree.groups[topGroup].names.push_back(leafName);
-        tree.groups.push_back({folder, {}});
-        Leaf leaf{tree.groups.size() - 1, {}};
-        for (int i = 0; i < perFolder && made < files; ++i, ++made) {
-            seed = seed * 1103515245u + 12345u;
-            std::string name = "datei" + std::to_string(i) + kinds[(seed >> 8) % 8];
-            tree.files.push_back(folder + "/" + name);
-            tree.groups[leaf.group].names.push_back(std::move(name));
-            leaf.sizes.push_back((seed >> 12) % 200000);
-        }
-        leaves.push_back(std::move(leaf));
-    }
-    onTwoThreads([&](size_t part) {
-        for (size_t l = part; l < leaves.size(); l += 2) {
-            const Tree::Group &group = tree.groups[leaves[l].group];
-            const int dir = ::open(group.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir < 0)
-                continue;
-            for (size_t i = 0; i < group.names.size(); ++i) {
-                const int fd
-                    = ::openat(dir, group.names[i].c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-                if (fd >= 0) {
-                    if (::ftruncate(fd, off_t(leaves[l].sizes[i])) != 0)
-                        std::perror("ftruncate");
-                    ::close(fd);
-                }
-            }
-            ::close(dir);
-        }
-    });
-    return tree;
-}
-
-// Removes what makeTree made, again on two threads (the temporary folder's
-// own removal would take minutes for a million files).
-void removeTree(const Tree &tree)
-{
-    onTwoThreads([&](size_t part) {
-        for (size_t g = part; g < tree.groups.size(); g += 2) {
-            const Tree::Group &group = tree.groups[g];
-            const int dir = ::open(group.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir < 0)
-                continue;
-            for (const std::string &name : group.names)
-                ::unlinkat(dir, name.c_str(), 0); // folders fail here and go below
-            ::close(dir);
-        }
-    });
-    for (auto it = tree.folders.rbegin(); it != tree.folders.rend(); ++it)
-        ::rmdir(it->c_str());
-    ::rmdir(tree.root.c_str());
-}
-
 // --- floors ---------------------------------------------------------------------------
 
-// Runs a program to its end with its output thrown away; milliseconds from
-// just before the spawn to its exit.
-double runDiscarding(const std::vector<std::string> &args)
+// Programs that walk the tree and stat every entry, run as whole processes
+// with their output thrown away: milliseconds from the spawn to their end.
+double processMs(const std::vector<std::string> &args)
 {
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const int64_t start = nowNs();
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(error));
-        return -1.0;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    const int64_t end = nowNs();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-    return (end - start) / 1e6;
+    const ProcessRun run = RunProcess(args);
+    if (!run.ok)
+        std::fprintf(stderr, "warning: %s\n", run.failure.c_str());
+    return run.ok ? run.wallMs : -1.0;
 }
 
 double findFloor(const Tree &tree)
 {
-    return runDiscarding({"find", tree.root, "-printf", "%s %T@\n"});
+    return processMs({"find", tree.root, "-printf", "%s %T@\n"});
+}
+
+double duFloor(const Tree &tree)
+{
+    return processMs({"du", "-s", tree.root});
+}
+
+double ncduFloor(const Tree &tree)
+{
+    static const bool installed = OnPath("ncdu");
+    return installed ? processMs({"ncdu", "-0", "-o", "/dev/null", tree.root}) : -1.0;
 }
 
 double statFloorOneThread(const Tree &tree)
@@ -286,7 +159,7 @@ double statFloorTwoThreads(const Tree &tree)
 {
     size_t found[2] = {0, 0};
     const int64_t start = nowNs();
-    onTwoThreads([&](size_t part) {
+    OnTwoThreads([&](size_t part) {
         struct stat st;
         size_t n = 0;
         for (size_t g = part; g < tree.groups.size(); g += 2) {
@@ -622,11 +495,7 @@ int childStart(int argc, char *argv[], const char *kind, const char *stamp, cons
         form->Form_Load(); // shows it
         window = std::move(form);
     } else {
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(QStringLiteral("Ladograf"));
-        window->setFixedSize(625, 406);
-        auto *label = new QLabel(QStringLiteral("Liste der zu prüfenden Dateien"), window.get());
-        label->move(8, 8);
+        window = MakeMinimalWindow();
         window->show();
     }
     const bool quiet = settle(&counter, true, 20000);
@@ -645,44 +514,70 @@ struct SizeResult {
     int size = 0;
     size_t rows = 0;
     int runs = 0;
+    int rounds = 0;
     double treeSeconds = 0;
-    double findFloor = -1, statOne = -1, statTwo = -1;
+    double findFloor = -1, duFloor = -1, ncduFloor = -1, statOne = -1, statTwo = -1;
     Timing drop, pass, click, key, slider, selectAll, invert, header[4], nameSort, deleteHalf;
+    // Each round's drop and pass beside the floors measured in the same round.
+    Spread dropByFind, dropByDuNcdu, passByTwo;
     double memBefore = -1, memSettled = -1, memPeak = -1; // KiB
 };
 
 const char *const kHeaderNames[4] = {"name", "size", "date", "time"};
 
-SizeResult measureSize(Window &w, const Tree &tree, int size, int runs, const std::string &ini)
+SizeResult measureSize(Window &w, const Tree &tree, int size, int runs, int rounds, const std::string &ini)
 {
     SizeResult r;
     r.size = size;
     r.rows = tree.rows();
     r.runs = runs;
+    r.rounds = std::max(runs, rounds);
     const QString root = QString::fromStdString(tree.root);
+    QPushButton *clearList = w.button(0);
 
-    // Warm the cache, then the floors.
+    // Warm the cache. Then rounds of every floor, a drop and a pass, one
+    // after the other: a change in the machine's load falls on a round's
+    // figures alike, so the ratios are taken within each round.
     findFloor(tree);
+    duFloor(tree);
+    ncduFloor(tree);
     statFloorOneThread(tree);
-    std::vector<double> finds, ones, twos;
-    for (int i = 0; i < std::max(runs, 3); ++i) {
+    std::vector<double> finds, dus, ncdus, ones, twos, drops, dropBlocks, passes, passBlocks;
+    std::vector<double> dropByFind, dropByDuNcdu, passByTwo;
+    auto ratio = [](double a, double b) { return a >= 0 && b > 0 ? a / b : -1.0; };
+    for (int i = 0; i < r.rounds; ++i) {
         finds.push_back(findFloor(tree));
+        dus.push_back(duFloor(tree));
+        ncdus.push_back(ncduFloor(tree));
         ones.push_back(statFloorOneThread(tree));
         twos.push_back(statFloorTwoThreads(tree));
+        clearList->click();
+        settle();
+        const Timing drop = timeInLoop([&]() { dropAndWait(w, root); });
+        if (size_t(w.model->rowCount()) != tree.rows())
+            std::fprintf(stderr, "warning: %d rows for %zu paths\n", w.model->rowCount(), tree.rows());
+        settle();
+        const Timing pass = timeInLoop([&]() { w.form.ChkSituation(); });
+        drops.push_back(drop.ms);
+        dropBlocks.push_back(drop.block);
+        passes.push_back(pass.ms);
+        passBlocks.push_back(pass.block);
+        const double duNcdu = ncdus.back() >= 0 ? std::min(dus.back(), ncdus.back()) : dus.back();
+        dropByFind.push_back(ratio(drop.ms, finds.back()));
+        dropByDuNcdu.push_back(ratio(drop.ms, duNcdu));
+        passByTwo.push_back(ratio(pass.ms, twos.back()));
+        std::fprintf(stderr, "  round %d of %d: floors, drop and pass done\n", i + 1, r.rounds);
     }
     r.findFloor = medianOf(finds);
+    r.duFloor = medianOf(dus);
+    r.ncduFloor = medianOf(ncdus);
     r.statOne = medianOf(ones);
     r.statTwo = medianOf(twos);
-    std::fprintf(stderr, "  floors done\n");
-
-    QPushButton *clearList = w.button(0);
-    r.drop = medianTiming(
-        runs, [&]() { clearList->click(); }, [&]() { dropAndWait(w, root); });
-    if (size_t(w.model->rowCount()) != tree.rows())
-        std::fprintf(stderr, "warning: %d rows for %zu paths\n", w.model->rowCount(), tree.rows());
-    std::fprintf(stderr, "  drop done\n");
-
-    r.pass = medianTiming(runs, {}, [&]() { w.form.ChkSituation(); });
+    r.drop = {medianOf(drops), medianOf(dropBlocks)};
+    r.pass = {medianOf(passes), medianOf(passBlocks)};
+    r.dropByFind = SpreadOf(dropByFind);
+    r.dropByDuNcdu = SpreadOf(dropByDuNcdu);
+    r.passByTwo = SpreadOf(passByTwo);
 
     w.list->scrollTo(w.model->index(0, 0));
     settle();
@@ -763,20 +658,6 @@ SizeResult measureSize(Window &w, const Tree &tree, int size, int runs, const st
     return r;
 }
 
-std::string figure(double v)
-{
-    char buffer[32];
-    if (v < 0)
-        return "-";
-    if (v < 10)
-        std::snprintf(buffer, sizeof buffer, "%.2f", v);
-    else if (v < 1000)
-        std::snprintf(buffer, sizeof buffer, "%.1f", v);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.0f", v);
-    return buffer;
-}
-
 std::string grouped(long long v)
 {
     std::string digits = std::to_string(v), out;
@@ -806,12 +687,12 @@ void printTable(const std::vector<SizeResult> &results)
         std::printf("\n");
     };
     auto single = [&](const std::string &name, const std::function<double(const SizeResult &)> &get) {
-        line(name, [&](const SizeResult &r) { return std::pair{figure(get(r)), std::string()}; });
+        line(name, [&](const SizeResult &r) { return std::pair{Figure(get(r)), std::string()}; });
     };
     auto timing = [&](const std::string &name, const std::function<Timing(const SizeResult &)> &get) {
         line(name, [&](const SizeResult &r) {
             const Timing t = get(r);
-            return std::pair{figure(t.ms), figure(t.block)};
+            return std::pair{Figure(t.ms), Figure(t.block)};
         });
     };
     auto ratio = [](double a, double b) { return a >= 0 && b > 0 ? a / b : -1.0; };
@@ -840,11 +721,16 @@ void printTable(const std::vector<SizeResult> &results)
         return std::pair{grouped(long(r.rows)), std::string()};
     });
     line("runs", [](const SizeResult &r) { return std::pair{std::to_string(r.runs), std::string()}; });
+    line("rounds (floors, drop and pass)", [](const SizeResult &r) {
+        return std::pair{std::to_string(r.rounds), std::string()};
+    });
     line("tree made in (s)", [](const SizeResult &r) {
-        return std::pair{figure(r.treeSeconds), std::string()};
+        return std::pair{Figure(r.treeSeconds), std::string()};
     });
     std::printf("\nfloors (ms)\n");
     single("  find -printf '%s %T@\\n' (a process)", [](const SizeResult &r) { return r.findFloor; });
+    single("  du -s (a process)", [](const SizeResult &r) { return r.duFloor; });
+    single("  ncdu -0 -o /dev/null (a process)", [](const SizeResult &r) { return r.ncduFloor; });
     single("  stat every path, one thread", [](const SizeResult &r) { return r.statOne; });
     single("  fstatat in open folders, two threads", [](const SizeResult &r) { return r.statTwo; });
     std::printf("\n");
@@ -864,8 +750,11 @@ void printTable(const std::vector<SizeResult> &results)
                [c](const SizeResult &r) { return r.header[c]; });
     timing("  Ausgew. löschen, half the rows", [](const SizeResult &r) { return r.deleteHalf; });
     timing("  name sort alone (model)", [](const SizeResult &r) { return r.nameSort; });
-    std::printf("\nratios\n");
+    std::printf("\nratios of the medians\n");
     single("  drop / find", [&](const SizeResult &r) { return ratio(r.drop.ms, r.findFloor); });
+    single("  drop / faster of du, ncdu", [&](const SizeResult &r) {
+        return ratio(r.drop.ms, r.ncduFloor >= 0 ? std::min(r.duFloor, r.ncduFloor) : r.duFloor);
+    });
     single("  pass / two-thread stat floor",
            [&](const SizeResult &r) { return ratio(r.pass.ms, r.statTwo); });
     single("  pass / one-thread stat floor",
@@ -886,23 +775,35 @@ void printTable(const std::vector<SizeResult> &results)
     single("  bytes per row, peak",
            [&](const SizeResult &r) { return perRow(r.memPeak, r.memBefore, r.rows); });
 
+    std::printf("\nratios within each round: median (min\u2013max) of the rounds\n");
+    const auto spreadLine = [&](const char *name, const char *target, Spread SizeResult::*field) {
+        std::printf("  %s%s\n", name, target);
+        for (const SizeResult &r : results)
+            std::printf("    %11s files: %s\n", grouped(r.size).c_str(), ShowSpread(r.*field).c_str());
+    };
+    spreadLine("drop / find", "", &SizeResult::dropByFind);
+    spreadLine("drop / faster of du, ncdu", " (target \u2264 1.0)", &SizeResult::dropByDuNcdu);
+    spreadLine("pass / two-thread stat floor", " (target \u2264 1.0)", &SizeResult::passByTwo);
+
     const auto hundred
         = std::find_if(results.begin(), results.end(), [](const SizeResult &r) { return r.size == 100000; });
     const auto million
         = std::find_if(results.begin(), results.end(), [](const SizeResult &r) { return r.size == 1000000; });
     if (hundred != results.end() && million != results.end())
         std::printf("\ndrop growth from 100,000 to 1,000,000 files: %s times (ten times the files)\n",
-                    figure(ratio(million->drop.ms, hundred->drop.ms)).c_str());
+                    Figure(ratio(million->drop.ms, hundred->drop.ms)).c_str());
 }
 
 void usage()
 {
-    std::fprintf(stderr, "usage: ladograf_bench [SIZE...] [--million] [--runs N] [--start-runs N]\n"
-                         "  SIZE          files in a tree (default: 1000 10000 100000)\n"
-                         "  --million     add the tree of 1,000,000 files\n"
-                         "  --runs N      measure each figure N times (default 7, 3 from 100,000\n"
-                         "                files, 1 from 1,000,000)\n"
-                         "  --start-runs N  fresh processes per window for the start-up (default 7)\n");
+    std::fprintf(stderr,
+                 "usage: ladograf_bench [SIZE...] [--million] [--runs N] [--rounds N] [--start-runs N]\n"
+                 "  SIZE          files in a tree (default: 1000 10000 100000)\n"
+                 "  --million     add the tree of 1,000,000 files\n"
+                 "  --runs N      measure each action N times (default 7, 3 from 100,000\n"
+                 "                files, 1 from 1,000,000)\n"
+                 "  --rounds N    rounds of the floors, a drop and a pass (default 5)\n"
+                 "  --start-runs N  fresh processes per window for the start-up (default 7)\n");
 }
 
 } // namespace
@@ -916,16 +817,19 @@ int main(int argc, char *argv[])
         return childStart(argc, argv, argv[2], argv[3], argv[4]);
 
     const int64_t runStart = nowNs();
-    const double loadAtStart = loadAverage();
+    const std::string loadAtStart = LoadAverages();
     std::vector<int> sizes;
     bool million = false;
-    int runsWanted = 0, startRuns = 7;
+    int runsWanted = 0, startRuns = 7, rounds = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--million") {
             million = true;
-        } else if ((arg == "--runs" || arg == "--start-runs") && i + 1 < argc) {
-            (arg == "--runs" ? runsWanted : startRuns) = std::max(1, std::atoi(argv[++i]));
+        } else if ((arg == "--runs" || arg == "--start-runs" || arg == "--rounds") && i + 1 < argc) {
+            (arg == "--runs"     ? runsWanted
+             : arg == "--rounds" ? rounds
+                                 : startRuns)
+                = std::max(1, std::atoi(argv[++i]));
         } else if (!arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit)
                    && std::atoi(arg.c_str()) > 1) {
             sizes.push_back(std::atoi(arg.c_str()));
@@ -954,36 +858,38 @@ int main(int argc, char *argv[])
         const int runs = runsWanted > 0 ? runsWanted : size >= 1000000 ? 1 : size >= 100000 ? 3 : 7;
         std::fprintf(stderr, "%d files:\n", size);
         const int64_t made = nowNs();
-        const Tree tree = makeTree(scratch.filePath(QStringLiteral("baum%1").arg(size)).toStdString(), size);
+        const Tree tree = MakeTree(scratch.filePath(QStringLiteral("baum%1").arg(size)).toStdString(), size);
         const double treeSeconds = (nowNs() - made) / 1e9;
         std::fprintf(stderr, "  tree made in %.1f s\n", treeSeconds);
-        SizeResult r = measureSize(w, tree, size, runs, ini);
+        SizeResult r = measureSize(w, tree, size, runs, rounds, ini);
         r.treeSeconds = treeSeconds;
         results.push_back(r);
-        removeTree(tree);
+        RemoveTree(tree);
     }
 
     // Start-up, the two windows taking turns.
-    std::vector<double> starts[2];
-    const char *const kinds[2] = {"form", "plain"};
+    std::vector<double> starts[2], ratios;
+    const char *const kinds[2] = {"form", "minimal"};
     for (int i = 0; i < startRuns; ++i) {
         for (int k = 0; k < 2; ++k) {
             const ChildOutput out = runSelf({"--child-start", kinds[k], "", ini}, 2);
             const std::vector<double> f = figuresAfter(out.text, "start");
-            if (out.ok && f.size() == 1)
-                starts[k].push_back(f[0]);
-            else
+            starts[k].push_back(out.ok && f.size() == 1 ? f[0] : -1.0);
+            if (starts[k].back() < 0)
                 std::fprintf(stderr, "warning: start-up child (%s) failed\n", kinds[k]);
         }
+        const double form = starts[0].back(), minimal = starts[1].back();
+        ratios.push_back(form >= 0 && minimal > 0 ? form / minimal : -1.0);
     }
 
     printTable(results);
-    const double form = medianOf(starts[0]), plain = medianOf(starts[1]);
-    std::printf("\nstart-up to the first settled frame (median of %d fresh processes each):\n"
-                "  Ladograf %s ms, minimal Qt window %s ms, ratio %s\n",
-                startRuns, figure(form).c_str(), figure(plain).c_str(),
-                figure(form >= 0 && plain > 0 ? form / plain : -1).c_str());
-    std::printf("\nwhole run: %.0f s; load average (1 min) at its start %.2f, at its end %.2f\n",
-                (nowNs() - runStart) / 1e9, loadAtStart, loadAverage());
+    std::printf("\nstart-up to the first settled frame, offscreen (median (min\u2013max) of %d fresh\n"
+                "processes each, taking turns):\n"
+                "  Ladograf %s ms, minimal window (tree view, four buttons) %s ms,\n"
+                "  ratio within each pair %s\n",
+                startRuns, ShowSpread(SpreadOf(starts[0])).c_str(), ShowSpread(SpreadOf(starts[1])).c_str(),
+                ShowSpread(SpreadOf(ratios)).c_str());
+    std::printf("\nwhole run: %.0f s; load average (1, 5, 15 min) at its start %s, at its end %s\n",
+                (nowNs() - runStart) / 1e9, loadAtStart.c_str(), LoadAverages().c_str());
     return 0;
 }

@@ -4,6 +4,15 @@
 # developers and CI also: the suite in the sanitizer build ("asan"), and the
 # layout and static checks of the sources ("lint").
 #
+#   setup.sh [run|test|bench|asan|lint]
+#   setup.sh bench [--million]
+#
+# The benchmark measures trees of up to 100,000 files; --million adds one of
+# 1,000,000 (some 15 minutes more on a two-core machine, and a few hundred
+# MB of inodes in the temporary folder while it lasts).
+# LADOGRAF_BENCH_ROUNDS (default 5) sets its rounds, LADOGRAF_BENCH_PAIRS
+# (default 20) how often each window is started for the start-up.
+#
 # LADOGRAF_WARNINGS_AS_ERRORS=ON in the environment makes compiler warnings
 # fail the build (CI sets it).
 #
@@ -17,6 +26,13 @@ case "$mode" in
     run|test|bench|asan|lint) ;;
     *) echo "usage: $0 [run|test|bench|asan|lint]" >&2; exit 2 ;;
 esac
+million=()
+if [ "$mode" = bench ] && [ "${2:-}" = --million ]; then
+    million=(--million)
+elif [ $# -gt 1 ]; then
+    echo "usage: $0 [run|test|bench|asan|lint], or $0 bench --million" >&2
+    exit 2
+fi
 
 cd "$(dirname "$0")/.."
 
@@ -44,6 +60,9 @@ fi
 if [ "$mode" = bench ]; then
     # the command-line compressors the transfer sizes are measured against
     packages+=(gzip brotli zstd)
+    # du's package is always there; ncdu is the other walker the report is
+    # held against, and the start-up is timed with the X DAMAGE extension.
+    packages+=(ncdu libxcb-damage0-dev)
 fi
 
 missing=()
@@ -87,10 +106,13 @@ case "$mode" in
     run) with_display build/src/ladograf ;;
     test) with_display ctest --preset default ;;
     asan) with_display ctest --preset asan ;;
-    # Both draw offscreen or not at all and need no display.
+    # The window offscreen, the report as a process, then the window on a
+    # virtual X server of its own (it never uses the desktop's display).
     bench)
-        build/bench/ladograf_bench
-        bash bench/report_bench.sh build/src/ladograf 100000
+        rounds=${LADOGRAF_BENCH_ROUNDS:-5}
+        build/bench/ladograf_bench "${million[@]}" --rounds "$rounds"
+        build/bench/process_bench 100000 "${million[@]}" --rounds "$rounds"
+        bash bench/window_bench.sh build "${LADOGRAF_BENCH_PAIRS:-20}" 100000
         # the transfer sizes against gzip, brotli and zstd on installed documentation
         build/bench/transfer_bench
         ;;
