@@ -23,6 +23,7 @@
 #include "model/pathspelling.h"
 #include "model/transferrates.h"
 #include "report/reportwriters.h"
+#include "report/transferreport.h"
 
 namespace {
 
@@ -171,11 +172,27 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     }
     if (options.allProfiles)
         figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
+    const bool modelled = options.transfer.modelled();
+    TransferFigures transfer;
+    if (modelled || options.transfer.needsSizes()) {
+        transfer = WorkOutTransfer(
+            options.transfer, model, options.profile, options.availability, [&](int done, int total) {
+                if (progress.due())
+                    progress.show(QStringLiteral("Komprimiere: %1 von %2").arg(done).arg(total));
+            });
+        for (const QString &path : transfer.unreadable)
+            message(QStringLiteral("Die Datei '") + path
+                    + QStringLiteral("' kann nicht gelesen werden: Sie zählt unkomprimiert."));
+    }
     progress.clear();
 
     {
         ReportOutput out(streams.out);
-        if (options.allProfiles)
+        if (modelled && options.allProfiles)
+            WriteWireProfiles(options.format, figures, transfer, out);
+        else if (modelled)
+            WriteWireRows(options.format, model, figures, transfer, options.sortColumn, options.reverse, out);
+        else if (options.allProfiles)
             WriteProfiles(options.format, figures, out);
         else
             WriteRows(options.format, model, figures, out);
@@ -187,8 +204,14 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                     : QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
         return kReportUsageError;
     }
-    // The whole seconds the total label shows decide.
-    if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
+    if (options.budgetSeconds && modelled) {
+        // The model's time, to the hundredth it shows.
+        if (OverWireBudget(transfer, *options.budgetSeconds)) {
+            message(WireBudgetMessage(transfer, *options.budgetSeconds));
+            return kReportOverBudget;
+        }
+    } else if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
+        // The whole seconds the total label shows decide.
         message(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
                 + QStringLiteral(" überschreitet das Zeitbudget ")
                 + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));

@@ -143,6 +143,8 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         QStringLiteral("H:MM:SS"));
     parser.addOptions(
         {help, version, report, profile, availability, allProfiles, sort, reverse, format, budget});
+    const TransferOptionParser transfer;
+    parser.addOptions(transfer.options());
     parser.addPositionalArgument(QStringLiteral("PFAD"),
                                  QStringLiteral("Dateien und Ordner, wie in die Liste gezogen."),
                                  QStringLiteral("PFAD …"));
@@ -182,7 +184,7 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
     }
 
     ReportOptions &options = result.options;
-    if (parser.isSet(profile)) {
+    if (parser.isSet(profile) && !transfer.todayConnections(parser)) {
         const std::optional<int> p = profileOf(valueOf(profile));
         if (!p)
             return usageError(
@@ -231,6 +233,12 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
             return usageError(QStringLiteral("Das Zeitbudget '") + valueOf(budget)
                               + QStringLiteral("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
     }
+
+    const std::optional<QString> profileValue
+        = parser.isSet(profile) ? std::optional<QString>(valueOf(profile)) : std::nullopt;
+    if (const std::optional<QString> wrong
+        = transfer.read(parser, profileValue, options.allProfiles, options.transfer))
+        return usageError(*wrong);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())

@@ -8,6 +8,7 @@
 
 #include "model/listcolumns.h"
 #include "model/transferrates.h"
+#include "report/transferoptions.h"
 
 enum class ReportFormat { Text, Csv, Json };
 
@@ -22,6 +23,7 @@ struct ReportOptions {
     ReportFormat format = ReportFormat::Text; //
     std::optional<int64_t> budgetSeconds;     // --budget
     std::vector<QByteArray> paths;            // in the file system's spelling
+    TransferOptions transfer;                 // the figures over the wire
 };
 
 struct ParsedArguments {
