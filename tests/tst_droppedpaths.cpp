@@ -179,6 +179,32 @@ private Q_SLOTS:
         QCOMPARE(QList<QByteArray>(call.afterSeparator.begin(), call.afterSeparator.end()), after);
     }
 
+    void dropTrailingSeparators_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("dropped");
+#ifdef Q_OS_WIN
+        QTest::newRow("folder") << QByteArray("C:\\tmp\\ordner\\\\") << QByteArray("C:\\tmp\\ordner");
+        QTest::newRow("a drive's root stays") << QByteArray("C:\\") << QByteArray("C:\\");
+        QTest::newRow("a share") << QByteArray("\\\\host\\share\\") << QByteArray("\\\\host\\share");
+#else
+        QTest::newRow("folder") << QByteArray("/tmp/ordner//") << QByteArray("/tmp/ordner");
+        QTest::newRow("relative") << QByteArray("ordner/") << QByteArray("ordner");
+        QTest::newRow("the root stays") << QByteArray("/") << QByteArray("/");
+        QTest::newRow("the root once") << QByteArray("///") << QByteArray("/");
+        // Only Windows has drive letters: these are folders named ":" and "a:".
+        QTest::newRow("colon folder") << QByteArray("/:/") << QByteArray("/:");
+        QTest::newRow("relative colon folder") << QByteArray("a:/") << QByteArray("a:");
+#endif
+    }
+    void dropTrailingSeparators()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, dropped);
+        DropTrailingSeparators(path);
+        QCOMPARE(path, dropped);
+    }
+
     void withoutUrls()
     {
         QMimeData text;

@@ -14,13 +14,23 @@ bool startsWithNoCase(const QByteArray &text, const char *prefix)
            && qstrnicmp(text.constData(), prefix, qstrlen(prefix)) == 0;
 }
 
+// "C:\" stays a drive's root. Elsewhere "/:/" is the folder ":" like any other.
+bool isDriveRoot(const QByteArray &path)
+{
+#ifdef Q_OS_WIN
+    return path.size() == 3 && path.at(1) == ':';
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 } // namespace
 
 void DropTrailingSeparators(QByteArray &path)
 {
     const char separator = NativeSeparator();
-    while (path.size() > 1 && path.endsWith(separator)
-           && !(path.size() == 3 && path.at(1) == ':')) // "C:\" stays a drive's root
+    while (path.size() > 1 && path.endsWith(separator) && !isDriveRoot(path))
         path.chop(1);
 }
 
