@@ -205,6 +205,29 @@ private Q_SLOTS:
         QCOMPARE(path, dropped);
     }
 
+    // One line as it comes from another program (QMimeData::setData would
+    // mend it through QUrl first).
+    void localPathFromFileUrl_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("path"); // empty: refused
+        QTest::newRow("escapes in both cases")
+            << QByteArray("file:///tmp/%4a%4A%c3%a9") << QByteArray("/tmp/JJ\xC3\xA9");
+        QTest::newRow("an escaped percent sign")
+            << QByteArray("file:///tmp/100%25") << QByteArray("/tmp/100%");
+        QTest::newRow("not hex") << QByteArray("file:///tmp/%zz") << QByteArray();
+        QTest::newRow("one digit") << QByteArray("file:///tmp/%4") << QByteArray();
+        QTest::newRow("a bare percent sign") << QByteArray("file:///tmp/100%") << QByteArray();
+        QTest::newRow("a broken escape among good ones")
+            << QByteArray("file:///tmp/%25%zz%4") << QByteArray();
+    }
+    void localPathFromFileUrl()
+    {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, path);
+        QCOMPARE(LocalPathFromFileUrl(url).value_or(QByteArray()), path);
+    }
+
     void withoutUrls()
     {
         QMimeData text;

@@ -25,6 +25,19 @@ bool isDriveRoot(const QByteArray &path)
 #endif
 }
 
+// Every "%" begins an escape of two hex digits. QByteArray::fromPercentEncoding
+// would make some byte of "%zz" too; GLib and file managers refuse such a URL.
+bool wellEscaped(const QByteArray &text)
+{
+    const auto isHex
+        = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    for (qsizetype i = text.indexOf('%'); i >= 0; i = text.indexOf('%', i + 1)) {
+        if (i + 2 >= text.size() || !isHex(text.at(i + 1)) || !isHex(text.at(i + 2)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void DropTrailingSeparators(QByteArray &path)
@@ -36,7 +49,7 @@ void DropTrailingSeparators(QByteArray &path)
 
 std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
 {
-    if (!startsWithNoCase(url, "file:"))
+    if (!startsWithNoCase(url, "file:") || !wellEscaped(url))
         return std::nullopt;
     QByteArray rest = url.mid(5);
     QByteArray host;
