@@ -220,6 +220,12 @@ private Q_SLOTS:
         QTest::newRow("a bare percent sign") << QByteArray("file:///tmp/100%") << QByteArray();
         QTest::newRow("a broken escape among good ones")
             << QByteArray("file:///tmp/%25%zz%4") << QByteArray();
+#ifndef Q_OS_WIN
+        const char nulHost[] = "file://localhost\0other/tmp/x";
+        QTest::newRow("a host that only begins as localhost")
+            << QByteArray(nulHost, sizeof nulHost - 1) << QByteArray();
+        QTest::newRow("localhost with a port") << QByteArray("file://localhost:80/tmp/x") << QByteArray();
+#endif
     }
     void localPathFromFileUrl()
     {

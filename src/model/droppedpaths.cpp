@@ -65,7 +65,9 @@ std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
     // The path's bytes exactly: percent escapes are decoded to bytes, with no
     // text conversion in between.
     QByteArray path = QByteArray::fromPercentEncoding(rest);
-    const bool localHost = host.isEmpty() || qstricmp(host.constData(), "localhost") == 0;
+    // Compared with its length: a C string comparison would end at a NUL byte
+    // and take "localhost\0other" for this machine.
+    const bool localHost = host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0;
 #ifdef Q_OS_WIN
     if (!localHost) // a share on another machine: \\host\share\...
         path = QByteArray("//") + QByteArray::fromPercentEncoding(host) + path;
