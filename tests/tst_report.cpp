@@ -246,6 +246,8 @@ private Q_SLOTS:
         QTest::newRow("10 %") << QList<QByteArray>{"--availability", "10"} << 4 << "0:03:09";
         QTest::newRow("both") << QList<QByteArray>{"--availability", "100", "--profile", "11"} << 11
                               << "0:00:01";
+        QTest::newRow("leading zeros")
+            << QList<QByteArray>{"--availability", "000100", "--profile", "00011"} << 11 << "0:00:01";
     }
     void profileAndAvailability()
     {

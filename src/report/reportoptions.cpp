@@ -67,11 +67,12 @@ private:
 // end, so the patterns are anchored at the very end.
 std::optional<int> wholeNumber(const QString &value, int min, int max)
 {
-    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,4}")));
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
     if (!digits.match(value).hasMatch())
         return std::nullopt;
-    const int n = value.toInt();
-    if (n < min || n > max)
+    bool fits = false;
+    const int n = value.toInt(&fits); // leading zeros are allowed
+    if (!fits || n < min || n > max)
         return std::nullopt;
     return n;
 }
