@@ -189,6 +189,31 @@ private Q_SLOTS:
         QVERIFY(!ParseBaseline(compact.left(compact.size() / 2)).ok());
     }
 
+    // A "\u" escape of half a surrogate pair reads as U+FFFD, and the
+    // escape after it still counts: JSON allows such strings.
+    void surrogateEscapes_data()
+    {
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("a pair") << QByteArray("\\ud83d\\ude00") << QByteArray("\xF0\x9F\x98\x80");
+        QTest::newRow("high, at the end") << QByteArray("\\ud83d") << QByteArray("\xEF\xBF\xBD");
+        QTest::newRow("high, then another escape")
+            << QByteArray("\\ud83d\\u1e00") << QByteArray("\xEF\xBF\xBD\xE1\xB8\x80");
+        QTest::newRow("high, then a pair")
+            << QByteArray("\\ud83d\\ud83d\\ude00") << QByteArray("\xEF\xBF\xBD\xF0\x9F\x98\x80");
+        QTest::newRow("low alone") << QByteArray("\\ude00x") << QByteArray("\xEF\xBF\xBDx");
+    }
+    void surrogateEscapes()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QByteArray, path);
+        const BaselineResult result
+            = ParseBaseline("{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": [{\"path\": \""
+                            + escaped + "\", \"bytes\": 1, \"found\": true}], \"totals\": {}}");
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.baseline.rows.at(0).path, path);
+    }
+
     void increaseLimits_data()
     {
         QTest::addColumn<QString>("text");

@@ -130,15 +130,22 @@ public:
                 char32_t c = 0;
                 if (!hex4(c))
                     return fail();
+                // A surrogate that is not half of a pair is U+FFFD, as a lone
+                // one at the end is: JSON allows it, and the escape after
+                // it still counts on its own.
+                char32_t low = 0;
                 if (QChar::isHighSurrogate(c) && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                    const char *next = m_p;
                     m_p += 2;
-                    char32_t low = 0;
-                    if (!hex4(low) || !QChar::isLowSurrogate(low))
+                    if (!hex4(low))
                         return fail();
-                    c = QChar::surrogateToUcs4(char16_t(c), char16_t(low));
-                } else if (QChar::isSurrogate(c)) {
-                    c = 0xFFFD;
+                    if (QChar::isLowSurrogate(low))
+                        c = QChar::surrogateToUcs4(char16_t(c), char16_t(low));
+                    else
+                        m_p = next;
                 }
+                if (QChar::isSurrogate(c))
+                    c = 0xFFFD;
                 if (out)
                     appendUtf8(*out, c);
                 continue;
