@@ -130,6 +130,12 @@ private Q_SLOTS:
             "{\"profile\": {\"index\": 4, \"name\": \"x\"}, \"availability\": 90, "
             "\"rows\": [{\"path\": \"a\", \"bytes\": 1}], \"totals\": {}}",
             "Zeile 1 der Datei");
+        // Numbers as JSON writes them, and nothing else.
+        for (const char *number : {"07115", "1.", "1.e5", "-", "+1", "1e"})
+            row(number,
+                "{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": [{\"path\": \"a\", \"bytes\": "
+                    + QByteArray(number) + ", \"found\": true}], \"totals\": {}}",
+                "kein JSON");
         row("profile out of range",
             "{\"profile\": {\"index\": 12, \"name\": \"x\"}, \"availability\": 90, \"rows\": [], \"totals\": "
             "{}}",

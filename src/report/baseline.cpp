@@ -158,18 +158,36 @@ public:
         }
     }
 
+    // JSON's number exactly: from_chars alone would also take "07", "1."
+    // and "1.e5".
     bool number(double &value)
     {
         blanks();
         const char *start = m_p;
+        const auto digits = [&] {
+            const char *first = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p > first;
+        };
         if (m_p < m_end && *m_p == '-')
             ++m_p;
-        if (m_p >= m_end || *m_p < '0' || *m_p > '9')
-            return fail();
-        while (m_p < m_end
-               && ((*m_p >= '0' && *m_p <= '9') || *m_p == '.' || *m_p == 'e' || *m_p == 'E' || *m_p == '+'
-                   || *m_p == '-'))
+        if (m_p < m_end && *m_p == '0')
             ++m_p;
+        else if (!digits())
+            return fail();
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return fail();
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return fail();
+        }
         const std::from_chars_result r = std::from_chars(start, m_p, value);
         if (r.ec != std::errc() || r.ptr != m_p)
             return fail();
