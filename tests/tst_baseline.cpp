@@ -130,6 +130,10 @@ private Q_SLOTS:
             "{\"profile\": {\"index\": 4, \"name\": \"x\"}, \"availability\": 90, "
             "\"rows\": [{\"path\": \"a\", \"bytes\": 1}], \"totals\": {}}",
             "Zeile 1 der Datei");
+        row("bytes beyond any file",
+            "{\"profile\": {\"index\": 4}, \"availability\": 90, "
+            "\"rows\": [{\"path\": \"a\", \"bytes\": 1.1e21, \"found\": true}], \"totals\": {}}",
+            "Zeile 1 der Datei");
         // Numbers as JSON writes them, and nothing else.
         for (const char *number : {"07115", "1.", "1.e5", "-", "+1", "1e"})
             row(number,

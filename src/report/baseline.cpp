@@ -407,7 +407,8 @@ BaselineResult ParseBaseline(const QByteArray &content)
                                    ? QByteArray::fromPercentEncoding(pathBytes.string)
                                    : pathValue.string;
                     row.found = isFound;
-                    row.bytes = isFound ? int64_t(bytes.number) : 0;
+                    // Only a valid count is converted: "1e21" fits no int64_t.
+                    row.bytes = valid && isFound ? int64_t(bytes.number) : 0;
                     return read;
                 });
             }
