@@ -199,6 +199,33 @@ private Q_SLOTS:
         QVERIFY(!ParseBaseline(compact.left(compact.size() / 2)).ok());
     }
 
+    // A key given twice counts as its last, whatever the first one held.
+    void keysGivenTwice_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("taken");
+        const QByteArray good = "[{\"path\": \"a\", \"bytes\": 1, \"found\": true}]";
+        const QByteArray bad = "[{\"path\": \"a\", \"found\": true}]";
+        const auto report = [](const QByteArray &members) {
+            return "{\"availability\": 90, \"totals\": {}, " + members + "}";
+        };
+        QTest::newRow("bad rows, then good ones")
+            << report("\"profile\": {\"index\": 4}, \"rows\": " + bad + ", \"rows\": " + good) << true;
+        QTest::newRow("good rows, then no list")
+            << report("\"profile\": {\"index\": 4}, \"rows\": " + good + ", \"rows\": 3") << false;
+        QTest::newRow("a profile, then none")
+            << report("\"profile\": {\"index\": 4}, \"profile\": \"x\", \"rows\": " + good) << false;
+        QTest::newRow("a profile, then one without its index")
+            << report("\"profile\": {\"index\": 4}, \"profile\": {}, \"rows\": " + good) << false;
+    }
+    void keysGivenTwice()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, taken);
+        const BaselineResult result = ParseBaseline(content);
+        QVERIFY2(result.ok() == taken, qPrintable(result.error));
+    }
+
     // A "\u" escape of half a surrogate pair reads as U+FFFD, and the
     // escape after it still counts: JSON allows such strings.
     void surrogateEscapes_data()

@@ -362,7 +362,12 @@ BaselineResult ParseBaseline(const QByteArray &content)
                 hasTotals = json.peek() == '{';
                 return json.skip();
             }
+            // A key given twice counts as its last, as in any JSON reader
+            // that keeps one value a key: what the first one held is
+            // forgotten.
             if (key == "profile") {
+                hasProfile = false;
+                profileIndex = Value();
                 if (json.peek() != '{')
                     return json.skip();
                 hasProfile = true;
@@ -371,10 +376,12 @@ BaselineResult ParseBaseline(const QByteArray &content)
                 });
             }
             if (key == "rows") {
+                hasRows = false;
+                badRow = 0;
+                baseline.rows.clear();
                 if (json.peek() != '[')
                     return json.skip();
                 hasRows = true;
-                baseline.rows.clear();
                 return json.array([&]() {
                     if (json.peek() != '{') {
                         if (!badRow)
