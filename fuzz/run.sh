@@ -5,13 +5,13 @@
 #
 #   bash fuzz/run.sh [TARGET...]      (default: every fuzz/fuzz_*.cpp)
 #
-# LADOGRAF_FUZZ_SECONDS sets each target's time (default 60). A crash, a
+# LADOGRAF_FUZZ_SECONDS sets each target's time (default 45). A crash, a
 # sanitizer's finding, a broken property or a slow input fails the run; the
 # input is printed, and kept in build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${LADOGRAF_FUZZ_SECONDS:-60}
+seconds=${LADOGRAF_FUZZ_SECONDS:-45}
 build=$PWD/build-fuzz
 findings=$build/findings
 

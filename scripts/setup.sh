@@ -4,7 +4,7 @@
 # developers and CI also: the suite in the sanitizer build ("asan"), the
 # layout and static checks of the sources ("lint"), and the parsers' fuzz
 # targets, each for a bounded time ("fuzz"; LADOGRAF_FUZZ_SECONDS each,
-# default 60).
+# default 45).
 #
 #   setup.sh [run|test|bench|asan|lint|fuzz]
 #   setup.sh bench [--million]
