@@ -130,13 +130,14 @@ std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &argument
                                          const QByteArray &currentFolder)
 {
     std::vector<QByteArray> paths;
-    for (QByteArray path : arguments) {
-        if (path.isEmpty() || path.contains('\0'))
+    for (const QByteArray &argument : arguments) {
+        if (argument.isEmpty() || argument.contains('\0'))
             continue;
 #ifdef Q_OS_WIN
-        path.replace('/', '\\');
+        paths.push_back(AbsoluteCleanPath(QByteArray(argument).replace('/', '\\'), currentFolder));
+#else
+        paths.push_back(AbsoluteCleanPath(argument, currentFolder));
 #endif
-        paths.push_back(AbsoluteCleanPath(path, currentFolder));
     }
     return paths;
 }
