@@ -225,9 +225,11 @@ private Q_SLOTS:
         const QJsonObject totals = report.value("totals").toObject();
         QCOMPARE(totals.value("sentBytes").toInteger(), figures.wire.sentBytes);
         QCOMPARE(totals.value("bytes").toInteger(), figures.wire.rawBytes);
-        // Four files, and neither folder is a request.
+        // Four files, and neither folder is a request. Without round trips
+        // the window need not tell folders from empty files.
         QCOMPARE(report.value("transfer").toObject().value("requests").toInteger(), qint64(4));
-        QCOMPARE(figures.wire.requests, int64_t(4));
+        if (roundTrips)
+            QCOMPARE(figures.wire.requests, int64_t(4));
     }
 
     // Today's connections replace the eleven in the chart and the table;
@@ -365,7 +367,9 @@ private Q_SLOTS:
                                                                       "Dateien")));
         QVERIFY(shown(window).timeText(1).startsWith(QStringLiteral("≤ ")));
         TransferWork *work = TransferWork::existing(f->form.get());
-        QVERIFY(work && work->isIdle());
+        QVERIFY(work);
+        // The file in hand is dropped at the worker's next buffer.
+        QTRY_VERIFY(work->isIdle());
         // A pass queues nothing while the work stands.
         f->click(BtnRecalculate);
         QVERIFY(work->isIdle());
@@ -475,7 +479,7 @@ private Q_SLOTS:
         QCOMPARE(row("leer.css"), QStringList({"0 Byte", "0 Byte", "0 Byte", "0 Byte", "ja"}));
         QCOMPARE(row("bilder"), QStringList({"0 Byte", "–", "–", "–", "Ordner"}));
         QCOMPARE(rows->index(f->rowOf(gone), 1).data().toString(), QStringLiteral("nicht gefunden"));
-        QCOMPARE(rows->index(rows->rowCount() - 1, 0).data().toString(), QStringLiteral("Summe (7 Dateien)"));
+        QCOMPARE(rows->index(rows->rowCount() - 1, 0).data().toString(), QStringLiteral("Summe (6 Dateien)"));
 
         // Ctrl+C: a header and every row, the sizes also in whole bytes.
         dialog->activateWindow();

@@ -194,7 +194,10 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             WriteWireRows(options.format, model, figures, transfer, options.sortColumn, options.reverse, out);
         else if (options.allProfiles)
             WriteProfiles(options.format, figures, out);
-        else
+        else if (options.transfer.compressed) {
+            const RowExtras extras = CompressedExtras(transfer);
+            WriteRows(options.format, model, figures, out, &extras);
+        } else
             WriteRows(options.format, model, figures, out);
     }
 

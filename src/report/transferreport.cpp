@@ -586,6 +586,14 @@ QByteArray CompressedJsonTotals(const TransferFigures &transfer)
     return s;
 }
 
+RowExtras CompressedExtras(const TransferFigures &transfer)
+{
+    return RowExtras{
+        CompressedCsvHeader(), [&transfer](int row) { return CompressedCsvCells(transfer, row); },
+        CompressedCsvTotals(transfer), [&transfer](int row) { return CompressedJsonMembers(transfer, row); },
+        CompressedJsonTotals(transfer)};
+}
+
 bool OverWireBudget(const TransferFigures &transfer, int64_t budgetSeconds)
 {
     return WireHundredths(transfer.seconds()) > budgetSeconds * 100;

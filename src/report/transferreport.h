@@ -15,6 +15,7 @@
 class FileListModel;
 class ReportOutput;
 struct ReportFigures;
+struct RowExtras;
 
 // The report's figures over the wire (see TransferOptions): the rows'
 // transfer sizes, worked out while the report waits, and the request
@@ -64,6 +65,8 @@ QByteArray CompressedCsvCells(const TransferFigures &transfer, int row);
 QByteArray CompressedCsvTotals(const TransferFigures &transfer);
 QByteArray CompressedJsonMembers(const TransferFigures &transfer, int row);
 QByteArray CompressedJsonTotals(const TransferFigures &transfer);
+// All of them for WriteRows; `transfer` must outlive the result.
+RowExtras CompressedExtras(const TransferFigures &transfer);
 
 // Whether the model's total, in the hundredths it shows, is over the
 // budget; and the message that says so.
