@@ -27,11 +27,9 @@ struct TransferOptions {
     // Figures by the request model instead of the main window's.
     bool modelled() const { return !choice.isMainWindowModel(); }
     // The workers must look at the files: for compressed sizes, or to
-    // tell empty files from folders (requests).
-    bool needsSizes() const
-    {
-        return compressed || choice.encoding != ContentEncoding::Raw || choice.roundTrips;
-    }
+    // tell empty files from folders for the requests a modelled report
+    // counts.
+    bool needsSizes() const { return compressed || modelled(); }
 };
 
 // Adds the options to the report's parser and reads them after parsing.
