@@ -39,6 +39,8 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake ninja-build g++
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins
+    # the toolkit's own dialogs in German
+    qt6-translations-l10n
     libgl-dev libxkbcommon-x11-0 libxcb-cursor0
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
     lintian desktop-file-utils appstream groff-base man-db

@@ -725,6 +725,49 @@ private Q_SLOTS:
         QCOMPARE(o.value("totals").toObject().value("selected").toInt(), int(names.size()));
     }
 
+    void jsonRowsAreWhatQJsonDocumentWrites()
+    {
+        // The rows are written by hand for speed; each must be byte for byte
+        // what QJsonDocument writes for the same object (as it once did).
+        const QByteArray folder = path(QStringLiteral("jsonzeilen"));
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        QList<QByteArray> names
+            = {"a.htm",     "zitat\"e.htm", "back\\slash.css",    "tab\tname.js", "leer.txt",
+               "gänse.htm", "€uro.svg",     "\x01steuer\x1f.bin", "del\x7f.txt",  "ctl\x0b.txt"};
+#ifdef Q_OS_UNIX
+        names << "caf\xE9.htm";
+#endif
+        qint64 size = 0;
+        for (const QByteArray &name : names) {
+#ifdef Q_OS_UNIX
+            QVERIFY(makeRaw(folder + '/' + name, size));
+            ::utimensat(AT_FDCWD, (folder + '/' + name).constData(),
+                        std::array<timespec, 2>{timespec{0, UTIME_OMIT},
+                                                timespec {
+                                                    1000000000LL + size * 977,
+                                                    0
+                                                }}
+                            .data(),
+                        0);
+#endif
+            size = size * 7 + 1013;
+        }
+        const Report js = report({"--format", "json", folder, folder + "/fehlt.htm"});
+        QCOMPARE(js.status, kReportOk);
+        QList<QByteArray> rows;
+        for (const QByteArray &line : js.out.split('\n')) {
+            if (line.startsWith("    {"))
+                rows << line.trimmed().chopped(line.trimmed().endsWith(',') ? 1 : 0);
+        }
+        QCOMPARE(rows.size(), names.size() + 1);
+        for (const QByteArray &row : std::as_const(rows)) {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(row, &error);
+            QVERIFY2(error.error == QJsonParseError::NoError, row.constData());
+            QCOMPARE(doc.toJson(QJsonDocument::Compact), row);
+        }
+    }
+
     void pieces()
     {
         QCOMPARE(CsvField(QStringLiteral("97,7 KB")), QByteArray("97,7 KB"));
