@@ -162,8 +162,11 @@ private Q_SLOTS:
         f.start();
         const QString site = f.files.filePath("site");
         f.dropPaths({site});
-        QCOMPARE(f.hintText(), leftOut.isEmpty() ? QStringLiteral("Eintragung beendet")
-                                                 : QStringLiteral("Eintragung beendet, ") + leftOut);
+        QString hint = QStringLiteral("Eintragung beendet");
+        if (!leftOut.isEmpty())
+            hint += QStringLiteral(", ")
+                    + QString(leftOut).replace(QStringLiteral(" durch Ausschlüsse"), QString());
+        QCOMPARE(f.hintText(), hint);
 
         QList<QByteArray> arguments{"--format", "json"};
         for (const QString &p : patterns)
@@ -600,8 +603,7 @@ private Q_SLOTS:
 
         QCOMPARE(LeftOutText({}), QString());
         QCOMPARE(IntakeFinishedText({}), QStringLiteral("Eintragung beendet"));
-        QCOMPARE(IntakeFinishedText({1, 0}),
-                 QStringLiteral("Eintragung beendet, 1 Datei durch Ausschlüsse ausgelassen"));
+        QCOMPARE(IntakeFinishedText({1, 0}), QStringLiteral("Eintragung beendet, 1 Datei ausgelassen"));
         QCOMPARE(LeftOutText({312, 1}),
                  QStringLiteral("312 Dateien und 1 Ordner durch Ausschlüsse ausgelassen"));
     }

@@ -1,6 +1,9 @@
 #include "model/leftouttext.h"
 
-QString LeftOutText(const FolderCollector::LeftOutCounts &leftOut)
+namespace {
+
+// "312 Dateien und 2 Ordner"; empty when nothing was left out.
+QString counts(const FolderCollector::LeftOutCounts &leftOut)
 {
     QString parts;
     if (leftOut.files > 0)
@@ -11,14 +14,23 @@ QString LeftOutText(const FolderCollector::LeftOutCounts &leftOut)
             parts += QStringLiteral(" und ");
         parts += QString::number(leftOut.folders) + QStringLiteral(" Ordner");
     }
+    return parts;
+}
+
+} // namespace
+
+QString LeftOutText(const FolderCollector::LeftOutCounts &leftOut)
+{
+    const QString parts = counts(leftOut);
     return parts.isEmpty() ? QString() : parts + QStringLiteral(" durch Ausschlüsse ausgelassen");
 }
 
 QString IntakeFinishedText(const FolderCollector::LeftOutCounts &leftOut)
 {
-    const QString leftOutText = LeftOutText(leftOut);
+    const QString parts = counts(leftOut);
     // The plain text when nothing was left out: the window's hint as it always was.
-    if (leftOutText.isEmpty())
+    if (parts.isEmpty())
         return QStringLiteral("Eintragung beendet");
-    return QStringLiteral("Eintragung beendet, ") + leftOutText;
+    // Short enough for the hint panel; the exclusions are the user's own.
+    return QStringLiteral("Eintragung beendet, ") + parts + QStringLiteral(" ausgelassen");
 }
