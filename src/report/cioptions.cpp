@@ -37,7 +37,8 @@ CiOptionSet::CiOptionSet()
                      "! nimmt zurück). Mehrfach möglich; gilt nach den Zeilen von --exclude-from."),
                 text("MUSTER"))
     , m_excludeFrom(QStringLiteral("exclude-from"),
-                    text("Liest Ausschlussmuster aus der Datei: eines je Zeile, # beginnt einen Kommentar."),
+                    text("Liest Ausschlussmuster aus der Datei: eines je Zeile; Zeilen mit # am Anfang sind "
+                         "Kommentare."),
                     text("DATEI"))
     , m_respectGitignore(QStringLiteral("respect-gitignore"),
                          text("Beachtet die .gitignore-Dateien der durchlaufenen Ordner."))

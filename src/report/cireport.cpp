@@ -141,14 +141,15 @@ QString CiChecks::prepare(const CiOptions &options)
         if (!budgets.ok())
             return budgets.error;
         for (const Budget &budget : budgets.budgets) {
-            // The report measures the files as they lie on the disk; an
-            // encoded size needs the compressed lengths, which it does not
-            // work out.
+            // An encoded size needs the compressed lengths, which the
+            // budgets do not take from the report yet: they sum the
+            // files as they lie on the disk.
             if (budget.encoding && *budget.encoding != BudgetEncoding::Raw)
                 return text("Die Budgetdatei '") + options.budgetFile + text("', Zeile ")
                        + QString::number(budget.line) + text(": Das Budget für '") + budget.path
-                       + text("' misst mit „encoding“ die komprimierte Größe; der Bericht kennt nur die "
-                              "Größe auf dem Datenträger. Erlaubt ist hier nur \"encoding\": \"raw\".");
+                       + text("' braucht mit „encoding“ die komprimierten Größen (--encoding), die der "
+                              "Bericht für Budgets noch nicht misst; erlaubt ist hier nur \"encoding\": "
+                              "\"raw\".");
         }
         m_budgets = std::move(budgets.budgets);
         m_hasBudgets = true;
