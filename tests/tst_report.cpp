@@ -246,6 +246,8 @@ private Q_SLOTS:
         QTest::newRow("10 %") << QList<QByteArray>{"--availability", "10"} << 4 << "0:03:09";
         QTest::newRow("both") << QList<QByteArray>{"--availability", "100", "--profile", "11"} << 11
                               << "0:00:01";
+        QTest::newRow("leading zeros")
+            << QList<QByteArray>{"--availability", "000100", "--profile", "00011"} << 11 << "0:00:01";
     }
     void profileAndAvailability()
     {
@@ -311,6 +313,8 @@ private Q_SLOTS:
         QTest::newRow("60 seconds") << "worked/seite.htm" << QByteArray("0:00:60") << kReportUsageError;
         QTest::newRow("seconds only") << "worked/seite.htm" << QByteArray("21") << kReportUsageError;
         QTest::newRow("words") << "worked/seite.htm" << QByteArray("schnell") << kReportUsageError;
+        QTest::newRow("with a line end")
+            << "worked/seite.htm" << QByteArray("0:00:22\n") << kReportUsageError;
     }
     void budget()
     {
@@ -344,6 +348,10 @@ private Q_SLOTS:
             << QList<QByteArray>{"--availability", "101", "x"} << QByteArray("'101'");
         QTest::newRow("availability 50.5")
             << QList<QByteArray>{"--availability", "50.5", "x"} << QByteArray("50.5");
+        QTest::newRow("availability with a line end")
+            << QList<QByteArray>{"--availability", "90\n", "x"} << QByteArray("'90\n'");
+        QTest::newRow("profile with a line end")
+            << QList<QByteArray>{"--profile", "2\n", "x"} << QByteArray("'2\n'");
         QTest::newRow("sort key") << QList<QByteArray>{"--sort", "groesse", "x"} << QByteArray("'groesse'");
         QTest::newRow("format") << QList<QByteArray>{"--format", "xml", "x"} << QByteArray("'xml'");
         QTest::newRow("empty path") << QList<QByteArray>{""} << QByteArray("leerer Pfad");
