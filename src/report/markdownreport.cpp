@@ -33,6 +33,7 @@ void WriteMarkdownRows(const FileListModel &model, const ReportFigures &figures,
                        const QString &leftOut, ReportOutput &out)
 {
     std::vector<MarkdownTable::Column> columns;
+    columns.reserve(kVisibleColumnCount);
     for (int c = 0; c < kVisibleColumnCount; ++c)
         columns.push_back({ColumnHeader(c), (ColumnAlignment(c) & Qt::AlignRight)
                                                 ? MarkdownTable::Align::Right
