@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <limits>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -19,9 +21,12 @@
 #include "model/filesystem.h"
 #include "model/foldercollector.h"
 #include "model/format.h"
+#include "model/leftouttext.h"
 #include "model/nativepath.h"
 #include "model/pathspelling.h"
 #include "model/transferrates.h"
+#include "report/cireport.h"
+#include "report/markdownreport.h"
 #include "report/reportwriters.h"
 #include "report/transferreport.h"
 
@@ -80,6 +85,10 @@ private:
     qsizetype m_width = 0; // of the line shown, 0: none
 };
 
+// The largest changes standard error shows beside CSV or JSON; the text
+// report shows them all.
+constexpr qsizetype kChangesOnTerminal = 10;
+
 } // namespace
 
 int WriteReport(const ReportOptions &options, const ReportStreams &streams)
@@ -89,6 +98,12 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         progress.clear();
         streams.err((line + QLatin1Char('\n')).toUtf8());
     };
+    // A faulty budget file or earlier report costs no walk.
+    CiChecks checks;
+    if (const QString refusedFile = checks.prepare(options.ci); !refusedFile.isEmpty()) {
+        message(refusedFile);
+        return kReportUsageError;
+    }
     // Each file in one spelling, however often and however it was given.
     const std::vector<QByteArray> paths = OneSpellingEach(options.paths, NativePath(QDir::currentPath()));
     const auto pathAt
@@ -118,6 +133,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                           + QString::number(collector.FoundFiles.size() + collector.FoundFolders.size())
                           + QStringLiteral(" Einträge"));
     });
+    collector.setExclusions(options.ci.exclusions);
     const auto walked = [&](size_t i) {
         std::vector<FolderEntry> entries;
         if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
@@ -170,6 +186,10 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             message(QStringLiteral("Der Pfad ") + quoted(model.nativePath(r))
                     + QStringLiteral(" wurde nicht gefunden oder ist nicht lesbar."));
     }
+    // Told on standard error, so that the output stays as it was.
+    const QString leftOut = LeftOutText(collector.LeftOut);
+    if (!leftOut.isEmpty())
+        message(leftOut + QLatin1Char('.'));
     if (options.allProfiles)
         figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
     const bool modelled = options.transfer.modelled();
@@ -184,11 +204,19 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             message(QStringLiteral("Die Datei '") + path
                     + QStringLiteral("' kann nicht gelesen werden: Sie zählt unkomprimiert."));
     }
+    if (checks.any()) {
+        std::deque<std::string> relativeStore;
+        checks.evaluate(ReportRowsOf(model, paths, relativeStore), options.profile, options.availability);
+    }
     progress.clear();
 
     {
         ReportOutput out(streams.out);
-        if (modelled && options.allProfiles)
+        if (options.format == ReportFormat::Markdown && options.allProfiles)
+            WriteMarkdownProfiles(figures, checks, leftOut, out);
+        else if (options.format == ReportFormat::Markdown)
+            WriteMarkdownRows(model, figures, checks, leftOut, out);
+        else if (modelled && options.allProfiles)
             WriteWireProfiles(options.format, figures, transfer, out);
         else if (modelled)
             WriteWireRows(options.format, model, figures, transfer, options.sortColumn, options.reverse, out);
@@ -199,7 +227,13 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             WriteRows(options.format, model, figures, out, &extras);
         } else
             WriteRows(options.format, model, figures, out);
+        // The budgets and the comparison belong to a text report; CSV and
+        // JSON stay readable by programs, so there they go to standard error.
+        if (options.format == ReportFormat::Text)
+            out.append(checks.lines(std::numeric_limits<qsizetype>::max()));
     }
+    if (checks.any() && (options.format == ReportFormat::Csv || options.format == ReportFormat::Json))
+        streams.err(checks.lines(kChangesOnTerminal).mid(1).toUtf8());
 
     if (existing <= 0) {
         message(refused == paths.size()
@@ -207,20 +241,25 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                     : QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
         return kReportUsageError;
     }
+    int status = kReportOk;
     if (options.budgetSeconds && modelled) {
         // The model's time, to the hundredth it shows.
         if (OverWireBudget(transfer, *options.budgetSeconds)) {
             message(WireBudgetMessage(transfer, *options.budgetSeconds));
-            return kReportOverBudget;
+            status = kReportOverBudget;
         }
     } else if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
         // The whole seconds the total label shows decide.
         message(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
                 + QStringLiteral(" überschreitet das Zeitbudget ")
                 + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));
-        return kReportOverBudget;
+        status = kReportOverBudget;
     }
-    return kReportOk;
+    for (const QString &verdict : checks.verdicts()) {
+        message(verdict);
+        status = kReportOverBudget;
+    }
+    return status;
 }
 
 int RunReport(const std::vector<QByteArray> &arguments, const ReportStreams &streams)

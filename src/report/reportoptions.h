@@ -8,9 +8,10 @@
 
 #include "model/listcolumns.h"
 #include "model/transferrates.h"
+#include "report/cioptions.h"
 #include "report/transferoptions.h"
 
-enum class ReportFormat { Text, Csv, Json };
+enum class ReportFormat { Text, Csv, Json, Markdown };
 
 // What `ladograf --report` is asked for. The defaults are the sliders' at a
 // first start: the report never reads the window's settings.
@@ -22,6 +23,7 @@ struct ReportOptions {
     bool reverse = false;                     // descending
     ReportFormat format = ReportFormat::Text; //
     std::optional<int64_t> budgetSeconds;     // --budget
+    CiOptions ci;                             // exclusions, budget file, earlier report
     std::vector<QByteArray> paths;            // in the file system's spelling
     TransferOptions transfer;                 // the figures over the wire
 };

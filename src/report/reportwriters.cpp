@@ -610,6 +610,8 @@ void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigu
     case ReportFormat::Json:
         writeJsonRows(model, figures, out, extras);
         break;
+    case ReportFormat::Markdown: // markdownreport.cpp
+        break;
     }
 }
 
@@ -624,6 +626,8 @@ void WriteProfiles(ReportFormat format, const ReportFigures &figures, ReportOutp
         break;
     case ReportFormat::Json:
         writeJsonProfiles(figures, out);
+        break;
+    case ReportFormat::Markdown: // markdownreport.cpp
         break;
     }
 }
