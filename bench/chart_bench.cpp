@@ -218,16 +218,21 @@ int main(int argc, char *argv[])
         const bool busyThroughout = work && !work->isIdle();
         // The window's thread: the longest gap between ticks of a 10 ms timer.
         double longestGap = 0;
+        int longGaps = 0; // over 100 ms
         QElapsedTimer sinceTick;
         sinceTick.start();
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&]() {
-            longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+            const double gap = double(sinceTick.nsecsElapsed()) / 1e6;
+            longestGap = std::max(longestGap, gap);
+            longGaps += gap > 100 ? 1 : 0;
             sinceTick.restart();
         });
         tick.start(10);
+        // Waits for events (the tick brings one every 10 ms) rather than
+        // spinning, which would take the processor from the idle workers.
         while (work && !work->isIdle() && compressing.elapsed() < 1200000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         tick.stop();
         const double compressSeconds = double(compressing.elapsed()) / 1000.0;
         const bool final = window->chart()->figures().complete();
@@ -247,7 +252,8 @@ int main(int argc, char *argv[])
         std::printf("  %-44s %9.2f %9.2f%s\n", "  ... ÷ the idle pass, window open",
                     passBusy.least / passWithChart.least, passBusy.median / passWithChart.median,
                     busyThroughout ? "" : " (workers ran out before the end)");
-        std::printf("  %-44s %9.2f\n", "longest gap of the window's 10 ms timer", longestGap);
+        std::printf("  %-44s %9.2f  (%d over 100 ms)\n", "longest gap of the window's 10 ms timer",
+                    longestGap, longGaps);
         std::printf("  %-44s %9.1f s%s\n", "all three encodings worked out in", compressSeconds,
                     final ? "" : " (not final!)");
         line("reopening, every size known", reopen);

@@ -523,6 +523,8 @@ void WriteWireRows(ReportFormat format, const FileListModel &model, const Report
     case ReportFormat::Json:
         writeJsonRows(model, figures, transfer, order, out);
         break;
+    case ReportFormat::Markdown: // refused with a model when the options are read
+        break;
     }
 }
 
@@ -538,6 +540,8 @@ void WriteWireProfiles(ReportFormat format, const ReportFigures &figures, const 
         break;
     case ReportFormat::Json:
         writeJsonProfiles(figures, transfer, out);
+        break;
+    case ReportFormat::Markdown: // refused with a model when the options are read
         break;
     }
 }
