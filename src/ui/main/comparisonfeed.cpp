@@ -79,7 +79,7 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
     figures.outdated = !figures.stopped && !figures.wire.complete() && work->isIdle();
 }
 
-void ComparisonFeed::showFigures(bool queueMissing)
+void ComparisonFeed::showFigures(bool queue)
 {
     if (!m_window)
         return;
@@ -87,17 +87,35 @@ void ComparisonFeed::showFigures(bool queueMissing)
     clock.start();
     std::vector<std::string_view> missing;
     ProfileFigures figures = compute(&missing);
-    if (queueMissing && !missing.empty() && !figures.stopped) {
-        TransferSizeQueue &queue = TransferWork::of(m_ui.window)->queue();
-        if (figures.choice.encoding != ContentEncoding::Raw)
-            queue.setFirstEncoding(figures.choice.encoding);
-        // All three, the one looked at first: another choice or the
-        // transfer dialog then finds them done.
-        queue.enqueue(missing);
-        figures.outdated = false;
-    }
+    if (queue)
+        queueMissing(figures, missing);
     m_window->setFigures(figures);
     m_lastComputeMs = clock.elapsed();
+}
+
+void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std::string_view> &missing)
+{
+    if (missing.empty() || figures.stopped)
+        return;
+    TransferSizeQueue &queue = TransferWork::of(m_ui.window)->queue();
+    if (figures.choice.encoding != ContentEncoding::Raw)
+        queue.setFirstEncoding(figures.choice.encoding);
+    // All three, the one looked at first: another choice or the transfer
+    // dialog then finds them done.
+    queue.enqueue(missing);
+    figures.outdated = false;
+}
+
+void ComparisonFeed::watchWork()
+{
+    if (m_work)
+        return;
+    m_work = TransferWork::of(m_ui.window);
+    connect(m_work, &TransferWork::progressed, this, &ComparisonFeed::scheduleRefresh);
+    connect(m_work, &TransferWork::idle, this, [this]() {
+        m_refresh.stop();
+        showFigures(false);
+    });
 }
 
 void ComparisonFeed::show()
@@ -105,7 +123,20 @@ void ComparisonFeed::show()
     if (!m_choice)
         m_choice = LoadComparisonChoice();
     const bool opening = !ProfileComparison::instance();
-    ProfileComparison *window = ProfileComparison::Show(compute(nullptr), m_ui.window, m_ui.client->font());
+    // Under another model the figures come from the cache once (a second
+    // look at unchanged files costs no more), and the workers get what
+    // they miss.
+    const bool wire = !EffectiveChoice(*m_choice).isMainWindowModel();
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::string_view> missing;
+    ProfileFigures figures = compute(wire ? &missing : nullptr);
+    if (wire) {
+        watchWork();
+        queueMissing(figures, missing);
+        m_lastComputeMs = clock.elapsed();
+    }
+    ProfileComparison *window = ProfileComparison::Show(figures, m_ui.window, m_ui.client->font());
     if (opening)
         window->setChoice(*m_choice);
     if (m_window != window) {
@@ -114,10 +145,6 @@ void ComparisonFeed::show()
         connect(window, &ProfileComparison::choiceChanged, this, &ComparisonFeed::chooseModel);
         connect(window, &ProfileComparison::workWanted, this, &ComparisonFeed::setWork);
     }
-    // Under another model the window is shown the cache's figures and the
-    // workers get what they miss.
-    if (!EffectiveChoice(*m_choice).isMainWindowModel())
-        update();
 }
 
 void ComparisonFeed::update()
@@ -129,14 +156,7 @@ void ComparisonFeed::update()
         return;
     }
     // The workers' progress reaches the window while it is open.
-    if (!m_work) {
-        m_work = TransferWork::of(m_ui.window);
-        connect(m_work, &TransferWork::progressed, this, &ComparisonFeed::scheduleRefresh);
-        connect(m_work, &TransferWork::idle, this, [this]() {
-            m_refresh.stop();
-            showFigures(false);
-        });
-    }
+    watchWork();
     showFigures(true);
 }
 

@@ -53,7 +53,12 @@ private:
     ProfileFigures compute(std::vector<std::string_view> *missing) const;
     void addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing) const;
     // The figures to the window, after queueing what they miss.
-    void showFigures(bool queueMissing);
+    void showFigures(bool queue);
+    // Hands the workers the files `figures` miss (all three encodings, the
+    // one looked at first).
+    void queueMissing(ProfileFigures &figures, const std::vector<std::string_view> &missing);
+    // Refreshes the window as the workers go on.
+    void watchWork();
     void chooseModel(const WireChoice &choice);
     void setWork(bool go);
     void scheduleRefresh();
