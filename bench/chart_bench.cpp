@@ -236,6 +236,8 @@ int main(int argc, char *argv[])
         tick.stop();
         const double compressSeconds = double(compressing.elapsed()) / 1000.0;
         const bool final = window->chart()->figures().complete();
+        // The same passes once every size is known: what compressing adds.
+        const Timing passKnown = timeMs(slow, [&]() { form.ChkSituation(); });
         const Timing reopen = timeMs(
             quick, [&]() { form.ShowProfileComparison(); }, closeComparison);
         const bool finalAgain
@@ -252,6 +254,9 @@ int main(int argc, char *argv[])
         std::printf("  %-44s %9.2f %9.2f%s\n", "  ... ÷ the idle pass, window open",
                     passBusy.least / passWithChart.least, passBusy.median / passWithChart.median,
                     busyThroughout ? "" : " (workers ran out before the end)");
+        line("pass, every size known", passKnown);
+        std::printf("  %-44s %9.2f %9.2f\n", "  ... compressing ÷ known", passBusy.least / passKnown.least,
+                    passBusy.median / passKnown.median);
         std::printf("  %-44s %9.2f  (%d over 100 ms)\n", "longest gap of the window's 10 ms timer",
                     longestGap, longGaps);
         std::printf("  %-44s %9.1f s%s\n", "all three encodings worked out in", compressSeconds,
