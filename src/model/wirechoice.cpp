@@ -90,7 +90,8 @@ QString WireDurationText(double seconds)
 {
     const int64_t hundredths = WireHundredths(seconds);
     const int64_t magnitude = hundredths < 0 ? -hundredths : hundredths;
-    QString text = FormatDuration(double(magnitude / 100)) + QLatin1Char(',')
+    const int64_t wholeSeconds = magnitude / 100;
+    QString text = FormatDuration(double(wholeSeconds)) + QLatin1Char(',')
                    + QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
     return hundredths < 0 ? QLatin1Char('-') + text : text;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -112,6 +113,7 @@ std::optional<int64_t> totalOf(const WireTotals &totals)
 }
 
 const char *const kCompressedKeys[] = {"gzipBytes", "brotliBytes", "zstdBytes"};
+static_assert(std::size(kCompressedKeys) == kCompressions.size(), "a key for each encoding");
 
 // The rows in the order the report shows them: the model's, and for a sort
 // by time its own times' order (the list sorted by the raw times first, so
@@ -303,7 +305,7 @@ QJsonObject totalsObject(const ReportFigures &figures, const TransferFigures &tr
         {QStringLiteral("selected"), t.selected},
     };
     if (transfer.options.compressed) {
-        for (size_t e = 0; e < kCompressions.size(); ++e)
+        for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
             totals.insert(QLatin1String(kCompressedKeys[e]),
                           numberOrNull(totalOf(transfer.compressedTotals[e])));
     }
@@ -345,7 +347,7 @@ void writeJsonRows(const FileListModel &model, const ReportFigures &figures, con
             row.insert(QStringLiteral("pathBytes"), QString::fromLatin1(bytes.toPercentEncoding("/")));
         }
         if (transfer.options.compressed) {
-            for (size_t e = 0; e < kCompressions.size(); ++e)
+            for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
                 row.insert(QLatin1String(kCompressedKeys[e]),
                            numberOrNull(compressedBytes(transfer, r, kCompressions[e])));
         }
@@ -503,7 +505,7 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListMo
         const RowFacts &facts = model.facts(r);
         transfer.rows.push_back(WireRowOf(facts, sizes, options.choice.encoding, options.choice.roundTrips));
         transfer.totals.add(transfer.rows.back());
-        for (size_t e = 0; e < kCompressions.size(); ++e)
+        for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
             transfer.compressedTotals[e].add(WireRowOf(facts, sizes, kCompressions[e], false));
     }
     return transfer;
@@ -573,7 +575,7 @@ QByteArray CompressedCsvTotals(const TransferFigures &transfer)
 QByteArray CompressedJsonMembers(const TransferFigures &transfer, int row)
 {
     QByteArray s;
-    for (size_t e = 0; e < kCompressions.size(); ++e) {
+    for (size_t e = 0; e < std::size(kCompressedKeys); ++e) {
         const std::optional<int64_t> n = compressedBytes(transfer, row, kCompressions[e]);
         s += ",\"" + QByteArray(kCompressedKeys[e]) + "\":" + (n ? QByteArray::number(qint64(*n)) : "null");
     }
@@ -583,7 +585,7 @@ QByteArray CompressedJsonMembers(const TransferFigures &transfer, int row)
 QByteArray CompressedJsonTotals(const TransferFigures &transfer)
 {
     QByteArray s;
-    for (size_t e = 0; e < kCompressions.size(); ++e) {
+    for (size_t e = 0; e < std::size(kCompressedKeys); ++e) {
         const std::optional<int64_t> n = totalOf(transfer.compressedTotals[e]);
         s += ",\"" + QByteArray(kCompressedKeys[e]) + "\":" + (n ? QByteArray::number(qint64(*n)) : "null");
     }

@@ -91,7 +91,7 @@ public:
         m_sums.fill(WireTotals());
         int final = 0;
         for (size_t i = 0; i < m_rows.size(); ++i) {
-            m_rows[i].sizes = std::move(found[i]);
+            m_rows[i].sizes = found[i];
             if (isFinal(m_rows[i]))
                 ++final;
             for (size_t e = 0; e < kColumnEncodings.size(); ++e)
