@@ -1,10 +1,12 @@
 #include "model/foldercollector.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "model/filesystem.h"
 #include "model/nativepath.h"
+#include "model/treelisting.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ void FolderCollector::release()
 {
     FoundFiles.clear();
     FoundFolders.clear();
+    FoundFileFacts.clear();
+    FoundFileFacts.shrink_to_fit();
+    FoundFolderFacts.clear();
+    FoundFolderFacts.shrink_to_fit();
 }
 
 void FolderCollector::setExclusions(WalkExclusions exclusions)
@@ -40,12 +46,33 @@ void FolderCollector::setExclusions(WalkExclusions exclusions)
     m_exclusions = std::move(exclusions);
 }
 
+unsigned FolderCollector::DefaultThreads()
+{
+    // As many as the pass uses: the system calls dominate.
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+void FolderCollector::setMeasuring(bool on, unsigned threads)
+{
+    m_measuring = on;
+    m_threads = std::max(threads, 1u);
+}
+
+size_t FolderCollector::FoundCount() const
+{
+    const size_t found = size_t(FoundFiles.size() + FoundFolders.size());
+    return m_listing ? found + m_listing->listedEntries() : found;
+}
+
 void FolderCollector::WalkFolder(std::string_view path, bool first)
 {
     if (first)
         release();
     if (m_exclusions.isEmpty()) {
-        walk<false>(std::string(path));
+        if (m_measuring && m_threads > 1)
+            walkOnThreads(std::string(path));
+        else
+            walk<false>(std::string(path));
         return;
     }
     // Relative paths start below the folder this call walks.
@@ -79,10 +106,16 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     std::vector<std::string> subfolders;
     const std::string prefix = withSeparator(path);
 
+    FolderListing listing(path); // a folder that cannot be listed adds nothing
+    // An excluding walk needs the whole listing first (for its .gitignore);
+    // a plain one takes each entry as it comes.
     std::vector<FolderEntry> entries;
-    ListFolder(path, entries); // a folder that cannot be listed adds nothing
     bool ownIgnoreFile = false;
+    std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
+    bool askForFiles = false;
     if constexpr (kExcluding) {
+        for (ListedEntry e; listing.next(e);)
+            entries.push_back({std::string(e.name, e.size), e.isFolder, e.isLink});
         if (m_exclusions.respectGitignore) {
             // Dot names are never rows, but this one is read: the listing
             // says whether it is there, so folders without one cost nothing.
@@ -98,55 +131,64 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
                 }
             }
         }
-    }
-    // Which anchored patterns can match anything in this folder, asked
-    // once here instead of for every name.
-    std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
-    const bool scoped = kExcluding
-                        && (m_exclusions.patterns.dependsOnFolder()
+        // Which anchored patterns can match anything in this folder, asked
+        // once here instead of for every name.
+        const bool scoped = m_exclusions.patterns.dependsOnFolder()
                             || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
-                                           [](const IgnoreFile &f) { return f.patterns.dependsOnFolder(); }));
-    if (scoped) {
-        scopes.resize(m_ignoreFiles.size() + 1);
-        std::string folder = prefix.substr(m_rootLength);
-        if (!folder.empty())
-            folder.pop_back(); // its separator
+                                           [](const IgnoreFile &f) { return f.patterns.dependsOnFolder(); });
+        if (scoped) {
+            scopes.resize(m_ignoreFiles.size() + 1);
+            std::string folder = prefix.substr(m_rootLength);
+            if (!folder.empty())
+                folder.pop_back(); // its separator
 #ifdef _WIN32
-        std::replace(folder.begin(), folder.end(), '\\', '/');
+            std::replace(folder.begin(), folder.end(), '\\', '/');
 #endif
-        m_exclusions.patterns.scopeOf(folder, scopes[0]);
-        for (size_t i = 0; i < m_ignoreFiles.size(); ++i) {
-            const size_t base = std::min(folder.size(), m_ignoreFiles[i].base);
-            m_ignoreFiles[i].patterns.scopeOf(std::string_view(folder).substr(base), scopes[i + 1]);
-        }
-    }
-    const bool askForFiles
-        = kExcluding
-          && (m_exclusions.patterns.appliesToFiles()
-              || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
-                             [](const IgnoreFile &f) { return f.patterns.appliesToFiles(); }));
-    std::string full;
-    for (const FolderEntry &entry : entries) {
-        if (entry.name.empty() || entry.name.front() == '.')
-            continue;
-        full.assign(prefix).append(entry.name);
-        const bool listedAsFolder = entry.isFolder || (entry.isLink && IsFolder(full));
-        if constexpr (kExcluding) {
-            if ((listedAsFolder || askForFiles)
-                && isExcluded(std::string_view(full).substr(m_rootLength), entry.name.size(), listedAsFolder,
-                              scopes)) {
-                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
-                continue;
+            m_exclusions.patterns.scopeOf(folder, scopes[0]);
+            for (size_t i = 0; i < m_ignoreFiles.size(); ++i) {
+                const size_t base = std::min(folder.size(), m_ignoreFiles[i].base);
+                m_ignoreFiles[i].patterns.scopeOf(std::string_view(folder).substr(base), scopes[i + 1]);
             }
         }
-        if (entry.isFolder) {
-            subfolders.push_back(full);
-            FoundFolders.append(full);
-        } else if (listedAsFolder) {
-            FoundFolders.append(full); // a link: listed, but never walked into
-        } else {
-            FoundFiles.append(full);
+        askForFiles = m_exclusions.patterns.appliesToFiles()
+                      || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
+                                     [](const IgnoreFile &f) { return f.patterns.appliesToFiles(); });
+    }
+    std::string full;
+    const auto take = [&](const ListedEntry &entry) {
+        if (entry.size == 0 || entry.name[0] == '.')
+            return;
+        full.assign(prefix).append(entry.name, entry.size);
+        FileFacts facts;
+        bool listedAsFolder = entry.isFolder;
+        if (m_measuring) {
+            facts = listing.factsOf(entry);
+            listedAsFolder = entry.isFolder || (entry.isLink && facts.isFolder);
+        } else if (entry.isLink) {
+            listedAsFolder = IsFolder(full);
         }
+        if constexpr (kExcluding) {
+            if ((listedAsFolder || askForFiles)
+                && isExcluded(std::string_view(full).substr(m_rootLength), entry.size, listedAsFolder,
+                              scopes)) {
+                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
+                return;
+            }
+        }
+        if (entry.isFolder)
+            subfolders.push_back(full);
+        // A link to a folder is listed as one, but never walked into.
+        (listedAsFolder ? FoundFolders : FoundFiles).append(full);
+        if (m_measuring)
+            (listedAsFolder ? FoundFolderFacts : FoundFileFacts)
+                .push_back(RowFacts::Measured(facts.found, facts.length, facts.modified));
+    };
+    if constexpr (kExcluding) {
+        for (const FolderEntry &e : entries)
+            take({e.name.c_str(), e.name.size(), e.isFolder, e.isLink});
+    } else {
+        for (ListedEntry e; listing.next(e);)
+            take(e);
     }
     if (m_afterListing)
         m_afterListing();
@@ -156,4 +198,30 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     }
     if (ownIgnoreFile)
         m_ignoreFiles.pop_back();
+}
+
+void FolderCollector::walkOnThreads(const std::string &path)
+{
+    TreeListing tree;
+    m_listing = &tree;
+    tree.run(path, m_threads, m_afterListing, [this]() { return m_stopped; });
+    // The finds in the order one thread walking alone gives them: each
+    // folder's entries as listed, then its subfolders, the last listed first.
+    std::vector<uint32_t> next{0};
+    std::string full;
+    while (!next.empty()) {
+        const uint32_t id = next.back();
+        next.pop_back();
+        const TreeListing::Folder &folder = *tree.folders()[id];
+        const std::string prefix = withSeparator(folder.path);
+        for (const TreeListing::Entry &e : folder.entries) {
+            full.assign(prefix).append(folder.names, e.nameOffset, e.nameSize);
+            const bool isFolder = e.kind != TreeListing::Kind::File;
+            (isFolder ? FoundFolders : FoundFiles).append(full);
+            (isFolder ? FoundFolderFacts : FoundFileFacts).push_back(e.facts);
+        }
+        next.insert(next.end(), folder.subfolders.begin(), folder.subfolders.end());
+        tree.release(id);
+    }
+    m_listing = nullptr;
 }

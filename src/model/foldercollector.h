@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/listcolumns.h"
 #include "model/pathpattern.h"
 #include "model/pathstore.h"
 
@@ -46,8 +47,22 @@ public:
     void setExclusions(WalkExclusions exclusions);
     const WalkExclusions &exclusions() const { return m_exclusions; }
 
+    // With measuring on, the walk also reads every find's length and date
+    // (links followed, as the pass reads them) from the folder that lists
+    // it, into FoundFileFacts and FoundFolderFacts beside FoundFiles and
+    // FoundFolders. A measuring walk without exclusions lists the folders
+    // on up to `threads` threads at once; what it finds, and in which
+    // order, is what one thread finds. Set between walks.
+    void setMeasuring(bool on, unsigned threads = DefaultThreads());
+    bool measuring() const { return m_measuring; }
+    static unsigned DefaultThreads();
+
     PathList FoundFiles;
     PathList FoundFolders;
+    std::vector<RowFacts> FoundFileFacts;   // measuring only
+    std::vector<RowFacts> FoundFolderFacts; // measuring only
+    // Entries found so far by this walk, also while threads are listing.
+    size_t FoundCount() const;
 
     // What the exclusions left out: files, and folders (each counted once,
     // what lies inside them is never seen). The counts run on across walks,
@@ -61,12 +76,16 @@ public:
 
 private:
     template <bool kExcluding> void walk(const std::string &path);
+    void walkOnThreads(const std::string &path);
     // The scopes: the user's list first, then one per .gitignore in m_ignoreFiles.
     bool isExcluded(std::string_view path, size_t nameLength, bool isFolder,
                     const std::vector<PatternList::Scope> &scopes) const;
 
     std::function<void()> m_afterListing;
     bool m_stopped = false;
+    bool m_measuring = false;
+    unsigned m_threads = 1;
+    const class TreeListing *m_listing = nullptr; // while walkOnThreads lists
     WalkExclusions m_exclusions;
     // While an excluding walk runs: where the relative paths start in the
     // full ones, and the .gitignore lists of the folders above the current
