@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets Ladograf up on a Debian or Ubuntu machine and then starts it ("run"),
 # runs the whole test suite ("test") or the benchmark ("bench"). For
-# developers and CI also: the suite in the sanitizer build ("asan"), and the
-# layout and static checks of the sources ("lint").
+# developers and CI also: the suite in the sanitizer build ("asan"), the
+# layout and static checks of the sources ("lint"), and the parsers' fuzz
+# targets, each for a bounded time ("fuzz"; LADOGRAF_FUZZ_SECONDS each,
+# default 45).
 #
-#   setup.sh [run|test|bench|asan|lint]
+#   setup.sh [run|test|bench|asan|lint|fuzz]
 #   setup.sh bench [--million]
 #
 # The benchmark measures trees of up to 100,000 files; --million adds one of
@@ -23,14 +25,14 @@ set -euo pipefail
 
 mode=${1:-run}
 case "$mode" in
-    run|test|bench|asan|lint) ;;
-    *) echo "usage: $0 [run|test|bench|asan|lint]" >&2; exit 2 ;;
+    run|test|bench|asan|lint|fuzz) ;;
+    *) echo "usage: $0 [run|test|bench|asan|lint|fuzz]" >&2; exit 2 ;;
 esac
 million=()
 if [ "$mode" = bench ] && [ "${2:-}" = --million ]; then
     million=(--million)
 elif [ $# -gt 1 ]; then
-    echo "usage: $0 [run|test|bench|asan|lint], or $0 bench --million" >&2
+    echo "usage: $0 [run|test|bench|asan|lint|fuzz], or $0 bench --million" >&2
     exit 2
 fi
 
@@ -39,6 +41,8 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake ninja-build g++
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins
+    # the toolkit's own dialogs in German
+    qt6-translations-l10n
     libgl-dev libxkbcommon-x11-0 libxcb-cursor0
     xvfb xauth x11-utils tzdata fonts-dejavu-core dpkg-dev file
     lintian desktop-file-utils appstream groff-base man-db
@@ -63,6 +67,11 @@ if [ "$mode" = bench ]; then
     # du's package is always there; ncdu is the other walker the report is
     # held against, and the start-up is timed with the X DAMAGE extension.
     packages+=(ncdu libxcb-damage0-dev)
+fi
+if [ "$mode" = fuzz ]; then
+    # clang 14 with libFuzzer and the sanitizers' runtimes; llvm brings the
+    # symbolizer that puts file and line into a finding's stack
+    packages+=(clang libclang-rt-14-dev llvm)
 fi
 
 missing=()
@@ -89,6 +98,7 @@ fi
 
 preset=default
 [ "$mode" = asan ] && preset=asan
+[ "$mode" = fuzz ] && preset=fuzz
 cmake --preset "$preset" -DLADOGRAF_WARNINGS_AS_ERRORS="${LADOGRAF_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build --preset "$preset"
 
@@ -106,6 +116,7 @@ case "$mode" in
     run) with_display build/src/ladograf ;;
     test) with_display ctest --preset default ;;
     asan) with_display ctest --preset asan ;;
+    fuzz) bash fuzz/run.sh ;;
     # The window offscreen, the report as a process, then the window on a
     # virtual X server of its own (it never uses the desktop's display).
     bench)

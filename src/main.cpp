@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "ui/main/form1.h"
 #include "ui/terminationsignals.h"
+#include "ui/toolkittexts.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ladograf"));
     QApplication::setApplicationVersion(QStringLiteral(LADOGRAF_VERSION_TEXT));
     EndOnTerminationSignals();
+    UseGermanToolkitTexts();
 
     // In the file system's spelling: on POSIX systems the argument bytes themselves.
     std::vector<QByteArray> paths;

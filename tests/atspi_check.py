@@ -492,6 +492,20 @@ def check_listkeys(program, args):
         expect(bool(detail) == now, f"Ctrl+Space {press}: the event says selected={bool(detail)}, "
                                     f"the row is {now}")
 
+    # Shift+F10 opens the list's context menu, as the Menu key does: a second
+    # window of the program shows (the popup).
+    def visible_windows():
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                                capture_output=True, text=True, check=False)
+        return result.stdout.split()
+    before = visible_windows()
+    key("shift+F10")
+    opened_menu = wait_for("the context menu after Shift+F10",
+                           lambda: [w for w in visible_windows() if w not in before] or None)
+    info(f"Shift+F10: a popup window {opened_menu}")
+    key("Escape")
+    wait_for("the context menu gone after Escape", lambda: visible_windows() == before or None)
+
 
 def check_tips(program, args):
     """The "Autom. Tipps" box switched through its accessible action switches

@@ -59,6 +59,10 @@ expect "$scratch/packaged" \
     usr/share/icons/hicolor/32x32/apps/ladograf.png
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 \
     || { echo "FAIL: the package does not depend on the Qt widgets library"; failures=$((failures + 1)); }
+dpkg-deb -f "$deb" Depends | grep -q qt6-translations-l10n \
+    || { echo "FAIL: the package does not depend on the toolkit's German texts"; failures=$((failures + 1)); }
+dpkg-deb -f "$deb" Recommends | grep -q xdg-utils \
+    || { echo "FAIL: the package does not recommend xdg-utils (xdg-open)"; failures=$((failures + 1)); }
 
 # What Debian's tools say about the package and its files.
 version=$(dpkg-deb -f "$deb" Version)

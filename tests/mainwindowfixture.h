@@ -24,6 +24,7 @@
 #include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/form1.h"
+#include "ui/toolkittexts.h"
 
 // A started main window with its own settings, and a folder for test files.
 // Controls are found by their object names, as a user finds them by theirs.
@@ -38,6 +39,7 @@ struct MainWindowFixture {
 
     void start()
     {
+        UseGermanToolkitTexts(); // as the program's start does
         form = std::make_unique<Form1>();
         form->Form_Load();
         form->activateWindow();

@@ -130,6 +130,16 @@ private Q_SLOTS:
             "{\"profile\": {\"index\": 4, \"name\": \"x\"}, \"availability\": 90, "
             "\"rows\": [{\"path\": \"a\", \"bytes\": 1}], \"totals\": {}}",
             "Zeile 1 der Datei");
+        row("bytes beyond any file",
+            "{\"profile\": {\"index\": 4}, \"availability\": 90, "
+            "\"rows\": [{\"path\": \"a\", \"bytes\": 1.1e21, \"found\": true}], \"totals\": {}}",
+            "Zeile 1 der Datei");
+        // Numbers as JSON writes them, and nothing else.
+        for (const char *number : {"07115", "1.", "1.e5", "-", "+1", "1e"})
+            row(number,
+                "{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": [{\"path\": \"a\", \"bytes\": "
+                    + QByteArray(number) + ", \"found\": true}], \"totals\": {}}",
+                "kein JSON");
         row("profile out of range",
             "{\"profile\": {\"index\": 12, \"name\": \"x\"}, \"availability\": 90, \"rows\": [], \"totals\": "
             "{}}",
@@ -187,6 +197,58 @@ private Q_SLOTS:
 
         QVERIFY(!ParseBaseline(compact + "x").ok()); // something after the report
         QVERIFY(!ParseBaseline(compact.left(compact.size() / 2)).ok());
+    }
+
+    // A key given twice counts as its last, whatever the first one held.
+    void keysGivenTwice_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("taken");
+        const QByteArray good = "[{\"path\": \"a\", \"bytes\": 1, \"found\": true}]";
+        const QByteArray bad = "[{\"path\": \"a\", \"found\": true}]";
+        const auto report = [](const QByteArray &members) {
+            return "{\"availability\": 90, \"totals\": {}, " + members + "}";
+        };
+        QTest::newRow("bad rows, then good ones")
+            << report("\"profile\": {\"index\": 4}, \"rows\": " + bad + ", \"rows\": " + good) << true;
+        QTest::newRow("good rows, then no list")
+            << report("\"profile\": {\"index\": 4}, \"rows\": " + good + ", \"rows\": 3") << false;
+        QTest::newRow("a profile, then none")
+            << report("\"profile\": {\"index\": 4}, \"profile\": \"x\", \"rows\": " + good) << false;
+        QTest::newRow("a profile, then one without its index")
+            << report("\"profile\": {\"index\": 4}, \"profile\": {}, \"rows\": " + good) << false;
+    }
+    void keysGivenTwice()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, taken);
+        const BaselineResult result = ParseBaseline(content);
+        QVERIFY2(result.ok() == taken, qPrintable(result.error));
+    }
+
+    // A "\u" escape of half a surrogate pair reads as U+FFFD, and the
+    // escape after it still counts: JSON allows such strings.
+    void surrogateEscapes_data()
+    {
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("a pair") << QByteArray("\\ud83d\\ude00") << QByteArray("\xF0\x9F\x98\x80");
+        QTest::newRow("high, at the end") << QByteArray("\\ud83d") << QByteArray("\xEF\xBF\xBD");
+        QTest::newRow("high, then another escape")
+            << QByteArray("\\ud83d\\u1e00") << QByteArray("\xEF\xBF\xBD\xE1\xB8\x80");
+        QTest::newRow("high, then a pair")
+            << QByteArray("\\ud83d\\ud83d\\ude00") << QByteArray("\xEF\xBF\xBD\xF0\x9F\x98\x80");
+        QTest::newRow("low alone") << QByteArray("\\ude00x") << QByteArray("\xEF\xBF\xBDx");
+    }
+    void surrogateEscapes()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QByteArray, path);
+        const BaselineResult result
+            = ParseBaseline("{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": [{\"path\": \""
+                            + escaped + "\", \"bytes\": 1, \"found\": true}], \"totals\": {}}");
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.baseline.rows.at(0).path, path);
     }
 
     void increaseLimits_data()

@@ -179,6 +179,61 @@ private Q_SLOTS:
         QCOMPARE(QList<QByteArray>(call.afterSeparator.begin(), call.afterSeparator.end()), after);
     }
 
+    void dropTrailingSeparators_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("dropped");
+#ifdef Q_OS_WIN
+        QTest::newRow("folder") << QByteArray("C:\\tmp\\ordner\\\\") << QByteArray("C:\\tmp\\ordner");
+        QTest::newRow("a drive's root stays") << QByteArray("C:\\") << QByteArray("C:\\");
+        QTest::newRow("a share") << QByteArray("\\\\host\\share\\") << QByteArray("\\\\host\\share");
+#else
+        QTest::newRow("folder") << QByteArray("/tmp/ordner//") << QByteArray("/tmp/ordner");
+        QTest::newRow("relative") << QByteArray("ordner/") << QByteArray("ordner");
+        QTest::newRow("the root stays") << QByteArray("/") << QByteArray("/");
+        QTest::newRow("the root once") << QByteArray("///") << QByteArray("/");
+        // Only Windows has drive letters: these are folders named ":" and "a:".
+        QTest::newRow("colon folder") << QByteArray("/:/") << QByteArray("/:");
+        QTest::newRow("relative colon folder") << QByteArray("a:/") << QByteArray("a:");
+#endif
+    }
+    void dropTrailingSeparators()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, dropped);
+        DropTrailingSeparators(path);
+        QCOMPARE(path, dropped);
+    }
+
+    // One line as it comes from another program (QMimeData::setData would
+    // mend it through QUrl first).
+    void localPathFromFileUrl_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("path"); // empty: refused
+        QTest::newRow("escapes in both cases")
+            << QByteArray("file:///tmp/%4a%4A%c3%a9") << QByteArray("/tmp/JJ\xC3\xA9");
+        QTest::newRow("an escaped percent sign")
+            << QByteArray("file:///tmp/100%25") << QByteArray("/tmp/100%");
+        QTest::newRow("not hex") << QByteArray("file:///tmp/%zz") << QByteArray();
+        QTest::newRow("one digit") << QByteArray("file:///tmp/%4") << QByteArray();
+        QTest::newRow("a bare percent sign") << QByteArray("file:///tmp/100%") << QByteArray();
+        QTest::newRow("a broken escape among good ones")
+            << QByteArray("file:///tmp/%25%zz%4") << QByteArray();
+#ifndef Q_OS_WIN
+        const char nulHost[] = "file://localhost\0other/tmp/x";
+        QTest::newRow("a host that only begins as localhost")
+            << QByteArray(nulHost, sizeof nulHost - 1) << QByteArray();
+        QTest::newRow("localhost with a port") << QByteArray("file://localhost:80/tmp/x") << QByteArray();
+#endif
+    }
+    void localPathFromFileUrl()
+    {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, path);
+        QCOMPARE(LocalPathFromFileUrl(url).value_or(QByteArray()), path);
+    }
+
     void withoutUrls()
     {
         QMimeData text;

@@ -61,7 +61,9 @@ private:
     }
     // Runs what the window queued (the paths to take in), as the event loop would.
     void settle() const { QCoreApplication::sendPostedEvents(f->form.get(), QEvent::MetaCall); }
-    QMenu *openMenu(const std::function<void(QMenu *)> &use)
+    // The context menu as the Menu key opens it, or (`shiftF10`) as a real
+    // Shift+F10 key press does.
+    QMenu *openMenu(const std::function<void(QMenu *)> &use, bool shiftF10 = false)
     {
         // The menu runs its own event loop inside the key press; the poll
         // lives only as long as that.
@@ -77,7 +79,11 @@ private:
             seen->close();
         });
         poll.start();
-        // What the window system makes of the Menu key or Shift+F10.
+        if (shiftF10) {
+            QTest::keyClick(f->liste(), Qt::Key_F10, Qt::ShiftModifier);
+            return seen;
+        }
+        // What the window system makes of the Menu key.
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
         QApplication::sendEvent(f->liste(), &menuKey);
         return seen;
@@ -182,6 +188,17 @@ private Q_SLOTS:
         QCOMPARE(f->model()->rowCount(), 0);
     }
 
+    void shiftF10OpensTheMenu()
+    {
+        // Only Windows makes a context menu event of Shift+F10 by itself.
+        f->dropPaths({f->makeFile(QStringLiteral("s10.txt"), 1)});
+        f->liste()->setFocus();
+        bool sorting = false;
+        QVERIFY(
+            openMenu([&](QMenu *m) { sorting = entry(m, QStringLiteral("&Sortieren")) != nullptr; }, true));
+        QVERIFY(sorting);
+    }
+
     void contextMenuActions()
     {
         QStringList paths;
@@ -274,11 +291,16 @@ private Q_SLOTS:
         const QString semicolon = f->makeFile(QStringLiteral("s/a;b.css"), 10);
         f->dropPaths({page, semicolon});
         const QString target = f->files.filePath(QStringLiteral("liste.csv"));
+        QStringList buttons;
         AnswerNextModal<QFileDialog>([&](QFileDialog *dialog) {
+            for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+                buttons << button->text();
             typeFileName(dialog, target);
             static_cast<QDialog *>(dialog)->accept();
         });
         QTest::keyClick(f->form.get(), Qt::Key_S, Qt::ControlModifier);
+        // The toolkit's own dialog speaks German too, whatever the user's language.
+        QVERIFY2(buttons.contains(QStringLiteral("Abbrechen")), qPrintable(buttons.join(QLatin1Char('|'))));
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QString csv = QString::fromUtf8(saved.readAll());

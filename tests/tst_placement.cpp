@@ -2,6 +2,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include "services/formposition.h"
 #include "testsupport.h"
 #include "ui/placement.h"
 #include "ui/twips.h"

@@ -247,6 +247,8 @@ private Q_SLOTS:
         QTest::newRow("10 %") << QList<QByteArray>{"--availability", "10"} << 4 << "0:03:09";
         QTest::newRow("both") << QList<QByteArray>{"--availability", "100", "--profile", "11"} << 11
                               << "0:00:01";
+        QTest::newRow("leading zeros")
+            << QList<QByteArray>{"--availability", "000100", "--profile", "00011"} << 11 << "0:00:01";
     }
     void profileAndAvailability()
     {
@@ -312,6 +314,8 @@ private Q_SLOTS:
         QTest::newRow("60 seconds") << "worked/seite.htm" << QByteArray("0:00:60") << kReportUsageError;
         QTest::newRow("seconds only") << "worked/seite.htm" << QByteArray("21") << kReportUsageError;
         QTest::newRow("words") << "worked/seite.htm" << QByteArray("schnell") << kReportUsageError;
+        QTest::newRow("with a line end")
+            << "worked/seite.htm" << QByteArray("0:00:22\n") << kReportUsageError;
     }
     void budget()
     {
@@ -345,6 +349,10 @@ private Q_SLOTS:
             << QList<QByteArray>{"--availability", "101", "x"} << QByteArray("'101'");
         QTest::newRow("availability 50.5")
             << QList<QByteArray>{"--availability", "50.5", "x"} << QByteArray("50.5");
+        QTest::newRow("availability with a line end")
+            << QList<QByteArray>{"--availability", "90\n", "x"} << QByteArray("'90\n'");
+        QTest::newRow("profile with a line end")
+            << QList<QByteArray>{"--profile", "2\n", "x"} << QByteArray("'2\n'");
         QTest::newRow("sort key") << QList<QByteArray>{"--sort", "groesse", "x"} << QByteArray("'groesse'");
         QTest::newRow("format") << QList<QByteArray>{"--format", "xml", "x"} << QByteArray("'xml'");
         QTest::newRow("empty path") << QList<QByteArray>{""} << QByteArray("leerer Pfad");
@@ -760,6 +768,49 @@ private Q_SLOTS:
         }
         QCOMPARE(o.value("totals").toObject().value("bytes").toInteger(), bytes);
         QCOMPARE(o.value("totals").toObject().value("selected").toInt(), int(names.size()));
+    }
+
+    void jsonRowsAreWhatQJsonDocumentWrites()
+    {
+        // The rows are written by hand for speed; each must be byte for byte
+        // what QJsonDocument writes for the same object (as it once did).
+        const QByteArray folder = path(QStringLiteral("jsonzeilen"));
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        QList<QByteArray> names
+            = {"a.htm",     "zitat\"e.htm", "back\\slash.css",    "tab\tname.js", "leer.txt",
+               "gänse.htm", "€uro.svg",     "\x01steuer\x1f.bin", "del\x7f.txt",  "ctl\x0b.txt"};
+#ifdef Q_OS_UNIX
+        names << "caf\xE9.htm";
+#endif
+        qint64 size = 0;
+        for (const QByteArray &name : names) {
+#ifdef Q_OS_UNIX
+            QVERIFY(makeRaw(folder + '/' + name, size));
+            ::utimensat(AT_FDCWD, (folder + '/' + name).constData(),
+                        std::array<timespec, 2>{timespec{0, UTIME_OMIT},
+                                                timespec {
+                                                    1000000000LL + size * 977,
+                                                    0
+                                                }}
+                            .data(),
+                        0);
+#endif
+            size = size * 7 + 1013;
+        }
+        const Report js = report({"--format", "json", folder, folder + "/fehlt.htm"});
+        QCOMPARE(js.status, kReportOk);
+        QList<QByteArray> rows;
+        for (const QByteArray &line : js.out.split('\n')) {
+            if (line.startsWith("    {"))
+                rows << line.trimmed().chopped(line.trimmed().endsWith(',') ? 1 : 0);
+        }
+        QCOMPARE(rows.size(), names.size() + 1);
+        for (const QByteArray &row : std::as_const(rows)) {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(row, &error);
+            QVERIFY2(error.error == QJsonParseError::NoError, row.constData());
+            QCOMPARE(doc.toJson(QJsonDocument::Compact), row);
+        }
     }
 
     void pieces()

@@ -56,6 +56,11 @@ private Q_SLOTS:
         QTest::newRow("just too large") << "2147483647.5" << false << 0;
         QTest::newRow("far too large") << "99999999999" << false << 0;
         QTest::newRow("overflowing exponent") << "1e999" << false << 0;
+        QTest::newRow("many digits") << QString(400, QLatin1Char('9')) << false << 0;
+        // Too small for a double is not too large: it rounds to 0.
+        QTest::newRow("vanishing exponent") << "1e-999" << true << 0;
+        QTest::newRow("vanishing negative") << "-1d-44412444124144" << true << 0;
+        QTest::newRow("vanishing fraction") << "0." + QString(400, QLatin1Char('0')) + "1" << true << 0;
     }
     void wholeNumberFromText()
     {

@@ -14,19 +14,42 @@ bool startsWithNoCase(const QByteArray &text, const char *prefix)
            && qstrnicmp(text.constData(), prefix, qstrlen(prefix)) == 0;
 }
 
+// "C:\" stays a drive's root. Elsewhere "/:/" is the folder ":" like any other.
+bool isDriveRoot(const QByteArray &path)
+{
+#ifdef Q_OS_WIN
+    return path.size() == 3 && path.at(1) == ':';
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+// Every "%" begins an escape of two hex digits. QByteArray::fromPercentEncoding
+// would make some byte of "%zz" too; GLib and file managers refuse such a URL.
+bool wellEscaped(const QByteArray &text)
+{
+    const auto isHex
+        = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    for (qsizetype i = text.indexOf('%'); i >= 0; i = text.indexOf('%', i + 1)) {
+        if (i + 2 >= text.size() || !isHex(text.at(i + 1)) || !isHex(text.at(i + 2)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void DropTrailingSeparators(QByteArray &path)
 {
     const char separator = NativeSeparator();
-    while (path.size() > 1 && path.endsWith(separator)
-           && !(path.size() == 3 && path.at(1) == ':')) // "C:\" stays a drive's root
+    while (path.size() > 1 && path.endsWith(separator) && !isDriveRoot(path))
         path.chop(1);
 }
 
 std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
 {
-    if (!startsWithNoCase(url, "file:"))
+    if (!startsWithNoCase(url, "file:") || !wellEscaped(url))
         return std::nullopt;
     QByteArray rest = url.mid(5);
     QByteArray host;
@@ -42,7 +65,9 @@ std::optional<QByteArray> LocalPathFromFileUrl(const QByteArray &url)
     // The path's bytes exactly: percent escapes are decoded to bytes, with no
     // text conversion in between.
     QByteArray path = QByteArray::fromPercentEncoding(rest);
-    const bool localHost = host.isEmpty() || qstricmp(host.constData(), "localhost") == 0;
+    // Compared with its length: a C string comparison would end at a NUL byte
+    // and take "localhost\0other" for this machine.
+    const bool localHost = host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0;
 #ifdef Q_OS_WIN
     if (!localHost) // a share on another machine: \\host\share\...
         path = QByteArray("//") + QByteArray::fromPercentEncoding(host) + path;
@@ -105,13 +130,14 @@ std::vector<QByteArray> CommandLinePaths(const std::vector<QByteArray> &argument
                                          const QByteArray &currentFolder)
 {
     std::vector<QByteArray> paths;
-    for (QByteArray path : arguments) {
-        if (path.isEmpty() || path.contains('\0'))
+    for (const QByteArray &argument : arguments) {
+        if (argument.isEmpty() || argument.contains('\0'))
             continue;
 #ifdef Q_OS_WIN
-        path.replace('/', '\\');
+        paths.push_back(AbsoluteCleanPath(QByteArray(argument).replace('/', '\\'), currentFolder));
+#else
+        paths.push_back(AbsoluteCleanPath(argument, currentFolder));
 #endif
-        paths.push_back(AbsoluteCleanPath(path, currentFolder));
     }
     return paths;
 }

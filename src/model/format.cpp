@@ -1,6 +1,9 @@
 #include "model/format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -16,7 +19,7 @@ int64_t RoundHalfEven(double x)
     return std::llrint(x); // the default rounding mode rounds halves to even
 }
 
-QString FormatBytes(double size, int16_t decimals, int16_t fixedDecimals)
+char *WriteBytesText(char *p, double size, int decimals, bool fixedDecimals)
 {
     struct Unit {
         int exponent;
@@ -35,45 +38,61 @@ QString FormatBytes(double size, int16_t decimals, int16_t fixedDecimals)
     const double quotient = std::ldexp(size, -unit.exponent);
     // std::round takes halves away from zero.
     const double scaled = std::round(quotient * std::pow(10.0, places));
-    // A whole number below 2^63 is written as an integer: the same digits
-    // as the double's fixed form, at a fraction of the cost (long lists).
+    // The digits of the whole number, at least one more than the places.
     const double magnitude = std::fabs(scaled);
-    QString digits = magnitude < 9223372036854775808.0 ? QString::number(static_cast<qint64>(magnitude))
-                                                       : QString::number(magnitude, 'f', 0);
-    if (digits.size() < places + 1)
-        digits.prepend(QString(places + 1 - digits.size(), QLatin1Char('0')));
-
-    QString text = digits.left(digits.size() - places);
-    QString fraction = digits.right(places);
-    if (!fixedDecimals) {
-        while (!fraction.isEmpty() && fraction.endsWith(QLatin1Char('0')))
-            fraction.chop(1);
+    char digits[kNumberTextSize];
+    char *end
+        = magnitude < 9223372036854775808.0
+              ? std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(magnitude)).ptr
+              : std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 0).ptr;
+    int count = int(end - digits);
+    if (count < places + 1) {
+        std::memmove(digits + (places + 1 - count), digits, size_t(count));
+        std::memset(digits, '0', size_t(places + 1 - count));
+        count = places + 1;
     }
-    text += QLatin1Char(',') + fraction;
-    if (text.endsWith(QLatin1Char(',')))
-        text.chop(1);
+    int fraction = places;
+    if (!fixedDecimals) {
+        while (fraction > 0 && digits[count - places + fraction - 1] == '0')
+            --fraction;
+    }
     if (scaled < 0)
-        text.prepend(QLatin1Char('-'));
-    return text + QLatin1Char(' ') + QLatin1String(unit.name);
+        *p++ = '-';
+    p = std::copy(digits, digits + count - places, p);
+    if (fraction > 0) {
+        *p++ = ',';
+        p = std::copy(digits + count - places, digits + count - places + fraction, p);
+    }
+    *p++ = ' ';
+    for (const char *n = unit.name; *n; ++n)
+        *p++ = *n;
+    return p;
 }
 
-QString FormatDuration(double seconds)
+QString FormatBytes(double size, int16_t decimals, int16_t fixedDecimals)
+{
+    char text[kNumberTextSize + 8];
+    return QString::fromLatin1(text, WriteBytesText(text, size, decimals, fixedDecimals != 0) - text);
+}
+
+char *WriteDurationText(char *p, double seconds)
 {
     const int64_t n = RoundHalfEven(seconds);
     // Work unsigned so that even the most negative count has a magnitude.
     const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-    const uint64_t hours = magnitude / 3600;
-    const uint64_t minutes = (magnitude % 3600) / 60;
-    const uint64_t secs = magnitude % 60;
-    QString text;
     if (n < 0)
-        text += QLatin1Char('-');
-    text += QString::number(hours);
-    text += QLatin1Char(':');
-    text += QString::number(minutes).rightJustified(2, QLatin1Char('0'));
-    text += QLatin1Char(':');
-    text += QString::number(secs).rightJustified(2, QLatin1Char('0'));
-    return text;
+        *p++ = '-';
+    p = std::to_chars(p, p + 24, magnitude / 3600).ptr;
+    *p++ = ':';
+    p = WriteTwoDigits(p, int64_t((magnitude % 3600) / 60));
+    *p++ = ':';
+    return WriteTwoDigits(p, int64_t(magnitude % 60));
+}
+
+QString FormatDuration(double seconds)
+{
+    char text[32];
+    return QString::fromLatin1(text, WriteDurationText(text, seconds) - text);
 }
 
 QString PadNumber(int64_t value, int32_t width)
@@ -173,7 +192,16 @@ QString DateDisplayText(const LocalDateTime &t)
     if (!t.valid())
         return QStringLiteral("ungültig");
     char s[32];
-    char *p = WriteTwoDigits(s, t.day);
+    return QString::fromLatin1(s, WriteDateDisplayText(s, t) - s);
+}
+
+char *WriteDateDisplayText(char *p, const LocalDateTime &t)
+{
+    if (!t.valid()) {
+        static const char invalid[] = "ung\xC3\xBCltig"; // as UTF-8
+        return std::copy(invalid, invalid + sizeof invalid - 1, p);
+    }
+    p = WriteTwoDigits(p, t.day);
     *p++ = '.';
     p = WriteTwoDigits(p, t.month);
     *p++ = '.';
@@ -183,8 +211,7 @@ QString DateDisplayText(const LocalDateTime &t)
     *p++ = ':';
     p = WriteTwoDigits(p, t.minute);
     *p++ = ':';
-    p = WriteTwoDigits(p, t.second);
-    return QString::fromLatin1(s, p - s);
+    return WriteTwoDigits(p, t.second);
 }
 
 QString DateKeyText(const LocalDateTime &t)

@@ -8,6 +8,13 @@
 
 QString FormatBytes(double size, int16_t decimals, int16_t fixedDecimals);
 QString FormatDuration(double seconds);
+
+// The same texts written into a buffer, for writers that build lines of
+// bytes (the report): each returns the end. The size text takes at most
+// kNumberTextSize + 8 bytes, the duration 32, the date 32 (UTF-8).
+constexpr int kNumberTextSize = 352;
+char *WriteBytesText(char *p, double size, int decimals, bool fixedDecimals);
+char *WriteDurationText(char *p, double seconds);
 QString PadNumber(int64_t value, int32_t width);
 // VersionText's flags: a form, and how the revision shows.
 constexpr int32_t kVersionInParentheses = 0; // " (V1.5)"
@@ -32,6 +39,7 @@ LocalDateTime LocalFromEpoch(int64_t secondsSinceEpoch);
 // whole with its sign ("03.06.+12026 14:07:09", "22.09.-0100 …"), so that
 // nobody takes it for a real date; a time without fields is "ungültig".
 QString DateDisplayText(const LocalDateTime &t);
+char *WriteDateDisplayText(char *p, const LocalDateTime &t);
 QString DateKeyText(const LocalDateTime &t); // "yyyymmddhhmmss", the year as in DateDisplayText
 // The key's digits as a number: the same order as the times, for any
 // year (saturated at the ends of 64 bits).

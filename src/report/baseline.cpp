@@ -130,15 +130,22 @@ public:
                 char32_t c = 0;
                 if (!hex4(c))
                     return fail();
+                // A surrogate that is not half of a pair is U+FFFD, as a lone
+                // one at the end is: JSON allows it, and the escape after
+                // it still counts on its own.
+                char32_t low = 0;
                 if (QChar::isHighSurrogate(c) && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                    const char *next = m_p;
                     m_p += 2;
-                    char32_t low = 0;
-                    if (!hex4(low) || !QChar::isLowSurrogate(low))
+                    if (!hex4(low))
                         return fail();
-                    c = QChar::surrogateToUcs4(char16_t(c), char16_t(low));
-                } else if (QChar::isSurrogate(c)) {
-                    c = 0xFFFD;
+                    if (QChar::isLowSurrogate(low))
+                        c = QChar::surrogateToUcs4(char16_t(c), char16_t(low));
+                    else
+                        m_p = next;
                 }
+                if (QChar::isSurrogate(c))
+                    c = 0xFFFD;
                 if (out)
                     appendUtf8(*out, c);
                 continue;
@@ -151,18 +158,36 @@ public:
         }
     }
 
+    // JSON's number exactly: from_chars alone would also take "07", "1."
+    // and "1.e5".
     bool number(double &value)
     {
         blanks();
         const char *start = m_p;
+        const auto digits = [&] {
+            const char *first = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p > first;
+        };
         if (m_p < m_end && *m_p == '-')
             ++m_p;
-        if (m_p >= m_end || *m_p < '0' || *m_p > '9')
-            return fail();
-        while (m_p < m_end
-               && ((*m_p >= '0' && *m_p <= '9') || *m_p == '.' || *m_p == 'e' || *m_p == 'E' || *m_p == '+'
-                   || *m_p == '-'))
+        if (m_p < m_end && *m_p == '0')
             ++m_p;
+        else if (!digits())
+            return fail();
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return fail();
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return fail();
+        }
         const std::from_chars_result r = std::from_chars(start, m_p, value);
         if (r.ec != std::errc() || r.ptr != m_p)
             return fail();
@@ -337,7 +362,12 @@ BaselineResult ParseBaseline(const QByteArray &content)
                 hasTotals = json.peek() == '{';
                 return json.skip();
             }
+            // A key given twice counts as its last, as in any JSON reader
+            // that keeps one value a key: what the first one held is
+            // forgotten.
             if (key == "profile") {
+                hasProfile = false;
+                profileIndex = Value();
                 if (json.peek() != '{')
                     return json.skip();
                 hasProfile = true;
@@ -346,10 +376,12 @@ BaselineResult ParseBaseline(const QByteArray &content)
                 });
             }
             if (key == "rows") {
+                hasRows = false;
+                badRow = 0;
+                baseline.rows.clear();
                 if (json.peek() != '[')
                     return json.skip();
                 hasRows = true;
-                baseline.rows.clear();
                 return json.array([&]() {
                     if (json.peek() != '{') {
                         if (!badRow)
@@ -382,7 +414,8 @@ BaselineResult ParseBaseline(const QByteArray &content)
                                    ? QByteArray::fromPercentEncoding(pathBytes.string)
                                    : pathValue.string;
                     row.found = isFound;
-                    row.bytes = isFound ? int64_t(bytes.number) : 0;
+                    // Only a valid count is converted: "1e21" fits no int64_t.
+                    row.bytes = valid && isFound ? int64_t(bytes.number) : 0;
                     return read;
                 });
             }

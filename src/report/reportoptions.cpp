@@ -63,13 +63,16 @@ private:
     ParserTexts m_texts;
 };
 
+// Decimal digits and nothing else: "$" would also match before a final line
+// end, so the patterns are anchored at the very end.
 std::optional<int> wholeNumber(const QString &value, int min, int max)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
     if (!digits.match(value).hasMatch())
         return std::nullopt;
-    const int n = value.toInt();
-    if (n < min || n > max)
+    bool fits = false;
+    const int n = value.toInt(&fits); // leading zeros are allowed
+    if (!fits || n < min || n > max)
         return std::nullopt;
     return n;
 }
@@ -98,7 +101,8 @@ ParsedArguments usageError(const QString &what)
 
 std::optional<int64_t> ParseBudget(const QString &value)
 {
-    static const QRegularExpression form(QStringLiteral("^([0-9]{1,9}):([0-5][0-9]):([0-5][0-9])$"));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,9}):([0-5][0-9]):([0-5][0-9])")));
     const QRegularExpressionMatch m = form.match(value);
     if (!m.hasMatch())
         return std::nullopt;

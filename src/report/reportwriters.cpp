@@ -35,20 +35,18 @@ qsizetype displayWidth(std::string_view native)
     return isAscii(native) ? qsizetype(native.size()) : DisplayPath(native).size();
 }
 
-// IsoLocalTime into `buffer` (kIsoSize bytes); returns its length.
+// IsoLocalTime of the time `modified`, broken down into `t`, into
+// `buffer` (kIsoSize bytes); returns its length.
 constexpr size_t kIsoSize = 40;
-size_t isoLocalTime(const RowFacts &facts, char *buffer)
+size_t isoLocalTime(int64_t modified, const LocalDateTime &t, char *buffer)
 {
-    if (facts.state() != RowState::Found)
+    if (!t.valid())
         return 0;
     // The local fields are the date column's; their distance from the
     // instant is the offset that applied then (summer time included).
-    const LocalDateTime t = LocalFromEpoch(facts.modified);
-    if (!t.valid())
-        return 0;
     const int64_t local = DaysFromCivil(t.year, t.month, t.day) * 86400 + int64_t(t.hour) * 3600
                           + int64_t(t.minute) * 60 + t.second;
-    const int64_t offset = local - facts.modified;
+    const int64_t offset = local - modified;
     const int64_t magnitude = offset < 0 ? -offset : offset;
     if (magnitude >= int64_t(100) * 3600)
         return 0;
@@ -80,6 +78,58 @@ size_t isoLocalTime(const RowFacts &facts, char *buffer)
     }
     return size_t(p - buffer);
 }
+
+// The texts of one row as the list shows them (CellText), and its ISO
+// time, made in byte buffers: a long list makes no text object a cell, and
+// breaks each row's time down once (rows of one tree often share a second).
+class RowTexts
+{
+public:
+    explicit RowTexts(float effectiveRate)
+        : m_rate(effectiveRate)
+    {}
+
+    void make(const RowFacts &facts)
+    {
+        m_size = m_date = m_iso = m_time = 0;
+        switch (facts.state()) {
+        case RowState::Unmeasured:
+            return;
+        case RowState::Missing: {
+            static constexpr std::string_view missing = "nicht gefunden";
+            m_size = size_t(std::copy(missing.begin(), missing.end(), m_sizeText) - m_sizeText);
+            return;
+        }
+        case RowState::Found:
+            break;
+        }
+        if (facts.modified != m_lastModified || !m_haveLast) {
+            m_local = LocalFromEpoch(facts.modified);
+            m_lastModified = facts.modified;
+            m_haveLast = true;
+        }
+        m_size = size_t(WriteBytesText(m_sizeText, double(facts.length), 1, false) - m_sizeText);
+        m_date = size_t(WriteDateDisplayText(m_dateText, m_local) - m_dateText);
+        m_iso = isoLocalTime(facts.modified, m_local, m_isoText);
+        m_time
+            = size_t(WriteDurationText(m_timeText, double(LoadSeconds(facts.length, m_rate))) - m_timeText);
+    }
+    std::string_view size() const { return {m_sizeText, m_size}; }
+    std::string_view date() const { return {m_dateText, m_date}; }
+    std::string_view iso() const { return {m_isoText, m_iso}; }
+    std::string_view time() const { return {m_timeText, m_time}; }
+
+private:
+    float m_rate;
+    int64_t m_lastModified = 0;
+    bool m_haveLast = false;
+    LocalDateTime m_local;
+    char m_sizeText[kNumberTextSize + 8];
+    char m_dateText[32];
+    char m_isoText[kIsoSize];
+    char m_timeText[32];
+    size_t m_size = 0, m_date = 0, m_iso = 0, m_time = 0;
+};
 
 // --- CSV lines, built in a std::string, whose appends are inline ------------
 
@@ -177,7 +227,12 @@ bool isValidUtf8(std::string_view native)
 // float; the float's own double where the short text would not.
 double jsonSeconds(float seconds)
 {
-    const double shortText = ShortestDecimal(seconds).toDouble();
+    char text[64];
+    const std::to_chars_result written
+        = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed);
+    double shortText = 0.0;
+    if (written.ec != std::errc() || std::from_chars(text, written.ptr, shortText).ec != std::errc())
+        return double(seconds);
     return static_cast<float>(shortText) == seconds ? shortText : double(seconds);
 }
 
@@ -254,24 +309,25 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, Repo
     line += "\r\n";
     out.append(line);
 
-    char iso[kIsoSize];
+    RowTexts texts(figures.effectiveRate);
     const int n = model.rowCount();
     for (int r = 0; r < n; ++r) {
         const RowFacts &facts = model.facts(r);
         const bool found = facts.state() == RowState::Found;
+        texts.make(facts);
         line.clear();
         appendPathCsv(line, model.nativePath(r));
         line += sep;
-        appendCsv(line, model.text(r, ColSize));
+        appendCsv(line, texts.size());
         line += sep;
         if (found)
             appendNumber(line, facts.length);
         line += sep;
-        appendCsv(line, model.text(r, ColDate));
+        appendCsv(line, texts.date());
         line += sep;
-        line.append(iso, isoLocalTime(facts, iso));
+        line += texts.iso();
         line += sep;
-        appendCsv(line, model.text(r, ColTime));
+        appendCsv(line, texts.time());
         line += sep;
         if (found)
             appendSeconds(line, LoadSeconds(facts.length, figures.effectiveRate));
@@ -311,36 +367,113 @@ QJsonObject jsonTotals(const ReportFigures &figures)
     };
 }
 
-// One object a row, each on its own line, made by QJsonDocument; only the
-// frame around them is written here, so a long list is never held twice.
+// A JSON string as QJsonDocument writes it (compact): quote, backslash
+// and control characters escaped, everything else as its UTF-8 bytes.
+void appendJsonString(std::string &json, std::string_view utf8)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    json += '"';
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && c != '"' && c != '\\') {
+            json += c;
+            continue;
+        }
+        json += '\\';
+        switch (c) {
+        case '"':
+            json += '"';
+            break;
+        case '\\':
+            json += '\\';
+            break;
+        case '\b':
+            json += 'b';
+            break;
+        case '\f':
+            json += 'f';
+            break;
+        case '\n':
+            json += 'n';
+            break;
+        case '\r':
+            json += 'r';
+            break;
+        case '\t':
+            json += 't';
+            break;
+        default:
+            json += "u00";
+            json += hex[u >> 4];
+            json += hex[u & 0xF];
+        }
+    }
+    json += '"';
+}
+
+// A double as QJsonDocument writes one.
+void appendJsonNumber(std::string &json, double value)
+{
+    const QByteArray text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    json.append(text.constData(), size_t(text.size()));
+}
+
+// One object a row, each on its own line, its keys in the order
+// QJsonDocument gives them (sorted), written as it writes them; only the
+// totals and the profile go through QJsonDocument. A long list is never
+// held twice.
 void writeJsonRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
 {
     out.append("{\n  \"profile\": " + compactJson(profileObject(figures))
                + ",\n  \"availability\": " + QByteArray::number(figures.availability) + ",\n  \"rows\": [");
+    RowTexts texts(figures.effectiveRate);
+    std::string line;
     const int n = model.rowCount();
     for (int r = 0; r < n; ++r) {
         const RowFacts &facts = model.facts(r);
         const bool found = facts.state() == RowState::Found;
         const std::string_view native = model.nativePath(r);
-        QJsonObject row{
-            {QStringLiteral("path"), PathText(native)},
-            {QStringLiteral("size"), model.text(r, ColSize)},
-            {QStringLiteral("bytes"), found ? QJsonValue(qint64(facts.length)) : QJsonValue()},
-            {QStringLiteral("date"), model.text(r, ColDate)},
-            {QStringLiteral("modified"), found ? QJsonValue(IsoLocalTime(facts)) : QJsonValue()},
-            {QStringLiteral("time"), model.text(r, ColTime)},
-            {QStringLiteral("seconds"),
-             found ? QJsonValue(jsonSeconds(LoadSeconds(facts.length, figures.effectiveRate)))
-                   : QJsonValue()},
-            {QStringLiteral("found"), found},
-        };
-        // A name that is not UTF-8 shows U+FFFD in "path"; its bytes as a
-        // file URL would carry them.
-        if (!isValidUtf8(native)) {
-            const QByteArray bytes(native.data(), qsizetype(native.size()));
-            row.insert(QStringLiteral("pathBytes"), QString::fromLatin1(bytes.toPercentEncoding("/")));
+        const bool utf8 = isValidUtf8(native);
+        texts.make(facts);
+        line.assign(r == 0 ? "\n    {" : ",\n    {");
+        line += "\"bytes\":";
+        if (found)
+            appendNumber(line, facts.length);
+        else
+            line += "null";
+        line += ",\"date\":";
+        appendJsonString(line, texts.date());
+        line += ",\"found\":";
+        line += found ? "true" : "false";
+        line += ",\"modified\":";
+        if (found)
+            appendJsonString(line, texts.iso());
+        else
+            line += "null";
+        line += ",\"path\":";
+        if (utf8) {
+            appendJsonString(line, native);
+        } else {
+            // U+FFFD for what does not decode; the bytes as a file URL
+            // would carry them follow in "pathBytes".
+            const QByteArray shown = PathText(native).toUtf8();
+            appendJsonString(line, std::string_view(shown.constData(), size_t(shown.size())));
+            line += ",\"pathBytes\":";
+            const QByteArray bytes
+                = QByteArray(native.data(), qsizetype(native.size())).toPercentEncoding("/");
+            appendJsonString(line, std::string_view(bytes.constData(), size_t(bytes.size())));
         }
-        out.append((r == 0 ? "\n    " : ",\n    ") + compactJson(row));
+        line += ",\"seconds\":";
+        if (found)
+            appendJsonNumber(line, jsonSeconds(LoadSeconds(facts.length, figures.effectiveRate)));
+        else
+            line += "null";
+        line += ",\"size\":";
+        appendJsonString(line, texts.size());
+        line += ",\"time\":";
+        appendJsonString(line, texts.time());
+        line += '}';
+        out.append(line);
     }
     out.append(QByteArray(n > 0 ? "\n  ],\n" : "],\n") + "  \"totals\": " + compactJson(jsonTotals(figures))
                + "\n}\n");
@@ -485,8 +618,11 @@ void WriteProfiles(ReportFormat format, const ReportFigures &figures, ReportOutp
 
 QString IsoLocalTime(const RowFacts &facts)
 {
+    if (facts.state() != RowState::Found)
+        return QString();
     char buffer[kIsoSize];
-    return QString::fromLatin1(buffer, qsizetype(isoLocalTime(facts, buffer)));
+    return QString::fromLatin1(
+        buffer, qsizetype(isoLocalTime(facts.modified, LocalFromEpoch(facts.modified), buffer)));
 }
 
 QByteArray ShortestDecimal(float value)

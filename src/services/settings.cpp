@@ -2,10 +2,12 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/format.h"
 
@@ -55,6 +57,31 @@ void writeSetting(const QString &key, const QString &text)
         g_batchDirty = true;
     else
         s.sync();
+}
+
+// Whether a number that no double holds is too large rather than too small
+// (from_chars reports both alike): the power of ten of its first digit that
+// is not 0, with the exponent added.
+bool tooLargeForADouble(const std::string &number)
+{
+    const size_t e = std::min(number.find('e'), number.size());
+    const std::string_view mantissa(number.data(), e);
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return false;
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    int64_t power = first < point ? int64_t(point - first) - 1 : -int64_t(first - point);
+    if (e < number.size()) {
+        size_t k = e + 1;
+        const bool negative = number[k] == '-';
+        if (number[k] == '-' || number[k] == '+')
+            ++k;
+        int64_t exponent = 0;
+        for (; k < number.size(); ++k)
+            exponent = std::min<int64_t>(exponent * 10 + (number[k] - '0'), 1'000'000'000);
+        power += negative ? -exponent : exponent;
+    }
+    return power >= 0;
 }
 
 } // namespace
@@ -149,8 +176,11 @@ std::optional<int32_t> WholeNumberFromText(const QString &text)
     if (number.front() == '+')
         number.erase(0, 1);
     const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (parsed.ec == std::errc::result_out_of_range)
-        return std::nullopt;
+    if (parsed.ec == std::errc::result_out_of_range) {
+        if (tooLargeForADouble(number))
+            return std::nullopt;
+        return 0; // "1e-400" is as good as 0
+    }
     const double rounded = std::nearbyint(value);
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
         return std::nullopt;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "model/format.h"
+#include "services/formposition.h"
 #include "services/settings.h"
 #include "ui/twips.h"
 
@@ -34,11 +34,6 @@ void moveWithinReach(QWidget *window, QPoint topLeft)
 
 } // namespace
 
-int CenterOffset(double screenTwips, double windowTwips)
-{
-    return static_cast<int>(RoundHalfEven(screenTwips - windowTwips) / 2);
-}
-
 void CenterForm(QWidget *window)
 {
     const QRect frame = window->frameGeometry();
@@ -56,10 +51,12 @@ void SaveFormPos(QWidget *window)
 
 void RestoreFormPos(QWidget *window)
 {
-    const std::optional<int32_t> top = WholeNumberFromText(GetProgSetting(QStringLiteral("_Top"), -1));
-    const std::optional<int32_t> left = WholeNumberFromText(GetProgSetting(QStringLiteral("_Left"), -1));
-    if (top && left && ScreenHeightTwips() > *top && ScreenWidthTwips() > *left && *top >= 0 && *left >= 0) {
-        moveWithinReach(window, screenOrigin() + QPoint(TwipsToPixelsX(*left), TwipsToPixelsY(*top)));
+    const std::optional<FormCorner> corner = StoredFormCorner(GetProgSetting(QStringLiteral("_Top"), -1),
+                                                              GetProgSetting(QStringLiteral("_Left"), -1),
+                                                              ScreenWidthTwips(), ScreenHeightTwips());
+    if (corner) {
+        moveWithinReach(window,
+                        screenOrigin() + QPoint(TwipsToPixelsX(corner->left), TwipsToPixelsY(corner->top)));
         return;
     }
     CenterForm(window);

@@ -2,10 +2,6 @@
 
 class QWidget;
 
-// Where a window of `windowTwips` starts when centred on `screenTwips`:
-// the difference rounded (halves to even), then halved toward zero.
-int CenterOffset(double screenTwips, double windowTwips);
-
 // Moves a top-level window to the middle of the primary screen; a window
 // larger than the screen starts at the available area's top or left edge.
 void CenterForm(QWidget *window);

@@ -222,6 +222,14 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void FileListView::keyPressEvent(QKeyEvent *event)
 {
+    // Shift+F10 opens the context menu as the Menu key does; only Windows
+    // makes a context menu event of it by itself.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+        contextMenuEvent(&menuKey);
+        event->accept();
+        return;
+    }
     if (!m_model) {
         QTreeView::keyPressEvent(event);
         return;
