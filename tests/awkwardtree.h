@@ -12,9 +12,8 @@
 
 // A tree with what a walk meets besides plain files, made with the system's
 // own calls (Qt can neither spell a name that is no UTF-8 nor reach a path
-// longer than the system takes): folders in several levels and enough of
-// them to keep several threads busy, links to a file and to a folder, a
-// broken link, a FIFO, names that are no UTF-8, dot names, files with set
+// longer than the system takes): folders in several levels, some empty,
+// links to a file and to a folder, a broken link, a FIFO, names that are no UTF-8, dot names, files with set
 // dates, paths past 4096 bytes and, for an ordinary user, a folder that
 // cannot be listed. Removed again with the object.
 class AwkwardTree

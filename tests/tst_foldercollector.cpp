@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("measuring");
         QTest::newRow("listing") << false;
-        QTest::newRow("measuring on threads") << true;
+        QTest::newRow("measuring") << true;
     }
     void stoppingEndsTheWalk()
     {
@@ -95,26 +95,18 @@ private Q_SLOTS:
         FolderCollector *self = nullptr;
         FolderCollector collector([&]() { self->stop(); });
         self = &collector;
-        collector.setMeasuring(measuring, 4);
+        collector.setMeasuring(measuring);
         collector.WalkFolder(root, true);
         QVERIFY(collector.FoundFiles.isEmpty()); // the subfolders were never entered
         QCOMPARE(collector.FoundFolders.size(), 2);
     }
 
 #ifdef Q_OS_UNIX
-    // Measuring, the walk reads each find's facts where it lists it, on one
-    // thread or several: what it finds, in which order, and the facts are
-    // what the plain walk finds and what a pass reads afterwards.
-    void measuringFindsWhatAPassReads_data()
-    {
-        QTest::addColumn<unsigned>("threads");
-        QTest::newRow("one thread") << 1u;
-        QTest::newRow("two threads") << 2u;
-        QTest::newRow("four threads") << 4u;
-    }
+    // Measuring, the walk reads each find's facts where it lists it: what
+    // it finds, in which order, and the facts are what the plain walk finds
+    // and what a pass reads afterwards.
     void measuringFindsWhatAPassReads()
     {
-        QFETCH(unsigned, threads);
         const AwkwardTree tree(QByteArray::fromStdString(root) + "/baum");
         QVERIFY(tree.ok);
         const std::string top = root + "/baum";
@@ -122,7 +114,7 @@ private Q_SLOTS:
         FolderCollector plain([&]() { ++plainYields; });
         plain.WalkFolder(top, true);
         FolderCollector measuring([&]() { ++yields; });
-        measuring.setMeasuring(true, threads);
+        measuring.setMeasuring(true);
         measuring.WalkFolder(top, true);
 
         const auto all = [](const PathList &list) {
@@ -154,12 +146,8 @@ private Q_SLOTS:
         };
         check(measuring.FoundFiles, measuring.FoundFileFacts);
         check(measuring.FoundFolders, measuring.FoundFolderFacts);
-        QCOMPARE(missing, 1); // the broken link
-        QCOMPARE(measuring.FoundCount(), size_t(plain.FoundFiles.size() + plain.FoundFolders.size()));
-        // Alone, the walk yields after each listing; threads yield after those the caller made.
-        if (threads == 1)
-            QCOMPARE(yields, plainYields);
-        QVERIFY(yields >= 1 && yields <= plainYields);
+        QCOMPARE(missing, 1);          // the broken link
+        QCOMPARE(yields, plainYields); // after each listing, as before
     }
 
     // Taken in from a measuring walk, the finds bring their facts along: a

@@ -1,12 +1,10 @@
 #include "model/foldercollector.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "model/filesystem.h"
 #include "model/nativepath.h"
-#include "model/treelisting.h"
 
 namespace {
 
@@ -46,33 +44,12 @@ void FolderCollector::setExclusions(WalkExclusions exclusions)
     m_exclusions = std::move(exclusions);
 }
 
-unsigned FolderCollector::DefaultThreads()
-{
-    // As many as the pass uses: the system calls dominate.
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-}
-
-void FolderCollector::setMeasuring(bool on, unsigned threads)
-{
-    m_measuring = on;
-    m_threads = std::max(threads, 1u);
-}
-
-size_t FolderCollector::FoundCount() const
-{
-    const size_t found = size_t(FoundFiles.size() + FoundFolders.size());
-    return m_listing ? found + m_listing->listedEntries() : found;
-}
-
 void FolderCollector::WalkFolder(std::string_view path, bool first)
 {
     if (first)
         release();
     if (m_exclusions.isEmpty()) {
-        if (m_measuring && m_threads > 1)
-            walkOnThreads(std::string(path));
-        else
-            walk<false>(std::string(path));
+        walk<false>(std::string(path));
         return;
     }
     // Relative paths start below the folder this call walks.
@@ -198,30 +175,4 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     }
     if (ownIgnoreFile)
         m_ignoreFiles.pop_back();
-}
-
-void FolderCollector::walkOnThreads(const std::string &path)
-{
-    TreeListing tree;
-    m_listing = &tree;
-    tree.run(path, m_threads, m_afterListing, [this]() { return m_stopped; });
-    // The finds in the order one thread walking alone gives them: each
-    // folder's entries as listed, then its subfolders, the last listed first.
-    std::vector<uint32_t> next{0};
-    std::string full;
-    while (!next.empty()) {
-        const uint32_t id = next.back();
-        next.pop_back();
-        const TreeListing::Folder &folder = *tree.folders()[id];
-        const std::string prefix = withSeparator(folder.path);
-        for (const TreeListing::Entry &e : folder.entries) {
-            full.assign(prefix).append(folder.names, e.nameOffset, e.nameSize);
-            const bool isFolder = e.kind != TreeListing::Kind::File;
-            (isFolder ? FoundFolders : FoundFiles).append(full);
-            (isFolder ? FoundFolderFacts : FoundFileFacts).push_back(e.facts);
-        }
-        next.insert(next.end(), folder.subfolders.begin(), folder.subfolders.end());
-        tree.release(id);
-    }
-    m_listing = nullptr;
 }

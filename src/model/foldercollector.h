@@ -50,19 +50,14 @@ public:
     // With measuring on, the walk also reads every find's length and date
     // (links followed, as the pass reads them) from the folder that lists
     // it, into FoundFileFacts and FoundFolderFacts beside FoundFiles and
-    // FoundFolders. A measuring walk without exclusions lists the folders
-    // on up to `threads` threads at once; what it finds, and in which
-    // order, is what one thread finds. Set between walks.
-    void setMeasuring(bool on, unsigned threads = DefaultThreads());
+    // FoundFolders. Set between walks.
+    void setMeasuring(bool on) { m_measuring = on; }
     bool measuring() const { return m_measuring; }
-    static unsigned DefaultThreads();
 
     PathList FoundFiles;
     PathList FoundFolders;
     std::vector<RowFacts> FoundFileFacts;   // measuring only
     std::vector<RowFacts> FoundFolderFacts; // measuring only
-    // Entries found so far by this walk, also while threads are listing.
-    size_t FoundCount() const;
 
     // What the exclusions left out: files, and folders (each counted once,
     // what lies inside them is never seen). The counts run on across walks,
@@ -76,7 +71,6 @@ public:
 
 private:
     template <bool kExcluding> void walk(const std::string &path);
-    void walkOnThreads(const std::string &path);
     // The scopes: the user's list first, then one per .gitignore in m_ignoreFiles.
     bool isExcluded(std::string_view path, size_t nameLength, bool isFolder,
                     const std::vector<PatternList::Scope> &scopes) const;
@@ -84,8 +78,6 @@ private:
     std::function<void()> m_afterListing;
     bool m_stopped = false;
     bool m_measuring = false;
-    unsigned m_threads = 1;
-    const class TreeListing *m_listing = nullptr; // while walkOnThreads lists
     WalkExclusions m_exclusions;
     // While an excluding walk runs: where the relative paths start in the
     // full ones, and the .gitignore lists of the folders above the current

@@ -114,7 +114,8 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     FolderCollector collector([&]() {
         if (progress.due())
             progress.show(QStringLiteral("Lese ") + shortened(pathAt(entry)) + QStringLiteral(": ")
-                          + QString::number(collector.FoundCount()) + QStringLiteral(" Einträge"));
+                          + QString::number(collector.FoundFiles.size() + collector.FoundFolders.size())
+                          + QStringLiteral(" Einträge"));
     });
     // The walk reads every find's length and date as it lists (the pass
     // then reads only the paths given as files).
