@@ -1,7 +1,7 @@
 // What exclusions and the comparison with an earlier report cost, beside
 // what they are measured against. Prints one table.
 //
-//   exclusion_bench [FILES] [--runs N]
+//   exclusion_bench [FILES] [--runs N] [--program PATH]
 //
 // FILES (default 100000) site files in a temporary tree, about 100 a
 // folder under ten top folders; later a node_modules folder of half as
@@ -16,6 +16,17 @@
 //   report --format json         the whole report of the tree, in this process
 //   earlier report read+compared ParseBaseline of that JSON and CompareWithBaseline
 //                                against rows of the same size
+//
+// Then the same as whole processes of the real program (PROGRAM, default
+// the ladograf built beside this bench), each pair in turns, the order
+// alternating, output thrown away; wall and CPU time (user + system) and
+// the ratio within each pair:
+//
+//   ladograf --report --format json TREE     against the same with
+//                                            --baseline OLD.json, the report
+//                                            made before a tenth of the files grew
+//   ladograf --report --format json TREE     the tree without node_modules, against
+//                                            the tree with it and --exclude node_modules/
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -33,8 +44,10 @@
 
 #include "model/foldercollector.h"
 #include "model/transferrates.h"
+#include "processrun.h"
 #include "report/baseline.h"
 #include "report/report.h"
+#include "spread.h"
 
 namespace {
 
@@ -130,6 +143,64 @@ qsizetype walk(const std::string &root, const WalkExclusions &exclusions)
     return collector.FoundFiles.size();
 }
 
+std::string selfFolder()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return ".";
+    const std::string path(buffer, size_t(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+// Two whole processes in turns: the order alternates from pair to pair,
+// and `between` (if any) runs before each, untimed, with the one about to run.
+struct ProcessPair {
+    std::vector<double> wallA, wallB, cpuA, cpuB, wallRatio, cpuRatio;
+    int failed = 0;
+};
+ProcessPair measureProcesses(ProcessLauncher &launcher, int rounds, const std::vector<std::string> &a,
+                             const std::vector<std::string> &b, const std::function<void(bool)> &between = {})
+{
+    ProcessPair p;
+    const auto run = [&](bool second) {
+        if (between)
+            between(second);
+        const ProcessRun r = launcher.run(second ? b : a);
+        if (!r.ok) {
+            ++p.failed;
+            std::fprintf(stderr, "warning: %s\n", r.failure.c_str());
+        }
+        return r;
+    };
+    run(false); // warm: the program's pages and the tree's inodes
+    run(true);
+    for (int i = 0; i < rounds; ++i) {
+        const bool bFirst = i % 2 == 1;
+        const ProcessRun first = run(bFirst);
+        const ProcessRun second = run(!bFirst);
+        const ProcessRun &ra = bFirst ? second : first;
+        const ProcessRun &rb = bFirst ? first : second;
+        p.wallA.push_back(ra.ok ? ra.wallMs : -1);
+        p.wallB.push_back(rb.ok ? rb.wallMs : -1);
+        p.cpuA.push_back(ra.ok ? ra.cpuMs : -1);
+        p.cpuB.push_back(rb.ok ? rb.cpuMs : -1);
+        p.wallRatio.push_back(ra.ok && rb.ok ? rb.wallMs / ra.wallMs : -1);
+        p.cpuRatio.push_back(ra.ok && rb.ok ? rb.cpuMs / ra.cpuMs : -1);
+    }
+    return p;
+}
+
+void printProcessPair(const char *a, const char *b, const ProcessPair &p, const char *goal)
+{
+    std::printf("  %-48s wall %-22s CPU %s\n", a, ShowSpread(SpreadOf(p.wallA)).c_str(),
+                ShowSpread(SpreadOf(p.cpuA)).c_str());
+    std::printf("  %-48s wall %-22s CPU %s\n", b, ShowSpread(SpreadOf(p.wallB)).c_str(),
+                ShowSpread(SpreadOf(p.cpuB)).c_str());
+    std::printf("  %-48s wall %-22s CPU %-22s goal %s\n", "  ratio within each pair",
+                ShowSpread(SpreadOf(p.wallRatio)).c_str(), ShowSpread(SpreadOf(p.cpuRatio)).c_str(), goal);
+}
+
 struct Line {
     const char *what;
     double ms;
@@ -142,15 +213,26 @@ struct Line {
 
 int main(int argc, char **argv)
 {
+    // Forked while this process is small: the programs it starts count
+    // their own peak, not this bench's.
+    ProcessLauncher launcher;
+    if (!launcher.start())
+        std::fprintf(stderr, "warning: no launcher; processes are started from here\n");
     QCoreApplication app(argc, argv);
     int files = 100000;
     int runs = 7;
+    std::string program = selfFolder() + "/../src/ladograf";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+            program = argv[++i];
         else if (std::atoi(argv[i]) > 0)
             files = std::atoi(argv[i]);
     }
+    const bool haveProgram = ::access(program.c_str(), X_OK) == 0;
+    if (!haveProgram)
+        std::fprintf(stderr, "no program at %s: the whole processes are left out\n", program.c_str());
 
     QTemporaryDir scratch;
     const std::string root = scratch.path().toStdString() + "/baum";
@@ -205,6 +287,29 @@ int main(int argc, char **argv)
     const Pair rules = measurePair(
         runs, [&]() { walk(root, none); }, [&]() { walk(root, twenty); });
 
+    // The whole program with and without the earlier report: the JSON made
+    // above, then a tenth of the files grows, so the comparison finds changes.
+    ProcessPair withBaseline;
+    const std::string baselineFile = scratch.path().toStdString() + "/vorher.json";
+    const int processRounds = std::max(runs, 5);
+    if (haveProgram) {
+        if (FILE *f = std::fopen(baselineFile.c_str(), "wb")) {
+            std::fwrite(json.constData(), 1, size_t(json.size()), f);
+            std::fclose(f);
+        }
+        FolderCollector all;
+        all.WalkFolder(root, true);
+        for (qsizetype i = 0; i < all.FoundFiles.size(); i += 10) {
+            const std::string file(all.FoundFiles.at(i));
+            if (::truncate(file.c_str(), 100) != 0)
+                std::perror("truncate");
+        }
+        std::fprintf(stderr, "whole processes, with and without --baseline ...\n");
+        withBaseline
+            = measureProcesses(launcher, processRounds, {program, "--report", "--format", "json", root},
+                               {program, "--report", "--format", "json", "--baseline", baselineFile, root});
+    }
+
     std::fprintf(stderr, "adding node_modules with %d files ...\n", files / 2);
     makeFiles(root + "/node_modules", "paket", files / 2);
     ::sync();
@@ -237,6 +342,22 @@ int main(int argc, char **argv)
     const Pair leftOut{median(without), median(with), median(ratios),
                        *std::min_element(with.begin(), with.end())
                            / *std::min_element(without.begin(), without.end())};
+    // The same as whole reports: the tree without node_modules, and with it left out.
+    ProcessPair reportLeftOut;
+    if (haveProgram) {
+        std::fprintf(stderr, "whole processes, node_modules left out ...\n");
+        bool hiddenNow = false;
+        const auto hideIf = [&](bool away) {
+            if (hiddenNow != away)
+                hide(away);
+            hiddenNow = away;
+        };
+        reportLeftOut
+            = measureProcesses(launcher, processRounds, {program, "--report", "--format", "json", root},
+                               {program, "--report", "--format", "json", "--exclude", "node_modules/", root},
+                               [&](bool second) { hideIf(!second); });
+        hideIf(false);
+    }
 
     char load[64] = "?";
     if (FILE *f = std::fopen("/proc/loadavg", "r")) {
@@ -276,5 +397,15 @@ int main(int argc, char **argv)
                         "", l.goal);
     }
     std::printf("\n(%zu changes found in the comparison)\n", changes);
+
+    if (haveProgram) {
+        std::printf("\nwhole processes (%s), %d pairs, medians with the spread (min\u2013max), ms;"
+                    " load %s\n",
+                    program.c_str(), processRounds, LoadAverages().c_str());
+        printProcessPair("report --format json", "report --format json --baseline OLD.json", withBaseline,
+                         "<= 1.50");
+        printProcessPair("report, tree without node_modules",
+                         "report + node_modules, --exclude node_modules/", reportLeftOut, "<= 1.00");
+    }
     return 0;
 }

@@ -1,11 +1,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cctype>
 
 #include "report/markdown.h"
+#include "report/report.h"
 
 namespace {
 
@@ -136,6 +138,39 @@ QString shown(const QString &name)
             s += c;
     }
     return s;
+}
+
+// The tables of a Markdown document: each a run of lines starting with "|".
+std::vector<ParsedTable> tablesOf(const QString &markdown)
+{
+    std::vector<ParsedTable> tables;
+    QString block;
+    for (const QString &line : markdown.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('|'))) {
+            block += line + QLatin1Char('\n');
+        } else if (!block.isEmpty()) {
+            tables.push_back(parseTable(block));
+            block.clear();
+        }
+    }
+    if (!block.isEmpty())
+        tables.push_back(parseTable(block));
+    return tables;
+}
+
+// GitHub's own renderer, where installed; empty otherwise.
+QString renderedByCmark(const QString &markdown)
+{
+    const QString cmark = QStandardPaths::findExecutable(QStringLiteral("cmark-gfm"));
+    if (cmark.isEmpty())
+        return {};
+    QProcess p;
+    p.start(cmark, {QStringLiteral("-e"), QStringLiteral("table"), QStringLiteral("-e"),
+                    QStringLiteral("autolink"), QStringLiteral("-e"), QStringLiteral("strikethrough")});
+    p.write(markdown.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -281,6 +316,105 @@ private Q_SLOTS:
         QVERIFY(f0 > changesAt && f2 > f0);
         QVERIFY(!md.contains(QLatin1String("`site/f3`")));
         QVERIFY(md.contains(QString::fromUtf8("… und 1 weitere Änderungen")));
+    }
+
+    // The real report of files with hostile names, with budgets and an
+    // earlier report: every table reads back cell by cell, each name as
+    // the file's, and GitHub's renderer finds no markup of theirs.
+    void reportOfHostileNamesReadBack()
+    {
+        const QStringList names = {
+            QStringLiteral("a|b.html"),
+            QStringLiteral("back`tick`.js"),
+            QStringLiteral("``zwei``.js"),
+            QStringLiteral("<img src=x onerror=alert(1)>.html"),
+            QStringLiteral("zeilen\numbruch\r.css"),
+            QStringLiteral("[x](y).png"),
+            QStringLiteral("*fett*_kursiv_~weg~.txt"),
+            QStringLiteral("&amp;&#124;.txt"),
+            QStringLiteral("schräg\\|strich"),
+        };
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("site")));
+        const auto make = [&](const QString &name, qint64 size) {
+            QFile f(dir.filePath(QStringLiteral("site/") + name));
+            QVERIFY2(f.open(QIODevice::WriteOnly) && f.resize(size), qPrintable(name));
+        };
+        const auto run = [&](const QList<QByteArray> &arguments) {
+            QByteArray out;
+            ReportStreams streams;
+            streams.out = [&](const QByteArray &bytes) { out += bytes; };
+            streams.err = [](const QByteArray &) {};
+            std::vector<QByteArray> all{"ladograf", "--report"};
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            const QString before = QDir::currentPath();
+            QDir::setCurrent(dir.path());
+            RunReport(all, streams);
+            QDir::setCurrent(before);
+            return out;
+        };
+        for (qsizetype i = 0; i < names.size(); ++i)
+            make(names[i], 1000 * (i + 1));
+        QFile earlier(dir.filePath(QStringLiteral("frueher.json")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(run({"--format", "json", "site"}));
+        earlier.close();
+        make(names[0], 50000); // changed, and one more
+        make(QStringLiteral("neu`|<b>.js"), 700);
+        QFile budgets(dir.filePath(QStringLiteral("budgets.json")));
+        QVERIFY(budgets.open(QIODevice::WriteOnly));
+        budgets.write(R"([{"path": "*|*", "maxBytes": 1000}, {"path": "*.js", "maxTime": "0:01:00"}])");
+        budgets.close();
+
+        const QString md = QString::fromUtf8(run(
+            {"--format", "markdown", "--budget-file", "budgets.json", "--baseline", "frueher.json", "site"}));
+        const std::vector<ParsedTable> tables = tablesOf(md);
+        QCOMPARE(tables.size(), size_t(3)); // files, budgets, changes
+        QStringList expected;
+        for (const QString &name : names)
+            expected << shown(QStringLiteral("site/") + name);
+        expected << QStringLiteral("site/neu`|<b>.js");
+        expected.sort();
+
+        const auto decodedColumn = [](const ParsedTable &t, qsizetype column, qsizetype cells) {
+            QStringList decoded;
+            for (const QStringList &row : t.rows) {
+                if (row.size() != cells)
+                    return QStringList{QStringLiteral("broken row: ") + row.join(QStringLiteral(" ¦ "))};
+                QString error;
+                decoded << decodeCell(row[column], &error);
+                if (!error.isEmpty())
+                    return QStringList{error};
+                for (const QString &cell : row) {
+                    if (cell == QString::fromUtf8("**überschritten**"))
+                        continue; // the report's own emphasis
+                    decodeCell(cell, &error);
+                    if (!error.isEmpty())
+                        return QStringList{error};
+                }
+            }
+            return decoded;
+        };
+        QCOMPARE(tables[0].header.first(), QStringLiteral("Dateiname"));
+        QStringList files = decodedColumn(tables[0], 0, 4);
+        files.sort();
+        QCOMPARE(files, expected);
+        QCOMPARE(tables[1].header.first(), QStringLiteral("Muster"));
+        QCOMPARE(decodedColumn(tables[1], 0, 4),
+                 QStringList({QStringLiteral("*|*"), QStringLiteral("*.js (Modem 56 kBit, 90 %)")}));
+        QCOMPARE(tables[2].header.first(), QStringLiteral("Datei"));
+        QCOMPARE(decodedColumn(tables[2], 0, 6), QStringList({shown(QStringLiteral("site/") + names[0]),
+                                                              QStringLiteral("site/neu`|<b>.js")}));
+
+        const QString html = renderedByCmark(md);
+        if (html.isEmpty())
+            QSKIP("cmark-gfm is not installed");
+        for (const char *tag : {"<img", "<b>", "<a ", "<em>", "<del>", "<br"})
+            QVERIFY2(!html.contains(QLatin1String(tag)), tag);
+        QCOMPARE(html.count(QStringLiteral("<table>")), 3);
+        // One rendered row a file, the header's included.
+        const qsizetype filesEnd = html.indexOf(QStringLiteral("</table>"));
+        QCOMPARE(html.left(filesEnd).count(QStringLiteral("<tr>")), names.size() + 2);
     }
 };
 

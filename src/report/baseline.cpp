@@ -454,7 +454,15 @@ BaselineResult ReadBaseline(const QString &fileName)
         result.error = text("Der frühere Bericht '") + fileName + text("' kann nicht gelesen werden.");
         return result;
     }
-    BaselineResult result = ParseBaseline(file.readAll());
+    // Mapped where it can be: a report of 100,000 rows is some 20 MB, and
+    // copying it in costs a good part of what reading it does. A pipe
+    // (--baseline <(…)) has no size and is read.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray content
+        = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size))
+                 : file.readAll();
+    BaselineResult result = ParseBaseline(content);
     if (!result.ok())
         result.error
             = text("Der frühere Bericht '") + fileName + text("' wird nicht verglichen: ") + result.error;

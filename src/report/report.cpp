@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <limits>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -19,9 +21,12 @@
 #include "model/filesystem.h"
 #include "model/foldercollector.h"
 #include "model/format.h"
+#include "model/leftouttext.h"
 #include "model/nativepath.h"
 #include "model/pathspelling.h"
 #include "model/transferrates.h"
+#include "report/cireport.h"
+#include "report/markdownreport.h"
 #include "report/reportwriters.h"
 
 namespace {
@@ -79,6 +84,10 @@ private:
     qsizetype m_width = 0; // of the line shown, 0: none
 };
 
+// The largest changes standard error shows beside CSV or JSON; the text
+// report shows them all.
+constexpr qsizetype kChangesOnTerminal = 10;
+
 } // namespace
 
 int WriteReport(const ReportOptions &options, const ReportStreams &streams)
@@ -88,6 +97,12 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         progress.clear();
         streams.err((line + QLatin1Char('\n')).toUtf8());
     };
+    // A faulty budget file or earlier report costs no walk.
+    CiChecks checks;
+    if (const QString refusedFile = checks.prepare(options.ci); !refusedFile.isEmpty()) {
+        message(refusedFile);
+        return kReportUsageError;
+    }
     // Each file in one spelling, however often and however it was given.
     const std::vector<QByteArray> paths = OneSpellingEach(options.paths, NativePath(QDir::currentPath()));
     const auto pathAt
@@ -117,6 +132,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                           + QString::number(collector.FoundFiles.size() + collector.FoundFolders.size())
                           + QStringLiteral(" Einträge"));
     });
+    collector.setExclusions(options.ci.exclusions);
     // The walk reads every find's length and date as it lists (the pass
     // then reads only the paths given as files).
     collector.setMeasuring(true);
@@ -176,17 +192,35 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             message(QStringLiteral("Der Pfad ") + quoted(model.nativePath(r))
                     + QStringLiteral(" wurde nicht gefunden oder ist nicht lesbar."));
     }
+    // Told on standard error, so that the output stays as it was.
+    const QString leftOut = LeftOutText(collector.LeftOut);
+    if (!leftOut.isEmpty())
+        message(leftOut + QLatin1Char('.'));
     if (options.allProfiles)
         figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
+    if (checks.any()) {
+        std::deque<std::string> relativeStore;
+        checks.evaluate(ReportRowsOf(model, paths, relativeStore), options.profile, options.availability);
+    }
     progress.clear();
 
     {
         ReportOutput out(streams.out);
-        if (options.allProfiles)
+        if (options.format == ReportFormat::Markdown && options.allProfiles)
+            WriteMarkdownProfiles(figures, checks, leftOut, out);
+        else if (options.format == ReportFormat::Markdown)
+            WriteMarkdownRows(model, figures, checks, leftOut, out);
+        else if (options.allProfiles)
             WriteProfiles(options.format, figures, out);
         else
             WriteRows(options.format, model, figures, out);
+        // The budgets and the comparison belong to a text report; CSV and
+        // JSON stay readable by programs, so there they go to standard error.
+        if (options.format == ReportFormat::Text)
+            out.append(checks.lines(std::numeric_limits<qsizetype>::max()));
     }
+    if (checks.any() && (options.format == ReportFormat::Csv || options.format == ReportFormat::Json))
+        streams.err(checks.lines(kChangesOnTerminal).mid(1).toUtf8());
 
     if (existing <= 0) {
         message(refused == paths.size()
@@ -195,13 +229,18 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         return kReportUsageError;
     }
     // The whole seconds the total label shows decide.
+    int status = kReportOk;
     if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
         message(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
                 + QStringLiteral(" überschreitet das Zeitbudget ")
                 + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));
-        return kReportOverBudget;
+        status = kReportOverBudget;
     }
-    return kReportOk;
+    for (const QString &verdict : checks.verdicts()) {
+        message(verdict);
+        status = kReportOverBudget;
+    }
+    return status;
 }
 
 int RunReport(const std::vector<QByteArray> &arguments, const ReportStreams &streams)

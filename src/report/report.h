@@ -11,7 +11,7 @@
 
 // Exit statuses.
 constexpr int kReportOk = 0;
-constexpr int kReportOverBudget = 1; // the total load time exceeds --budget
+constexpr int kReportOverBudget = 1; // --budget, a --budget-file entry or --max-increase is exceeded
 constexpr int kReportUsageError = 2; // a wrong call, or none of the paths exists
 
 // Where the report writes.

@@ -138,15 +138,17 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
                                   QStringLiteral("Sortiert nach name, size, date oder time. Vorgabe: name."),
                                   QStringLiteral("SCHLÜSSEL"));
     const QCommandLineOption reverse(QStringLiteral("reverse"), QStringLiteral("Kehrt die Reihenfolge um."));
-    const QCommandLineOption format(QStringLiteral("format"),
-                                    QStringLiteral("Die Ausgabe: text, csv oder json. Vorgabe: text."),
-                                    QStringLiteral("FORM"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("Die Ausgabe: text, csv, json oder markdown. Vorgabe: text."), QStringLiteral("FORM"));
     const QCommandLineOption budget(
         QStringLiteral("budget"),
         QStringLiteral("Das Zeitbudget: Ist die Gesamtladezeit länger, endet das Programm mit Status 1."),
         QStringLiteral("H:MM:SS"));
     parser.addOptions(
         {help, version, report, profile, availability, allProfiles, sort, reverse, format, budget});
+    const CiOptionSet ci;
+    parser.addOptions(ci.options());
     parser.addPositionalArgument(QStringLiteral("PFAD"),
                                  QStringLiteral("Dateien und Ordner, wie in die Liste gezogen."),
                                  QStringLiteral("PFAD …"));
@@ -225,9 +227,11 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
             options.format = ReportFormat::Csv;
         else if (form == QLatin1String("json"))
             options.format = ReportFormat::Json;
+        else if (form == QLatin1String("markdown"))
+            options.format = ReportFormat::Markdown;
         else
             return usageError(QStringLiteral("Unbekannte Ausgabeform '") + form
-                              + QStringLiteral("': erlaubt sind text, csv und json."));
+                              + QStringLiteral("': erlaubt sind text, csv, json und markdown."));
     }
     if (parser.isSet(budget)) {
         options.budgetSeconds = ParseBudget(valueOf(budget));
@@ -235,6 +239,8 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
             return usageError(QStringLiteral("Das Zeitbudget '") + valueOf(budget)
                               + QStringLiteral("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
     }
+    if (const QString wrong = ci.read(parser, options.ci); !wrong.isEmpty())
+        return usageError(wrong);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())

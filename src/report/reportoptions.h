@@ -8,8 +8,9 @@
 
 #include "model/listcolumns.h"
 #include "model/transferrates.h"
+#include "report/cioptions.h"
 
-enum class ReportFormat { Text, Csv, Json };
+enum class ReportFormat { Text, Csv, Json, Markdown };
 
 // What `ladograf --report` is asked for. The defaults are the sliders' at a
 // first start: the report never reads the window's settings.
@@ -21,6 +22,7 @@ struct ReportOptions {
     bool reverse = false;                     // descending
     ReportFormat format = ReportFormat::Text; //
     std::optional<int64_t> budgetSeconds;     // --budget
+    CiOptions ci;                             // exclusions, budget file, earlier report
     std::vector<QByteArray> paths;            // in the file system's spelling
 };
 

@@ -598,6 +598,8 @@ void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigu
     case ReportFormat::Json:
         writeJsonRows(model, figures, out);
         break;
+    case ReportFormat::Markdown: // markdownreport.cpp
+        break;
     }
 }
 
@@ -612,6 +614,8 @@ void WriteProfiles(ReportFormat format, const ReportFigures &figures, ReportOutp
         break;
     case ReportFormat::Json:
         writeJsonProfiles(figures, out);
+        break;
+    case ReportFormat::Markdown: // markdownreport.cpp
         break;
     }
 }

@@ -133,6 +133,19 @@ QString GetProgSetting(const QString &key, int defaultValue)
     return value.toString();
 }
 
+void SaveProgSettingText(const QString &key, const QString &text)
+{
+    writeSetting(key, text);
+}
+
+QString GetProgSettingText(const QString &key)
+{
+    QSettings &s = store();
+    if (g_batchDepth == 0)
+        s.sync();
+    return s.value(key).toString();
+}
+
 std::optional<int32_t> WholeNumberFromText(const QString &text)
 {
     // Collect the leading number: blanks, sign, digits, one ".", an exponent.

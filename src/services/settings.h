@@ -10,6 +10,9 @@
 void SaveProgSetting(const QString &key, int value);
 void SaveProgSetting(const QString &key, float value);
 QString GetProgSetting(const QString &key, int defaultValue);
+// A text as it is (several lines too); empty when the key is not stored.
+void SaveProgSettingText(const QString &key, const QString &text);
+QString GetProgSettingText(const QString &key);
 
 // Settings written while one of these lives reach the file once, when the
 // last one ends (start-up writes several keys). Unchanged values are never

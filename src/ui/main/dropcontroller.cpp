@@ -10,6 +10,7 @@
 
 #include "model/dropintake.h"
 #include "model/filelistmodel.h"
+#include "services/exclusionsetting.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/hintpanel.h"
 #include "ui/messages.h"
@@ -39,6 +40,9 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
         return;
     }
     m_running = true;
+    // The patterns as stored now; none stored walks as it always did.
+    m_collector.setExclusions(WalkExclusionsOf(StoredExclusions()));
+    m_collector.resetLeftOut();
     m_ui.hints->setDeferred(true);
     m_ui.list->setDropsAccepted(false);
 

@@ -40,6 +40,8 @@ public:
     void TakeIn(const std::vector<QByteArray> &paths);
     // The window is closing: a drop waiting at a yield ends there.
     void stop();
+    // What the stored exclusions left out of the last drop.
+    const FolderCollector::LeftOutCounts &leftOut() const { return m_collector.LeftOut; }
 
 Q_SIGNALS:
     // The paths are in and the list is sorted again (`completed`), or the

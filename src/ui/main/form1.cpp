@@ -13,6 +13,7 @@
 
 #include "model/droppedpaths.h"
 #include "model/filelistmodel.h"
+#include "model/leftouttext.h"
 #include "model/listcolumns.h"
 #include "model/transferrates.h"
 #include "services/banner.h"
@@ -62,7 +63,7 @@ Form1::Form1(QWidget *parent)
     m_drop = new DropController({this, m_model, m_ui.Liste, m_ui.Progress, &m_hints}, this);
     connect(m_drop, &DropController::finished, this, [this](bool completed) {
         if (completed) {
-            UserInfo(QStringLiteral("Eintragung beendet"));
+            UserInfo(IntakeFinishedText(m_drop->leftOut()));
             ChkSituation();
         }
         Q_EMIT dropFinished();

@@ -13,6 +13,7 @@
 #include "model/filelistmodel.h"
 #include "services/shell.h"
 #include "ui/main/dropcontroller.h"
+#include "ui/main/exclusionsdialog.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listexport.h"
 #include "ui/messages.h"
@@ -33,6 +34,9 @@ ListActions::ListActions(const Controls &controls, QObject *parent)
     m_paste = make(QStringLiteral("&Einfügen"), QKeySequence::Paste, list);
     m_paste->setShortcuts({QKeySequence::Paste, QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     connect(m_paste, &QAction::triggered, this, &ListActions::pasteFromClipboard);
+    m_exclusions = make(QStringLiteral("&Ausschlüsse …"), QKeySequence(), window);
+    m_exclusions->setObjectName(QStringLiteral("ExclusionsAction"));
+    connect(m_exclusions, &QAction::triggered, this, [this]() { EditExclusions(m_ui.window); });
 
     m_selectAll = make(QStringLiteral("Alle aus&wählen"), QKeySequence::SelectAll, list);
     connect(m_selectAll, &QAction::triggered, this, button(BtnSelectAll));
@@ -92,6 +96,7 @@ void ListActions::showMenu(const QPoint &viewportPos)
     menu.addAction(m_addFiles);
     menu.addAction(m_addFolder);
     menu.addAction(m_paste);
+    menu.addAction(m_exclusions);
     menu.addSeparator();
     menu.addAction(m_selectAll);
     menu.addAction(m_selectNone);

@@ -51,6 +51,7 @@ private:
 
     Controls m_ui;
     QAction *m_addFiles, *m_addFolder, *m_paste;
+    QAction *m_exclusions; // "Ausschlüsse …": what drops leave out
     QAction *m_selectAll, *m_selectNone, *m_invert, *m_remove;
     QAction *m_copyRows, *m_copyPath, *m_showFolder, *m_saveCsv, *m_comparison;
     std::array<QAction *, 4> m_sortBy{}; // by the four visible columns

@@ -1,0 +1,613 @@
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include "mainwindowfixture.h"
+#include "model/leftouttext.h"
+#include "report/report.h"
+#include "services/exclusionsetting.h"
+#include "ui/main/exclusionsdialog.h"
+
+namespace {
+
+struct Report {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// `ladograf --report ARGUMENTS`, in this process; arguments are bytes, as argv.
+Report report(const QList<QByteArray> &arguments)
+{
+    Report r;
+    std::vector<QByteArray> all{QByteArrayLiteral("ladograf"), QByteArrayLiteral("--report")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    ReportStreams streams;
+    streams.out = [&](const QByteArray &bytes) { r.out += bytes; };
+    streams.err = [&](const QByteArray &bytes) { r.err += bytes; };
+    r.status = RunReport(all, streams);
+    return r;
+}
+
+QStringList jsonPaths(const QByteArray &out)
+{
+    QStringList paths;
+    const QJsonArray rows = QJsonDocument::fromJson(out).object().value("rows").toArray();
+    for (const QJsonValue &row : rows)
+        paths << row.toObject().value("path").toString();
+    return paths;
+}
+
+QStringList lines(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Runs the report from inside `folder`, so that its paths are relative, as in CI.
+Report reportIn(const QString &folder, const QList<QByteArray> &arguments)
+{
+    const QString before = QDir::currentPath();
+    if (!QDir::setCurrent(folder))
+        return {};
+    Report r = report(arguments);
+    QDir::setCurrent(before);
+    return r;
+}
+
+} // namespace
+
+// The report for CI beside the window: exclusions in both, giving the same
+// rows; budgets per path, the comparison with an earlier report and its
+// limits, with their exit statuses; the dialog that edits the window's
+// exclusions and the hint after a drop.
+class TestCiReport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString make(const QString &relative, qint64 size) const
+    {
+        const QString p = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+            return QString();
+        return p;
+    }
+    QString write(const QString &relative, const QByteArray &content) const
+    {
+        const QString p = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            return QString();
+        return p;
+    }
+    QByteArray path(const QString &relative) const { return QFile::encodeName(dir.filePath(relative)); }
+
+    // A web project's folder with what visitors never load.
+    static void makeSite(const std::function<QString(const QString &, qint64)> &make)
+    {
+        make("index.html", 1000);
+        make("app.js", 5000);
+        make("app.js.map", 20000);
+        make("keep.map", 300);
+        make("css/style.css", 2000);
+        make("css/style.css.map", 4000);
+        make("node_modules/lib/x.js", 7000);
+        make("node_modules/lib/y.js", 7000);
+        make("dist/bundle.js", 9000);
+        make("src/dist/note.txt", 10);
+        make("old/a.bak", 50);
+        make("old/deep/b.bak", 60);
+    }
+
+    // A folder of three files, in a version before and after a change.
+    QString makeBuild(const QString &name, bool later) const
+    {
+        make(name + "/a.js", later ? 1500 : 1000);
+        make(name + "/b.css", 2000);
+        if (later)
+            make(name + "/d.html", 4000);
+        else
+            make(name + "/c.png", 3000);
+        return dir.filePath(name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        makeSite([this](const QString &p, qint64 size) { return make("site/" + p, size); });
+        make("budget/a.js", 60000);
+        make("budget/b.js", 50000);
+        make("budget/index.html", 30000);
+        make("budget/sub/index.html", 1000);
+    }
+
+    // --- exclusions -------------------------------------------------------------------
+
+    void sameRowsInWindowAndReport_data()
+    {
+        QTest::addColumn<QStringList>("patterns");
+        QTest::addColumn<QString>("leftOut"); // the hint's addition
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("a name at any depth")
+            << QStringList{"*.map"} << "3 Dateien durch Ausschlüsse ausgelassen";
+        QTest::newRow("taken back by a later line")
+            << QStringList{"*.map", "!keep.map"} << "2 Dateien durch Ausschlüsse ausgelassen";
+        QTest::newRow("a folder, never entered")
+            << QStringList{"node_modules/"} << "1 Ordner durch Ausschlüsse ausgelassen";
+        QTest::newRow("anchored at the dropped folder")
+            << QStringList{"/dist/"} << "1 Ordner durch Ausschlüsse ausgelassen";
+        QTest::newRow("any folders deep")
+            << QStringList{"**/*.bak", "css/*.map"} << "3 Dateien durch Ausschlüsse ausgelassen";
+        QTest::newRow("files and folders") << QStringList{"*.map", "node_modules/", "/dist/"}
+                                           << "3 Dateien und 2 Ordner durch Ausschlüsse ausgelassen";
+        QTest::newRow("matching nothing") << QStringList{"*.exe", "/style.css"} << QString();
+    }
+    void sameRowsInWindowAndReport()
+    {
+        QFETCH(QStringList, patterns);
+        QFETCH(QString, leftOut);
+        MainWindowFixture f;
+        makeSite([&f](const QString &p, qint64 size) { return f.makeFile("site/" + p, size); });
+        StoreExclusions(patterns.join('\n'));
+        f.start();
+        const QString site = f.files.filePath("site");
+        f.dropPaths({site});
+        QString hint = QStringLiteral("Eintragung beendet");
+        if (!leftOut.isEmpty())
+            hint += QStringLiteral(", ")
+                    + QString(leftOut).replace(QStringLiteral(" durch Ausschlüsse"), QString());
+        QCOMPARE(f.hintText(), hint);
+
+        QList<QByteArray> arguments{"--format", "json"};
+        for (const QString &p : patterns)
+            arguments << "--exclude" << p.toUtf8();
+        const Report r = report(arguments << QFile::encodeName(site));
+        QCOMPARE(r.status, kReportOk);
+        QCOMPARE(jsonPaths(r.out), f.rowPaths());
+        // What was left out is told beside the output, never in it.
+        QCOMPARE(QString::fromUtf8(r.err), leftOut.isEmpty() ? QString() : leftOut + ".\n");
+        if (patterns.isEmpty())
+            QCOMPARE(f.rowPaths().size(), 20); // 12 files, 8 folders
+    }
+
+    // The window reads the stored patterns at each drop; nothing stored
+    // leaves the settings as they were.
+    void windowFollowsTheStoredPatterns()
+    {
+        MainWindowFixture f;
+        f.makeFile("w/a.map", 10);
+        f.makeFile("w/b.js", 10);
+        f.start();
+        StoreExclusions(QString());
+        QVERIFY(!QSettings(f.settings.file(), QSettings::IniFormat).contains(kExclusionsKey));
+        f.dropPaths({f.files.filePath("w")});
+        QCOMPARE(f.model()->rowCount(), 2);
+        f.click(BtnClearList);
+        StoreExclusions("# Quelltextkarten\n*.map\n");
+        QCOMPARE(f.settings.stored(kExclusionsKey), QStringLiteral("# Quelltextkarten\n*.map\n"));
+        f.dropPaths({f.files.filePath("w")});
+        QCOMPARE(f.rowPaths(), QStringList{QDir::toNativeSeparators(f.files.filePath("w/b.js"))});
+        // A file dropped by itself is taken in, whatever the patterns say.
+        f.dropPaths({f.files.filePath("w/a.map")});
+        QCOMPARE(f.model()->rowCount(), 2);
+        QCOMPARE(f.hintText(), QStringLiteral("Eintragung beendet"));
+    }
+
+    void excludeFromGitignoreAndOrder()
+    {
+        const QString list = write("listen/ausschluss.txt", "# Karten weg\n\n*.map\r\nnode_modules/\n");
+        const QByteArray site = path("site");
+        Report r = report({"--format", "json", "--exclude-from", QFile::encodeName(list), site});
+        QCOMPARE(r.status, kReportOk);
+        QCOMPARE(jsonPaths(r.out).filter(".map"), QStringList());
+        QCOMPARE(jsonPaths(r.out).filter("node_modules"), QStringList());
+        // The file's lines come first, --exclude after them, whatever the
+        // order given: the later "!" takes keep.map back.
+        r = report(
+            {"--format", "json", "--exclude", "!keep.map", "--exclude-from", QFile::encodeName(list), site});
+        QCOMPARE(jsonPaths(r.out).filter(".map"), QStringList{QString::fromUtf8(site) + "/keep.map"});
+
+        // .gitignore files of the walked folders, each for its folder and below.
+        make("git/a.log", 1);
+        make("git/sub/b.log", 1);
+        make("git/sub/c.tmp", 1);
+        make("git/d.tmp", 1);
+        write("git/.gitignore", "*.log\n");
+        write("git/sub/.gitignore", "*.tmp\n!b.log\n");
+        const QByteArray git = path("git");
+        r = report({"--format", "json", "--respect-gitignore", git});
+        QCOMPARE(r.status, kReportOk);
+        QCOMPARE(jsonPaths(r.out),
+                 QStringList({QString::fromUtf8(git) + "/d.tmp", QString::fromUtf8(git) + "/sub",
+                              QString::fromUtf8(git) + "/sub/b.log"}));
+        r = report({"--format", "json", git});
+        QCOMPARE(jsonPaths(r.out).size(), 5);
+    }
+
+    void faultyOptions_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QStringList>("message");
+        QTest::newRow("unclosed class")
+            << QList<QByteArray>{"--exclude", "[ab", "x"} << QStringList{"'[ab'", "fehlt die schließende"};
+        QTest::newRow("trailing backslash")
+            << QList<QByteArray>{"--exclude", "a\\", "x"} << QStringList{"'a\\'", "einzelnen"};
+        QTest::newRow("empty pattern") << QList<QByteArray>{"--exclude", "", "x"} << QStringList{"leer"};
+        QTest::newRow("negation alone")
+            << QList<QByteArray>{"--exclude", "!", "x"} << QStringList{"'!'", "leer"};
+        QTest::newRow("faulty line of a list")
+            << QList<QByteArray>{"--exclude-from", "$DIR/faulty.txt", "x"}
+            << QStringList{"faulty.txt', Zeile 3", "'[[:farbe:]]'", "Zeichenklasse"};
+        QTest::newRow("list missing") << QList<QByteArray>{"--exclude-from", "$DIR/fehlt.txt", "x"}
+                                      << QStringList{"fehlt.txt", "nicht gelesen"};
+        QTest::newRow("increase without an earlier report")
+            << QList<QByteArray>{"--max-increase", "5%", "x"} << QStringList{"--baseline"};
+        QTest::newRow("increase in words")
+            << QList<QByteArray>{"--baseline", "b.json", "--max-increase", "viel", "x"}
+            << QStringList{"'viel'", "5%"};
+        QTest::newRow("format") << QList<QByteArray>{"--format", "html", "x"} << QStringList{"markdown"};
+    }
+    void faultyOptions()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QStringList, message);
+        write("faulty.txt", "*.map\n# gut\n[[:farbe:]]\n");
+        for (QByteArray &a : arguments)
+            a.replace("$DIR", QFile::encodeName(dir.path()));
+        const Report r = report(arguments);
+        QCOMPARE(r.status, kReportUsageError);
+        QCOMPARE(r.out, QByteArray());
+        for (const QString &part : message)
+            QVERIFY2(QString::fromUtf8(r.err).contains(part), r.err.constData());
+    }
+
+    // --- budgets per path ------------------------------------------------------------
+
+    void budgetFile_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("budgets");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("expected"); // budget lines
+        QTest::addColumn<QString>("verdict");      // on standard error
+        const QByteArray oneOverOneUnder = "[\n  {\"path\": \"**/*.js\", \"maxBytes\": 100000},\n"
+                                           "  {\"path\": \"*.html\", \"maxTime\": \"0:00:10\"}\n]\n";
+        const QStringList lines{
+            "Budget **/*.js: 107,4 KB (110000 Bytes), erlaubt 97,7 KB (100000 Bytes) – überschritten",
+            "Budget *.html (Modem 56 kBit, 90 %): 0:00:07, erlaubt 0:00:10 – eingehalten"};
+        for (const char *format : {"text", "csv", "json", "markdown"})
+            QTest::addRow("one over, one under, %s", format)
+                << QByteArray(format) << oneOverOneUnder << kReportOverBudget << lines
+                << "1 von 2 Budgets ist überschritten.";
+        QTest::newRow("both under")
+            << QByteArray("text")
+            << QByteArray("[{\"path\": \"*.js\", \"maxBytes\": 110000}, {\"path\": \"*.html\", \"maxTime\": "
+                          "\"0:00:03\", \"profile\": 11, \"availability\": 100}]")
+            << kReportOk
+            << QStringList{"Budget *.js: 107,4 KB (110000 Bytes), erlaubt 107,4 KB (110000 Bytes) – "
+                           "eingehalten",
+                           "Budget *.html (DSL 768 kBit, 100 %): 0:00:00, erlaubt 0:00:03 – eingehalten"}
+            << QString();
+        // The pattern is matched below the given folder, not against the
+        // whole path: "/index.html" is the top one only.
+        QTest::newRow("anchored at the given folder")
+            << QByteArray("text") << QByteArray("[{\"path\": \"/index.html\", \"maxBytes\": 29999}]")
+            << kReportOverBudget
+            << QStringList{"Budget /index.html: 29,3 KB (30000 Bytes), erlaubt 29,3 KB (29999 Bytes) – "
+                           "überschritten"}
+            << "Das Budget ist überschritten.";
+        QTest::newRow("a folder's files")
+            << QByteArray("text")
+            << QByteArray("[{\"path\": \"sub/\", \"maxBytes\": 1000, \"encoding\": \"raw\"}]") << kReportOk
+            << QStringList{"Budget sub/: 1000 Byte (1000 Bytes), erlaubt 1000 Byte (1000 Bytes) – "
+                           "eingehalten"}
+            << QString();
+    }
+    void budgetFile()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, budgets);
+        QFETCH(int, status);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, verdict);
+        const QString file = write("budgets.json", budgets);
+        const QByteArray folder = path("budget");
+        const Report plain = report({"--format", format, folder});
+        const Report r = report({"--format", format, "--budget-file", QFile::encodeName(file), folder});
+        QCOMPARE(r.status, status);
+        const QStringList err = lines(r.err);
+        QCOMPARE(err.contains(verdict), !verdict.isEmpty());
+        if (format == "csv" || format == "json") {
+            // The output stays what programs read; the budgets go beside it.
+            QCOMPARE(r.out, plain.out);
+            QCOMPARE(err.mid(0, expected.size()), expected);
+        } else if (format == "text") {
+            QVERIFY(r.out.startsWith(plain.out));
+            QCOMPARE(lines(r.out.mid(plain.out.size())), expected);
+        } else {
+            QVERIFY(r.out.contains("#### Budgets"));
+            QVERIFY(r.out.contains("| `**/*.js` | 97,7 KB \\(100000 Bytes\\) | 107,4 KB \\(110000 Bytes\\) | "
+                                   "**überschritten** |"));
+        }
+    }
+
+    void malformedBudgetFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("message");
+        QTest::newRow("a value of the wrong kind") << QByteArray(
+            "[\n  {\"path\": \"*.js\", \"maxBytes\": 100},\n  {\"path\": \"*.css\", \"maxBytes\": "
+            "\"viel\"}\n]\n") << QStringList{"Zeile 3, Spalte 21 (Budget 2)", "maxBytes", "\"viel\""};
+        QTest::newRow("a comma missing")
+            << QByteArray("[\n  {\"path\": \"*.js\", \"maxBytes\": 100}\n  {\"path\": \"*.css\"}\n]\n")
+            << QStringList{"Zeile 3"};
+        QTest::newRow("no limit") << QByteArray("[{\"path\": \"*.js\"}]")
+                                  << QStringList{"Zeile 1", "maxBytes"};
+        QTest::newRow("a faulty pattern")
+            << QByteArray("[\n{\"path\": \"[a\", \"maxBytes\": 1}]") << QStringList{"Zeile 2", "„[a“"};
+        QTest::newRow("no list") << QByteArray("{\"path\": \"*.js\"}")
+                                 << QStringList{"Zeile 1", "JSON-Liste"};
+        // Compressed sizes are not what the report measures.
+        QTest::newRow("an encoding the report does not measure")
+            << QByteArray("[\n\n  {\"path\": \"*.js\", \"maxBytes\": 1, \"encoding\": \"br\"}]")
+            << QStringList{"Zeile 3", "\"encoding\": \"raw\""};
+    }
+    void malformedBudgetFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, message);
+        const QString file = write("kaputt.json", content);
+        const Report r = report({"--budget-file", QFile::encodeName(file), path("budget")});
+        QCOMPARE(r.status, kReportUsageError);
+        QCOMPARE(r.out, QByteArray()); // refused before the walk
+        QVERIFY2(r.err.contains(QFile::encodeName(file)), r.err.constData());
+        for (const QString &part : message)
+            QVERIFY2(QString::fromUtf8(r.err).contains(part), r.err.constData());
+
+        const Report missing = report({"--budget-file", path("fehlt.json"), path("budget")});
+        QCOMPARE(missing.status, kReportUsageError);
+        QVERIFY(missing.err.contains("kann nicht gelesen werden"));
+    }
+
+    // --- the earlier build ------------------------------------------------------------
+
+    // a.js grew by 500 bytes, c.png went, d.html came: 6000 → 7500 bytes.
+    void baselineChanges()
+    {
+        makeBuild("vorher/site", false);
+        const Report before = reportIn(dir.filePath("vorher"), {"--format", "json", "site"});
+        QCOMPARE(before.status, kReportOk);
+        const QString baseline = write("vorher.json", before.out);
+        makeBuild("nachher/site", true);
+
+        const Report r
+            = reportIn(dir.filePath("nachher"), {"--baseline", QFile::encodeName(baseline), "site"});
+        QCOMPARE(r.status, kReportOk);
+        const QStringList out = lines(r.out);
+        const qsizetype at = out.indexOf("Gegenüber dem früheren Bericht: 1 neu, 1 entfernt, 1 geändert");
+        QVERIFY2(at > 0, r.out.constData());
+        QCOMPARE(out.mid(at + 1),
+                 QStringList({"Gesamt: 5,9 KB → 7,3 KB (+1,5 KB, +25,0 %), 0:00:01 → 0:00:02",
+                              "Änderung  Dateiname       Vorher  Nachher    Größe ±  Zeit ±",
+                              "neu       site/d.html          –   3,9 KB    +3,9 KB  +0,8 s",
+                              "entfernt  site/c.png      2,9 KB        –    -2,9 KB  -0,6 s",
+                              "geändert  site/a.js    1000 Byte   1,5 KB  +500 Byte  +0,1 s"}));
+
+        // Beside JSON the summary goes to standard error, the JSON stays as it is.
+        const Report js = reportIn(dir.filePath("nachher"),
+                                   {"--format", "json", "--baseline", QFile::encodeName(baseline), "site"});
+        const Report plain = reportIn(dir.filePath("nachher"), {"--format", "json", "site"});
+        QCOMPARE(js.out, plain.out);
+        QVERIFY2(js.err.startsWith("Gegenüber dem früheren Bericht: 1 neu, 1 entfernt, 1 geändert\n"),
+                 js.err.constData());
+
+        // The same build: nothing changed.
+        const Report same
+            = reportIn(dir.filePath("vorher"), {"--baseline", QFile::encodeName(baseline), "site"});
+        QVERIFY(lines(same.out).contains("Gegenüber dem früheren Bericht: 0 neu, 0 entfernt, 0 geändert"));
+    }
+
+    void maxIncrease_data()
+    {
+        QTest::addColumn<QByteArray>("limit");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        // +1500 of 6000 bytes is +25 %; 0:00:01 → 0:00:02 is one second.
+        QTest::newRow("25 %, just kept")
+            << QByteArray("25%") << kReportOk
+            << "Zuwachs der Gesamtgröße: +1,5 KB (+25,0 %), erlaubt 25 % – eingehalten";
+        QTest::newRow("24,9 %")
+            << QByteArray("24,9 %") << kReportOverBudget
+            << "Zuwachs der Gesamtgröße: +1,5 KB (+25,0 %), erlaubt 24,9 % – überschritten";
+        QTest::newRow("1500 bytes, just kept")
+            << QByteArray("1500 B") << kReportOk
+            << "Zuwachs der Gesamtgröße: +1,5 KB (+25,0 %), erlaubt 1,5 KB – eingehalten";
+        QTest::newRow("1 KB") << QByteArray("1KB") << kReportOverBudget
+                              << "Zuwachs der Gesamtgröße: +1,5 KB (+25,0 %), erlaubt 1 KB – überschritten";
+        QTest::newRow("a second, just kept")
+            << QByteArray("0:00:01") << kReportOk
+            << "Zuwachs der Gesamtladezeit: +0:00:01, erlaubt 0:00:01 – eingehalten";
+        QTest::newRow("no time at all")
+            << QByteArray("0:00:00") << kReportOverBudget
+            << "Zuwachs der Gesamtladezeit: +0:00:01, erlaubt 0:00:00 – überschritten";
+    }
+    void maxIncrease()
+    {
+        QFETCH(QByteArray, limit);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        makeBuild("vorher/site", false);
+        makeBuild("nachher/site", true);
+        const Report before = reportIn(dir.filePath("vorher"), {"--format", "json", "site"});
+        const QString baseline = write("zuvor.json", before.out);
+        for (const char *format : {"text", "csv"}) {
+            const Report r = reportIn(dir.filePath("nachher"),
+                                      {"--format", format, "--baseline", QFile::encodeName(baseline),
+                                       "--max-increase", limit, "site"});
+            QCOMPARE(r.status, status);
+            QVERIFY2(lines(format == QByteArrayView("text") ? r.out : r.err).contains(line), r.out + r.err);
+            const bool told
+                = r.err.contains("Der Zuwachs gegenüber dem früheren Bericht ist größer als erlaubt");
+            QCOMPARE(told, status == kReportOverBudget);
+        }
+    }
+
+    void baselineRefused_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("earlier"); // the report that made it; empty: `content`
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("CSV") << QList<QByteArray>{"--format", "csv"} << QByteArray() << "CSV-Bericht";
+        QTest::newRow("text") << QList<QByteArray>{} << QByteArray() << "Textbericht";
+        QTest::newRow("all profiles")
+            << QList<QByteArray>{"--format", "json", "--all-profiles"} << QByteArray() << "--format json";
+        QTest::newRow("another version")
+            << QList<QByteArray>{}
+            << QByteArray("{\"formatVersion\": 2, \"profile\": {\"index\": 4, \"name\": \"Modem 56 kBit\"}, "
+                          "\"availability\": 90, \"rows\": [], \"totals\": {}}")
+            << "Version 2";
+        QTest::newRow("other JSON") << QList<QByteArray>{} << QByteArray("[1, 2, 3]") << "--format json";
+    }
+    void baselineRefused()
+    {
+        QFETCH(QList<QByteArray>, earlier);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        if (content.isEmpty())
+            content = report(earlier << path("budget")).out;
+        const QString file = write("frueher.dat", content);
+        const Report r = report({"--baseline", QFile::encodeName(file), path("budget")});
+        QCOMPARE(r.status, kReportUsageError);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        QVERIFY2(r.err.contains("frueher.dat"), r.err.constData());
+    }
+
+    // --- Markdown ---------------------------------------------------------------------
+
+    void markdownDocument()
+    {
+        makeBuild("vorher/site", false);
+        makeBuild("nachher/site", true);
+        const QString baseline
+            = write("md.json", reportIn(dir.filePath("vorher"), {"--format", "json", "site"}).out);
+        const QString budgets = write("md-budgets.json", "[{\"path\": \"*.js\", \"maxBytes\": 1000}]");
+        const Report r = reportIn(dir.filePath("nachher"),
+                                  {"--format", "markdown", "--budget-file", QFile::encodeName(budgets),
+                                   "--baseline", QFile::encodeName(baseline), "--exclude", "*.css", "site"});
+        QCOMPARE(r.status, kReportOverBudget);
+        QCOMPARE(r.err,
+                 QByteArray("1 Datei durch Ausschlüsse ausgelassen.\nDas Budget ist überschritten.\n"));
+        const QStringList md = QString::fromUtf8(r.out).split('\n');
+        const QStringList expected{
+            "### Ladograf",
+            "",
+            "Transferrate\\: Modem 56 kBit, Serververfügbarkeit\\: 90 %",
+            "",
+            "| Dateiname | Größe | Datum | Dauer h\\:mm\\:ss |",
+            "| --- | --: | --: | --: |",
+        };
+        QCOMPARE(md.mid(0, expected.size()), expected);
+        QVERIFY(md.value(6).startsWith("| `site/a.js` | 1,5 KB | "));
+        QVERIFY(md.value(7).startsWith("| `site/d.html` | 3,9 KB | "));
+        QVERIFY(
+            md.contains("**Gesamt:** 0\\:00\\:01 für 5,4 KB – 2 Dateien, davon 2 ausgewählt; 1 Datei durch "
+                        "Ausschlüsse ausgelassen"));
+        QVERIFY(md.contains(
+            "| `*.js` | 1000 Byte \\(1000 Bytes\\) | 1,5 KB \\(1500 Bytes\\) | **überschritten** |"));
+        // b.css is left out now, so it counts as removed.
+        QVERIFY(md.contains("1 neu, 2 entfernt, 1 geändert"));
+        const qsizetype d = md.indexOf(QRegularExpression("^\\| `site/d\\.html` \\| neu \\|.*")),
+                        c = md.indexOf(QRegularExpression("^\\| `site/c\\.png` \\| entfernt \\|.*")),
+                        a = md.indexOf(QRegularExpression("^\\| `site/a\\.js` \\| geändert \\|.*"));
+        QVERIFY2(d > 0 && c > d && a > c, r.out.constData());
+    }
+
+    // --- the window's dialog ---------------------------------------------------------
+
+    void exclusionsDialog()
+    {
+        MainWindowFixture f;
+        f.start();
+        auto *action = f.form->findChild<QAction *>("ExclusionsAction");
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("&Ausschlüsse …"));
+
+        // Faulty lines are named and keep the dialog open; Cancel stores nothing.
+        QString faults;
+        bool stillOpen = false;
+        AnswerNextModal<ExclusionsDialog>([&](ExclusionsDialog *dialog) {
+            const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+            QCOMPARE(dialog->editor()->toPlainText(), QString());
+            // The patterns' editor has the focus when the dialog opens.
+            QTRY_COMPARE(QApplication::focusWidget(), dialog->editor());
+            QVERIFY(!dialog->editor()->accessibleName().isEmpty());
+            dialog->editor()->setPlainText("*.map\n[ab\n# gut\nx\\");
+            dialog->accept();
+            faults = dialog->faultText();
+            stillOpen = dialog->isVisible();
+        });
+        action->trigger();
+        QVERIFY(stillOpen);
+        QCOMPARE(faults, QStringLiteral("Diese Zeilen sind keine gültigen Muster:\n"
+                                        "Zeile 2: „[ab“ – Nach „[“ fehlt die schließende „]“.\n"
+                                        "Zeile 4: „x\\“ – Das Muster endet mit einem einzelnen „\\“."));
+        QVERIFY(!QSettings(f.settings.file(), QSettings::IniFormat).contains(kExclusionsKey));
+
+        // Keyboard only: Tab leaves the editor for OK, Space presses it.
+        AnswerNextModal<ExclusionsDialog>([&](ExclusionsDialog *dialog) {
+            const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+            QTRY_COMPARE(QApplication::focusWidget(), dialog->editor());
+            QTest::keyClicks(dialog->editor(), "node_modules/");
+            QTest::keyClick(dialog->editor(), Qt::Key_Return);
+            QTest::keyClicks(dialog->editor(), "*.map");
+            QTest::keyClick(dialog->editor(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ExclusionsOk"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        });
+        action->trigger();
+        QCOMPARE(f.settings.stored(kExclusionsKey), QStringLiteral("node_modules/\n*.map"));
+
+        // Opened again, it shows what is stored.
+        QString shown;
+        AnswerNextModal<ExclusionsDialog>([&](ExclusionsDialog *dialog) {
+            shown = dialog->editor()->toPlainText();
+            dialog->reject();
+        });
+        action->trigger();
+        QCOMPARE(shown, QStringLiteral("node_modules/\n*.map"));
+    }
+
+    void exclusionSettingPieces()
+    {
+        const TemporarySettings settings;
+        QCOMPARE(StoredExclusions(), QString());
+        QVERIFY(WalkExclusionsOf(QString()).isEmpty());
+        QVERIFY(WalkExclusionsOf(" \n# nur ein Kommentar\n").patterns.patterns().empty());
+        // Faulty lines are left out of the walk, the others kept in order.
+        const WalkExclusions e = WalkExclusionsOf("*.map\n[x\n!keep.map\n");
+        QCOMPARE(e.patterns.patterns().size(), size_t(2));
+        QVERIFY(!e.respectGitignore);
+        QCOMPARE(ExclusionFaults("*.map\n[x\n!keep.map\n"),
+                 QStringList{"Zeile 2: „[x“ – Nach „[“ fehlt die schließende „]“."});
+
+        QCOMPARE(LeftOutText({}), QString());
+        QCOMPARE(IntakeFinishedText({}), QStringLiteral("Eintragung beendet"));
+        QCOMPARE(IntakeFinishedText({1, 0}), QStringLiteral("Eintragung beendet, 1 Datei ausgelassen"));
+        QCOMPARE(LeftOutText({312, 1}),
+                 QStringLiteral("312 Dateien und 1 Ordner durch Ausschlüsse ausgelassen"));
+    }
+};
+
+QTEST_MAIN(TestCiReport)
+#include "tst_cireport.moc"
