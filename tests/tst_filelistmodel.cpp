@@ -432,6 +432,32 @@ private Q_SLOTS:
         QCOMPARE(sign(ComparePathsForSort(b.toStdString(), a.toStdString())), -order);
     }
 
+    void rowsAddedAsNewAreFoundLater()
+    {
+        // Rows added without the duplicate test (a walk's finds into an
+        // empty list) count for every later test: after more rows, after
+        // removals, and in an index made for a larger list.
+        RowStore rows(PathIdentity::Exact);
+        rows.reserve(3000);
+        for (int i = 0; i < 3000; ++i)
+            rows.addNewAtTop("/neu/" + std::to_string(i));
+        QVERIFY(!rows.addAtTop("/neu/2999"));
+        QVERIFY(!rows.addAtTop("/neu/0"));
+        QVERIFY(rows.addAtTop("/danach"));
+        QVERIFY(!rows.addAtTop("/danach"));
+        rows.addNewAtTop("/noch/eins");
+        QVERIFY(rows.contains("/noch/eins") && rows.contains("/neu/17"));
+        std::vector<bool> gone(size_t(rows.size()), false);
+        gone[0] = gone[5] = true; // "/noch/eins" and "/neu/2996"
+        rows.removeAt(gone);
+        QVERIFY(!rows.contains("/noch/eins") && !rows.contains("/neu/2996"));
+        QVERIFY(rows.contains("/neu/2995") && rows.contains("/danach"));
+        rows.reserve(10000);
+        QVERIFY(rows.addAtTop("/noch/eins"));
+        QVERIFY(!rows.addAtTop("/neu/1"));
+        QCOMPARE(rows.size(), 3001);
+    }
+
     void manyRowsKeepTheirIndex()
     {
         // The hash index grows and is rebuilt after removals.

@@ -2,9 +2,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
+#include "awkwardtree.h"
 #include "model/dropintake.h"
 #include "model/filelistmodel.h"
+#include "model/filesystem.h"
 #include "model/foldercollector.h"
 #include "model/nativepath.h"
 
@@ -78,17 +81,117 @@ private Q_SLOTS:
         QCOMPARE(names(collector.FoundFiles), QStringList({"b/3.txt", "a/aa/2.txt"}));
     }
 
+    void stoppingEndsTheWalk_data()
+    {
+        QTest::addColumn<bool>("measuring");
+        QTest::newRow("listing") << false;
+        QTest::newRow("measuring") << true;
+    }
     void stoppingEndsTheWalk()
     {
+        QFETCH(bool, measuring);
         make(QStringLiteral("a/1.txt"));
         make(QStringLiteral("b/2.txt"));
         FolderCollector *self = nullptr;
         FolderCollector collector([&]() { self->stop(); });
         self = &collector;
+        collector.setMeasuring(measuring);
         collector.WalkFolder(root, true);
         QVERIFY(collector.FoundFiles.isEmpty()); // the subfolders were never entered
         QCOMPARE(collector.FoundFolders.size(), 2);
     }
+
+#ifdef Q_OS_UNIX
+    // Measuring, the walk reads each find's facts where it lists it: what
+    // it finds, in which order, and the facts are what the plain walk finds
+    // and what a pass reads afterwards.
+    void measuringFindsWhatAPassReads()
+    {
+        const AwkwardTree tree(QByteArray::fromStdString(root) + "/baum");
+        QVERIFY(tree.ok);
+        const std::string top = root + "/baum";
+        int plainYields = 0, yields = 0;
+        FolderCollector plain([&]() { ++plainYields; });
+        plain.WalkFolder(top, true);
+        FolderCollector measuring([&]() { ++yields; });
+        measuring.setMeasuring(true);
+        measuring.WalkFolder(top, true);
+
+        const auto all = [](const PathList &list) {
+            std::vector<std::string> paths;
+            for (qsizetype i = 0; i < list.size(); ++i)
+                paths.emplace_back(list.at(i));
+            return paths;
+        };
+        QVERIFY(all(plain.FoundFiles) == all(measuring.FoundFiles));
+        QVERIFY(all(plain.FoundFolders) == all(measuring.FoundFolders));
+        QVERIFY(plain.FoundFiles.size() > 30);
+        // The folder link is listed as a folder; the long path's files are there.
+        const std::vector<std::string> folders = all(measuring.FoundFolders),
+                                       files = all(measuring.FoundFiles);
+        QCOMPARE(std::count(folders.begin(), folders.end(), top + "/ordnerverweis"), 1);
+        QCOMPARE(std::count(files.begin(), files.end(), tree.deep.toStdString() + "/tief.bin"), 1);
+        QCOMPARE(measuring.FoundFileFacts.size(), size_t(measuring.FoundFiles.size()));
+        QCOMPARE(measuring.FoundFolderFacts.size(), size_t(measuring.FoundFolders.size()));
+        int missing = 0;
+        const auto check = [&](const PathList &paths, const std::vector<RowFacts> &facts) {
+            for (qsizetype k = 0; k < paths.size(); ++k) {
+                const FileFacts now = StatPath(paths.at(k));
+                const RowFacts expected = RowFacts::Measured(now.found, now.length, now.modified);
+                QVERIFY2(facts[size_t(k)].length == expected.length
+                             && facts[size_t(k)].modified == expected.modified,
+                         std::string(paths.at(k)).c_str());
+                missing += facts[size_t(k)].state() == RowState::Missing;
+            }
+        };
+        check(measuring.FoundFiles, measuring.FoundFileFacts);
+        check(measuring.FoundFolders, measuring.FoundFolderFacts);
+        QCOMPARE(missing, 1);          // the broken link
+        QCOMPARE(yields, plainYields); // after each listing, as before
+    }
+
+    // Taken in from a measuring walk, the finds bring their facts along: a
+    // pass over the rest reads only what was given as a file, and gives
+    // what a whole pass gives. An empty list takes the finds without the
+    // duplicate test, and still refuses them a second time.
+    void measuredIntakeNeedsNoSecondLook()
+    {
+        const AwkwardTree tree(QByteArray::fromStdString(root) + "/baum");
+        QVERIFY(tree.ok);
+        const QByteArray top = QByteArray::fromStdString(root) + "/baum";
+        const std::vector<QByteArray> dropped = {top, top + "/alt.htm", top + "/fehlt.htm"};
+        FolderCollector collector;
+        collector.setMeasuring(true);
+        FileListModel measured(nullptr, PathIdentity::Exact);
+        TakeInDroppedPaths(dropped, collector, measured, {});
+        measured.flushAdded();
+        int unmeasured = 0;
+        for (int r = 0; r < measured.storedRows(); ++r)
+            unmeasured += measured.facts(r).state() == RowState::Unmeasured;
+        QCOMPARE(unmeasured, 1); // "fehlt.htm"; "alt.htm" was found already
+        const PassTotals part = measured.recalculate(4764.375f, {}, PassScope::UnmeasuredRows);
+
+        FolderCollector plainCollector;
+        FileListModel plain(nullptr, PathIdentity::Exact);
+        TakeInDroppedPaths(dropped, plainCollector, plain, {});
+        const PassTotals whole = plain.recalculate(4764.375f);
+        QCOMPARE(measured.storedRows(), plain.storedRows());
+        for (int r = 0; r < plain.storedRows(); ++r) {
+            QCOMPARE(measured.nativePath(r), plain.nativePath(r));
+            QCOMPARE(measured.facts(r).length, plain.facts(r).length);
+            QCOMPARE(measured.facts(r).modified, plain.facts(r).modified);
+        }
+        QCOMPARE(part.size, whole.size);
+        QCOMPARE(part.seconds, whole.seconds);
+        QCOMPARE(part.selected, whole.selected);
+
+        const int rows = measured.storedRows();
+        TakeInDroppedPaths(dropped, collector, measured, {});
+        QCOMPARE(measured.storedRows(), rows);
+        TakeInDroppedPaths({top + "/bereich1"}, collector, measured, {});
+        QCOMPARE(measured.storedRows(), rows);
+    }
+#endif
 
     void takingInDroppedEntries()
     {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <optional>
 
+#include "awkwardtree.h"
 #include "csvreader.h"
 #include "mainwindowfixture.h"
 #include "model/format.h"
@@ -473,6 +474,42 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(text.out).split(QLatin1Char('\n'));
         QCOMPARE(lines.mid(lines.size() - 3, 2), QStringList({f.totalText(), f.countText()}));
     }
+
+#ifdef Q_OS_UNIX
+    // The report reads each find's length and date while it walks, the
+    // window in its pass after the walk: the same rows, figures and totals
+    // for a tree of links, a broken link, a FIFO, names that are no UTF-8,
+    // paths past the system's limit and a folder that cannot be listed.
+    void walkedFactsAreTheWindows()
+    {
+        MainWindowFixture f;
+        f.start();
+        const AwkwardTree tree(QFile::encodeName(f.files.filePath(QStringLiteral("baum"))));
+        QVERIFY(tree.ok);
+        const QString top = f.files.filePath(QStringLiteral("baum"));
+        f.dropPaths({top});
+        QVERIFY(f.model()->rowCount() > 40);
+
+        const Report csv = report({"--format", "csv", QFile::encodeName(top)});
+        QCOMPARE(csv.status, kReportOk);
+        const QList<QStringList> rows = csvBody(csv.out);
+        QCOMPARE(rows.size(), f.model()->rowCount() + 1);
+        int missing = 0;
+        for (int r = 0; r < f.model()->rowCount(); ++r) {
+            const QStringList texts = f.rowTexts(r);
+            QCOMPARE(QStringList({rows[r][0], rows[r][1], rows[r][3], rows[r][5]}), texts.mid(0, 4));
+            missing += texts[1] == QStringLiteral("nicht gefunden");
+        }
+        QCOMPARE(missing, 1);
+        QCOMPARE(rows.last().at(3), f.countText());
+        QCOMPARE(QString::fromUtf8(csv.err),
+                 QStringLiteral("Der Pfad '") + top
+                     + QStringLiteral("/kaputt.htm' wurde nicht gefunden oder ist nicht lesbar.\n"));
+        const Report text = report({QFile::encodeName(top)});
+        const QStringList lines = QString::fromUtf8(text.out).split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(lines.size() - 3, 2), QStringList({f.totalText(), f.countText()}));
+    }
+#endif
 
     void refusedNameIsNamedOnStandardError()
     {

@@ -41,8 +41,8 @@ void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &c
                         const IntakeHooks &hooks)
 {
     auto stopped = [&]() { return hooks.stop && hooks.stop(); };
-    auto add = [&](std::string_view path) {
-        if (list.addRow(path) && hooks.added)
+    auto add = [&](std::string_view path, const RowFacts &facts = {}) {
+        if (list.addRow(path, facts) && hooks.added)
             hooks.added(path);
     };
     for (size_t i = 0; i < paths.size() && !stopped(); ++i) {
@@ -60,11 +60,28 @@ void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &c
             const PathList &files = collector.FoundFiles;
             const PathList &folders = collector.FoundFolders;
             const qsizetype fileCount = files.size(), folderCount = folders.size();
+            // A measuring walk brings each find's facts along.
+            const auto factsOf = [&](const std::vector<RowFacts> &facts, qsizetype k) {
+                return collector.measuring() ? facts[size_t(k)] : RowFacts();
+            };
+            // One walk finds each path once; into an empty list its finds
+            // are all new where paths are told apart by their bytes, and
+            // need no test. (Nothing else adds rows while a drop runs.)
+            const bool allNew = list.storedRows() == 0 && list.identity() == PathIdentity::Exact;
+            const auto addFound = [&](std::string_view found, const RowFacts &facts) {
+                if (!allNew) {
+                    add(found, facts);
+                    return;
+                }
+                list.addNewRow(found, facts);
+                if (hooks.added)
+                    hooks.added(found);
+            };
             list.takeFound(files, folders);
             for (qsizetype k = 0; k < fileCount && k < files.size() && !stopped(); ++k)
-                add(files.at(k));
+                addFound(files.at(k), factsOf(collector.FoundFileFacts, k));
             for (qsizetype k = 0; k < folderCount && k < folders.size() && !stopped(); ++k)
-                add(folders.at(k));
+                addFound(folders.at(k), factsOf(collector.FoundFolderFacts, k));
         } else {
             add(path);
         }

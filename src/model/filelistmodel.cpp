@@ -59,13 +59,20 @@ QString FileListModel::text(int row, int column) const
 
 // --- rows --------------------------------------------------------------------
 
-bool FileListModel::addRow(std::string_view path)
+bool FileListModel::addRow(std::string_view path, const RowFacts &facts)
 {
-    if (!m_rows.addAtTop(path))
+    if (!m_rows.addAtTop(path, facts))
         return false;
     m_selection.insertTop(true);
     m_sortDirty = true;
     return true;
+}
+
+void FileListModel::addNewRow(std::string_view path, const RowFacts &facts)
+{
+    m_rows.addNewAtTop(path, facts);
+    m_selection.insertTop(true);
+    m_sortDirty = true;
 }
 
 void FileListModel::flushAdded()
@@ -205,14 +212,15 @@ void FileListModel::sortNow()
 
 // --- recalculation -----------------------------------------------------------
 
-PassTotals FileListModel::recalculate(float effectiveRate, const std::function<void(int)> &progress)
+PassTotals FileListModel::recalculate(float effectiveRate, const std::function<void(int)> &progress,
+                                      PassScope scope)
 {
     flushAdded();
     // Only the load-time key depends on the rate.
     if (effectiveRate != m_rate && m_sortKey == ColTimeKey)
         m_sortDirty = true;
     m_rate = effectiveRate;
-    const PassTotals totals = Recalculation::run(m_rows, m_selection, effectiveRate, progress);
+    const PassTotals totals = Recalculation::run(m_rows, m_selection, effectiveRate, progress, scope);
     // The path column's order does not depend on what a pass finds.
     if (totals.factsChanged && m_sortKey != ColName)
         m_sortDirty = true;

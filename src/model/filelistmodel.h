@@ -40,8 +40,14 @@ public:
     // Rows are counted as the views see them (0 = top).
     bool containsPath(std::string_view path) const { return m_rows.contains(path); }
     // Adds a selected row at the top; a path already listed is ignored.
-    // Returns whether a row was added.
-    bool addRow(std::string_view path);
+    // Returns whether a row was added. `facts`: what is known of the file
+    // already, for a pass that measures only the rest (PassScope).
+    bool addRow(std::string_view path, const RowFacts &facts = {});
+    // The same for a path no row has, as the caller knows (RowStore::addNewAtTop).
+    void addNewRow(std::string_view path, const RowFacts &facts = {});
+    // Rows stored, whether views were told of them yet or not.
+    int storedRows() const { return m_rows.size(); }
+    PathIdentity identity() const { return m_rows.identity(); }
     void flushAdded();
     // A walk's finds are about to be added: room for them, so adding them
     // moves nothing, and their paths become the rows' without a copy.
@@ -80,7 +86,8 @@ public:
     void setSortOrder(Qt::SortOrder order);
 
     // --- recalculation ------------------------------------------------------
-    PassTotals recalculate(float effectiveRate, const std::function<void(int)> &progress = {});
+    PassTotals recalculate(float effectiveRate, const std::function<void(int)> &progress = {},
+                           PassScope scope = PassScope::AllRows);
     // The sums of the last pass's facts in the current list order, as a
     // pass would give them now (after a sort, without stating again).
     PassTotals totals() const { return Recalculation::sums(m_rows, m_selection, m_rate); }

@@ -154,35 +154,58 @@ FileFacts FolderStatCache::stat(const char *pathData, size_t size)
     return factsOf(st);
 }
 
-bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
+FolderListing::FolderListing(std::string_view folder)
 {
-    entries.clear();
     const int fd = openFolder(folder, O_RDONLY);
     if (fd < 0)
-        return false;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
+        return;
+    m_dir = ::fdopendir(fd);
+    if (!m_dir)
         ::close(fd);
+}
+
+FolderListing::~FolderListing()
+{
+    if (m_dir)
+        ::closedir(static_cast<DIR *>(m_dir)); // closes the folder as well
+}
+
+bool FolderListing::isOpen() const
+{
+    return m_dir != nullptr;
+}
+
+bool FolderListing::next(ListedEntry &entry)
+{
+    DIR *dir = static_cast<DIR *>(m_dir);
+    if (!dir)
         return false;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        unsigned char type = entry->d_type;
+        unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st;
             if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // vanished since the listing
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
         }
-        FolderEntry &e = entries.emplace_back();
-        e.name = name;
-        e.isFolder = type == DT_DIR;
-        e.isLink = type == DT_LNK;
+        entry.name = name;
+        entry.size = std::strlen(name);
+        entry.isFolder = type == DT_DIR;
+        entry.isLink = type == DT_LNK;
+        return true;
     }
-    ::closedir(dir); // closes fd as well
-    return true;
+    return false;
+}
+
+FileFacts FolderListing::factsOf(const ListedEntry &entry) const
+{
+    struct stat st;
+    if (!m_dir || ::fstatat(::dirfd(static_cast<DIR *>(m_dir)), entry.name, &st, 0) != 0)
+        return FileFacts();
+    return ::factsOf(st);
 }
 
 namespace {
@@ -346,6 +369,40 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
     return true;
 }
 
+FolderListing::FolderListing(std::string_view folder)
+    : m_folder(folder)
+{
+    m_open = ListFolder(folder, m_entries);
+}
+
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::isOpen() const
+{
+    return m_open;
+}
+
+bool FolderListing::next(ListedEntry &entry)
+{
+    if (m_next >= m_entries.size())
+        return false;
+    const FolderEntry &e = m_entries[m_next++];
+    entry.name = e.name.c_str();
+    entry.size = e.name.size();
+    entry.isFolder = e.isFolder;
+    entry.isLink = e.isLink;
+    return true;
+}
+
+FileFacts FolderListing::factsOf(const ListedEntry &entry) const
+{
+    std::string full = m_folder;
+    if (full.empty() || (full.back() != '\\' && full.back() != '/'))
+        full += '\\';
+    full.append(entry.name, entry.size);
+    return StatPath(full);
+}
+
 ReadOnlyFile::ReadOnlyFile(std::string_view path)
 {
     const QString name = PathText(path);
@@ -403,6 +460,18 @@ bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
     return true;
 }
 
+#endif
+
+#if defined(Q_OS_UNIX)
+bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    FolderListing listing(folder);
+    ListedEntry entry;
+    while (listing.next(entry))
+        entries.push_back({std::string(entry.name, entry.size), entry.isFolder, entry.isLink});
+    return listing.isOpen();
+}
 #endif
 
 int64_t FileIdentity::modifiedSeconds() const

@@ -53,6 +53,41 @@ struct FolderEntry {
 // system lists them. False when the folder cannot be listed.
 bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries);
 
+// One listed entry of a FolderListing; `name` stays valid until the next entry.
+struct ListedEntry {
+    const char *name = nullptr; // NUL-terminated
+    size_t size = 0;
+    bool isFolder = false; // a real folder, to be walked
+    bool isLink = false;   // a symbolic link or junction: listed, never walked
+};
+
+// A folder's entries one at a time, in the order ListFolder gives them,
+// from one open folder that also answers for each entry's facts: the
+// system then looks up one name, not the whole path, and no name is copied.
+class FolderListing
+{
+public:
+    explicit FolderListing(std::string_view folder);
+    FolderListing(const FolderListing &) = delete;
+    FolderListing &operator=(const FolderListing &) = delete;
+    ~FolderListing();
+
+    bool isOpen() const; // false: the folder cannot be listed, and next() gives nothing
+    bool next(ListedEntry &entry);
+    // As StatPath of the entry's full path: links followed.
+    FileFacts factsOf(const ListedEntry &entry) const;
+
+private:
+#if defined(Q_OS_UNIX)
+    void *m_dir = nullptr; // DIR *
+#else
+    std::string m_folder;
+    std::vector<FolderEntry> m_entries;
+    size_t m_next = 0;
+    bool m_open = false;
+#endif
+};
+
 // True when `path` names a folder (links to folders included).
 bool IsFolder(std::string_view path);
 

@@ -33,6 +33,10 @@ void FolderCollector::release()
 {
     FoundFiles.clear();
     FoundFolders.clear();
+    FoundFileFacts.clear();
+    FoundFileFacts.shrink_to_fit();
+    FoundFolderFacts.clear();
+    FoundFolderFacts.shrink_to_fit();
 }
 
 void FolderCollector::setExclusions(WalkExclusions exclusions)
@@ -79,10 +83,16 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     std::vector<std::string> subfolders;
     const std::string prefix = withSeparator(path);
 
+    FolderListing listing(path); // a folder that cannot be listed adds nothing
+    // An excluding walk needs the whole listing first (for its .gitignore);
+    // a plain one takes each entry as it comes.
     std::vector<FolderEntry> entries;
-    ListFolder(path, entries); // a folder that cannot be listed adds nothing
     bool ownIgnoreFile = false;
+    std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
+    bool askForFiles = false;
     if constexpr (kExcluding) {
+        for (ListedEntry e; listing.next(e);)
+            entries.push_back({std::string(e.name, e.size), e.isFolder, e.isLink});
         if (m_exclusions.respectGitignore) {
             // Dot names are never rows, but this one is read: the listing
             // says whether it is there, so folders without one cost nothing.
@@ -98,55 +108,64 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
                 }
             }
         }
-    }
-    // Which anchored patterns can match anything in this folder, asked
-    // once here instead of for every name.
-    std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
-    const bool scoped = kExcluding
-                        && (m_exclusions.patterns.dependsOnFolder()
+        // Which anchored patterns can match anything in this folder, asked
+        // once here instead of for every name.
+        const bool scoped = m_exclusions.patterns.dependsOnFolder()
                             || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
-                                           [](const IgnoreFile &f) { return f.patterns.dependsOnFolder(); }));
-    if (scoped) {
-        scopes.resize(m_ignoreFiles.size() + 1);
-        std::string folder = prefix.substr(m_rootLength);
-        if (!folder.empty())
-            folder.pop_back(); // its separator
+                                           [](const IgnoreFile &f) { return f.patterns.dependsOnFolder(); });
+        if (scoped) {
+            scopes.resize(m_ignoreFiles.size() + 1);
+            std::string folder = prefix.substr(m_rootLength);
+            if (!folder.empty())
+                folder.pop_back(); // its separator
 #ifdef _WIN32
-        std::replace(folder.begin(), folder.end(), '\\', '/');
+            std::replace(folder.begin(), folder.end(), '\\', '/');
 #endif
-        m_exclusions.patterns.scopeOf(folder, scopes[0]);
-        for (size_t i = 0; i < m_ignoreFiles.size(); ++i) {
-            const size_t base = std::min(folder.size(), m_ignoreFiles[i].base);
-            m_ignoreFiles[i].patterns.scopeOf(std::string_view(folder).substr(base), scopes[i + 1]);
-        }
-    }
-    const bool askForFiles
-        = kExcluding
-          && (m_exclusions.patterns.appliesToFiles()
-              || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
-                             [](const IgnoreFile &f) { return f.patterns.appliesToFiles(); }));
-    std::string full;
-    for (const FolderEntry &entry : entries) {
-        if (entry.name.empty() || entry.name.front() == '.')
-            continue;
-        full.assign(prefix).append(entry.name);
-        const bool listedAsFolder = entry.isFolder || (entry.isLink && IsFolder(full));
-        if constexpr (kExcluding) {
-            if ((listedAsFolder || askForFiles)
-                && isExcluded(std::string_view(full).substr(m_rootLength), entry.name.size(), listedAsFolder,
-                              scopes)) {
-                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
-                continue;
+            m_exclusions.patterns.scopeOf(folder, scopes[0]);
+            for (size_t i = 0; i < m_ignoreFiles.size(); ++i) {
+                const size_t base = std::min(folder.size(), m_ignoreFiles[i].base);
+                m_ignoreFiles[i].patterns.scopeOf(std::string_view(folder).substr(base), scopes[i + 1]);
             }
         }
-        if (entry.isFolder) {
-            subfolders.push_back(full);
-            FoundFolders.append(full);
-        } else if (listedAsFolder) {
-            FoundFolders.append(full); // a link: listed, but never walked into
-        } else {
-            FoundFiles.append(full);
+        askForFiles = m_exclusions.patterns.appliesToFiles()
+                      || std::any_of(m_ignoreFiles.begin(), m_ignoreFiles.end(),
+                                     [](const IgnoreFile &f) { return f.patterns.appliesToFiles(); });
+    }
+    std::string full;
+    const auto take = [&](const ListedEntry &entry) {
+        if (entry.size == 0 || entry.name[0] == '.')
+            return;
+        full.assign(prefix).append(entry.name, entry.size);
+        FileFacts facts;
+        bool listedAsFolder = entry.isFolder;
+        if (m_measuring) {
+            facts = listing.factsOf(entry);
+            listedAsFolder = entry.isFolder || (entry.isLink && facts.isFolder);
+        } else if (entry.isLink) {
+            listedAsFolder = IsFolder(full);
         }
+        if constexpr (kExcluding) {
+            if ((listedAsFolder || askForFiles)
+                && isExcluded(std::string_view(full).substr(m_rootLength), entry.size, listedAsFolder,
+                              scopes)) {
+                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
+                return;
+            }
+        }
+        if (entry.isFolder)
+            subfolders.push_back(full);
+        // A link to a folder is listed as one, but never walked into.
+        (listedAsFolder ? FoundFolders : FoundFiles).append(full);
+        if (m_measuring)
+            (listedAsFolder ? FoundFolderFacts : FoundFileFacts)
+                .push_back(RowFacts::Measured(facts.found, facts.length, facts.modified));
+    };
+    if constexpr (kExcluding) {
+        for (const FolderEntry &e : entries)
+            take({e.name.c_str(), e.name.size(), e.isFolder, e.isLink});
+    } else {
+        for (ListedEntry e; listing.next(e);)
+            take(e);
     }
     if (m_afterListing)
         m_afterListing();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/listcolumns.h"
 #include "model/pathpattern.h"
 #include "model/pathstore.h"
 
@@ -46,8 +47,17 @@ public:
     void setExclusions(WalkExclusions exclusions);
     const WalkExclusions &exclusions() const { return m_exclusions; }
 
+    // With measuring on, the walk also reads every find's length and date
+    // (links followed, as the pass reads them) from the folder that lists
+    // it, into FoundFileFacts and FoundFolderFacts beside FoundFiles and
+    // FoundFolders. Set between walks.
+    void setMeasuring(bool on) { m_measuring = on; }
+    bool measuring() const { return m_measuring; }
+
     PathList FoundFiles;
     PathList FoundFolders;
+    std::vector<RowFacts> FoundFileFacts;   // measuring only
+    std::vector<RowFacts> FoundFolderFacts; // measuring only
 
     // What the exclusions left out: files, and folders (each counted once,
     // what lies inside them is never seen). The counts run on across walks,
@@ -67,6 +77,7 @@ private:
 
     std::function<void()> m_afterListing;
     bool m_stopped = false;
+    bool m_measuring = false;
     WalkExclusions m_exclusions;
     // While an excluding walk runs: where the relative paths start in the
     // full ones, and the .gitignore lists of the folders above the current

@@ -28,12 +28,10 @@ bool measureRows(RowStore &rows, uint32_t from, uint32_t to, const std::function
         }
         RowFacts &row = rows.facts(id);
         const FileFacts found = statter.stat(rows.pathData(id), rows.path(id).size());
-        const int64_t modified = found.found ? found.modified : RowFacts::kMissing;
-        const int64_t length = found.found ? found.length : 0;
-        if (modified != row.modified || length != row.length) {
+        const RowFacts now = RowFacts::Measured(found.found, found.length, found.modified);
+        if (now.modified != row.modified || now.length != row.length) {
             changed = true;
-            row.modified = modified;
-            row.length = length;
+            row = now;
         }
     }
     return changed;
@@ -42,9 +40,26 @@ bool measureRows(RowStore &rows, uint32_t from, uint32_t to, const std::function
 } // namespace
 
 PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, float effectiveRate,
-                              const std::function<void(int)> &progress)
+                              const std::function<void(int)> &progress, PassScope scope)
 {
     const uint32_t n = uint32_t(rows.size());
+    if (scope == PassScope::UnmeasuredRows) {
+        // Few rows as a rule (the paths given as files), stated on this
+        // thread. The others' facts are new since the last pass as well.
+        FolderStatCache statter;
+        for (uint32_t id = 0; id < n; ++id) {
+            RowFacts &row = rows.facts(id);
+            if (row.state() != RowState::Unmeasured)
+                continue;
+            const FileFacts found = statter.stat(rows.pathData(id), rows.path(id).size());
+            row = RowFacts::Measured(found.found, found.length, found.modified);
+        }
+        if (progress)
+            progress(100);
+        PassTotals totals = sums(rows, selection, effectiveRate);
+        totals.factsChanged = n > 0;
+        return totals;
+    }
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const uint32_t parts = n >= 2048 ? std::min(cores, 4u) : 1;

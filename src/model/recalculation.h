@@ -17,6 +17,12 @@ struct PassTotals {
     bool factsChanged = false; // some row's length, date or state changed
 };
 
+// Which rows a pass reads from the file system.
+enum class PassScope {
+    AllRows,        // every row, as the window's pass does
+    UnmeasuredRows, // only rows added without facts: the report's walk read the others
+};
+
 // The recalculation pass over the rows: reads every row's length and date
 // once, and sums the selected rows in list order. The system calls
 // dominate, so long lists are stated from several threads, each on its own
@@ -27,7 +33,8 @@ class Recalculation
 public:
     // `progress` gets the share of rows reached in per cent whenever it changes.
     static PassTotals run(RowStore &rows, const RowSelection &selection, float effectiveRate,
-                          const std::function<void(int)> &progress = {});
+                          const std::function<void(int)> &progress = {},
+                          PassScope scope = PassScope::AllRows);
 
     // The selected rows' sums at one effective rate, from the facts of the
     // last pass: the same sums, in the same order and precision, as a pass

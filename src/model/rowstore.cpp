@@ -6,7 +6,7 @@ RowStore::RowStore(PathIdentity identity)
     : m_identity(identity)
 {}
 
-void RowStore::indexRow(uint32_t id, uint32_t hash)
+void RowStore::indexRow(uint32_t id, uint32_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
@@ -15,7 +15,7 @@ void RowStore::indexRow(uint32_t id, uint32_t hash)
     m_slots[slot] = id + 1;
 }
 
-void RowStore::rebuildIndex(size_t rows)
+void RowStore::rebuildIndex(size_t rows) const
 {
     size_t capacity = 16;
     while (capacity < rows * 2 + 2)
@@ -23,6 +23,14 @@ void RowStore::rebuildIndex(size_t rows)
     m_slots.assign(capacity, 0);
     for (uint32_t id = 0; id < m_rows.size(); ++id)
         indexRow(id, PathHash(path(id), m_identity));
+    m_indexStale = false;
+}
+
+void RowStore::dropIndex()
+{
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_indexStale = true;
 }
 
 bool RowStore::contains(std::string_view path) const
@@ -32,6 +40,8 @@ bool RowStore::contains(std::string_view path) const
 
 bool RowStore::contains(std::string_view path, uint32_t hash) const
 {
+    if (m_indexStale && !m_rows.empty())
+        rebuildIndex(std::max(m_rows.size(), m_rows.capacity()));
     if (m_slots.empty())
         return false;
     const size_t mask = m_slots.size() - 1;
@@ -42,23 +52,37 @@ bool RowStore::contains(std::string_view path, uint32_t hash) const
     return false;
 }
 
-bool RowStore::addAtTop(std::string_view path)
+bool RowStore::addAtTop(std::string_view path, const RowFacts &facts)
 {
     const uint32_t hash = PathHash(path, m_identity);
     if (contains(path, hash))
         return false;
+    const uint32_t id = append(path, facts);
+    if (m_slots.size() < m_rows.size() * 2 + 2)
+        rebuildIndex(std::max(m_rows.size(), m_rows.capacity())); // for the rows there is room for
+    else
+        indexRow(id, hash);
+    return true;
+}
+
+void RowStore::addNewAtTop(std::string_view path, const RowFacts &facts)
+{
+    if (!m_indexStale)
+        dropIndex(); // made again, with this row, when next needed
+    append(path, facts);
+}
+
+uint32_t RowStore::append(std::string_view path, const RowFacts &facts)
+{
     Row row;
     const std::optional<PathStore::Handle> shared = m_paths.take(path);
     row.path = shared ? *shared : m_paths.add(path.data(), path.size());
     row.pathSize = uint32_t(path.size());
+    row.facts = facts;
     m_rows.push_back(row);
     const uint32_t id = uint32_t(m_rows.size() - 1);
     m_order.push_back(id);
-    if (m_slots.size() < m_rows.size() * 2 + 2)
-        rebuildIndex(m_rows.size());
-    else
-        indexRow(id, hash);
-    return true;
+    return id;
 }
 
 void RowStore::reserve(int more)
@@ -68,8 +92,9 @@ void RowStore::reserve(int more)
         return;
     m_rows.reserve(wanted);
     m_order.reserve(wanted);
-    // The index for the final size, made once rather than grown step by step.
-    if (m_slots.size() < wanted * 2 + 2)
+    // The index for the final size, made once rather than grown step by
+    // step; for an empty list, by the first test that needs it.
+    if (!m_indexStale && !m_rows.empty() && m_slots.size() < wanted * 2 + 2)
         rebuildIndex(wanted);
 }
 
@@ -82,6 +107,7 @@ void RowStore::clear()
     m_paths.clear();
     m_slots.clear();
     m_slots.shrink_to_fit();
+    m_indexStale = false;
 }
 
 void RowStore::reorder(const std::vector<uint32_t> &from)
@@ -124,5 +150,5 @@ void RowStore::removeAt(const std::vector<bool> &flags)
     m_rows = std::move(rows);
     m_order = std::move(order);
     m_paths = std::move(kept);
-    rebuildIndex(m_rows.size());
+    dropIndex(); // made again when a test needs it
 }

@@ -27,8 +27,13 @@ public:
 
     bool contains(std::string_view path) const;
     // Adds a row at the top of the list; a path already listed is ignored.
-    // Returns whether a row was added.
-    bool addAtTop(std::string_view path);
+    // Returns whether a row was added. `facts`: what is known of the file
+    // already (nothing, by default).
+    bool addAtTop(std::string_view path, const RowFacts &facts = {});
+    // Adds a row at the top whose path no row has, as the caller knows (the
+    // finds of one walk, added to an empty list): no duplicate test, and
+    // the index for that test is made only when a test next needs it.
+    void addNewAtTop(std::string_view path, const RowFacts &facts = {});
     void clear();
     // Room for `more` rows, so that adding them moves nothing.
     void reserve(int more);
@@ -66,12 +71,17 @@ private:
         uint32_t pathSize = 0;
     };
     bool contains(std::string_view path, uint32_t hash) const;
-    void rebuildIndex(size_t rows); // sized for `rows` rows
-    void indexRow(uint32_t id, uint32_t hash);
+    void rebuildIndex(size_t rows) const; // sized for `rows` rows
+    void indexRow(uint32_t id, uint32_t hash) const;
+    void dropIndex();
+    uint32_t append(std::string_view path, const RowFacts &facts); // the new row's id
 
     PathIdentity m_identity;
     PathStore m_paths;
     std::vector<Row> m_rows;       // by id
     std::vector<uint32_t> m_order; // ids from the bottom of the list to the top
-    std::vector<uint32_t> m_slots; // open addressing: id + 1, 0 = empty
+    // The duplicate test's index, made again when a test needs it after
+    // rows were added without one (addNewAtTop) or removed.
+    mutable std::vector<uint32_t> m_slots; // open addressing: id + 1, 0 = empty
+    mutable bool m_indexStale = false;
 };

@@ -134,6 +134,9 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                           + QStringLiteral(" Einträge"));
     });
     collector.setExclusions(options.ci.exclusions);
+    // The walk reads every find's length and date as it lists (the pass
+    // then reads only the paths given as files).
+    collector.setMeasuring(true);
     const auto walked = [&](size_t i) {
         std::vector<FolderEntry> entries;
         if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
@@ -170,11 +173,15 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     model.setSorted(true);
     const float rate = EffectiveRate(options.profile, options.availability);
     const int rowCount = model.rowCount();
-    PassTotals totals = model.recalculate(rate, [&](int percent) {
-        if (progress.due())
-            progress.show(QStringLiteral("Prüfe ") + QString::number(rowCount) + QStringLiteral(" Einträge: ")
-                          + QString::number(percent) + QStringLiteral(" %"));
-    });
+    PassTotals totals = model.recalculate(
+        rate,
+        [&](int percent) {
+            if (progress.due())
+                progress.show(QStringLiteral("Prüfe ") + QString::number(rowCount)
+                              + QStringLiteral(" Einträge: ") + QString::number(percent)
+                              + QStringLiteral(" %"));
+        },
+        PassScope::UnmeasuredRows);
     if (options.sortColumn != ColName || options.reverse) {
         model.sort(options.sortColumn, options.reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
         totals = model.totals();
