@@ -3,16 +3,25 @@
 // files (or the sizes given) all selected: opening the window, and the
 // update after a pass; the passes and slider steps with and without the
 // window, and the About window's opening for scale. Prints the least and
-// the median milliseconds.
+// the median milliseconds. Then the same window with Brotli and round
+// trips: passes while the workers compress (as a ratio to the idle pass),
+// the longest the window's thread went without its timer while they did,
+// and reopening once every size is known (cache lookups only).
 //
-//   chart_bench [SIZE...]      (default: 100000)
+//   chart_bench [--kb MAX] [SIZE...]   (default: 100000 files of up to 200 KB)
+//
+// The compressors work through every byte: on a busy machine (their class
+// is idle) --kb 20 keeps the over-the-wire part short.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,11 +35,15 @@
 
 #include "model/filelistmodel.h"
 #include "model/transferrates.h"
+#include "model/transfersizequeue.h"
 #include "services/settings.h"
 #include "ui/about/infoform.h"
+#include "ui/compare/profilechart.h"
 #include "ui/compare/profilecomparison.h"
+#include "ui/compare/profilefigures.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/form1.h"
+#include "ui/main/transferwork.h"
 
 namespace {
 
@@ -57,9 +70,9 @@ Timing timeMs(int runs, const std::function<void()> &action, const std::function
     return {times.front(), times[times.size() / 2]};
 }
 
-// `files` files in folders of 100 under `root`, of 0 to 200 KB each (sparse:
+// `files` files in folders of 100 under `root`, of 0 to `maxBytes` each (sparse:
 // made quickly). Returns how many paths the list will hold (files and folders).
-int makeTree(const QString &root, int files)
+int makeTree(const QString &root, int files, unsigned maxBytes)
 {
     const std::string base = QFile::encodeName(root).toStdString();
     unsigned seed = 4711;
@@ -72,7 +85,7 @@ int makeTree(const QString &root, int files)
             const std::string path = folder + "/datei" + std::to_string(i) + ".html";
             const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
             if (fd >= 0) {
-                if (::ftruncate(fd, off_t((seed >> 8) % 200000)) != 0)
+                if (::ftruncate(fd, off_t((seed >> 8) % maxBytes)) != 0)
                     std::perror("ftruncate");
                 ::close(fd);
             }
@@ -108,8 +121,14 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> sizes;
-    for (const QString &arg : app.arguments().mid(1))
-        sizes.push_back(arg.toInt());
+    unsigned maxBytes = 200000;
+    const QStringList arguments = app.arguments().mid(1);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--kb") && i + 1 < arguments.size())
+            maxBytes = std::max(1u, arguments[++i].toUInt() * 1000u);
+        else
+            sizes.push_back(arguments[i].toInt());
+    }
     if (sizes.empty())
         sizes = {100000};
 
@@ -124,7 +143,7 @@ int main(int argc, char *argv[])
     for (int size : sizes) {
         const QString root = scratch.filePath(QStringLiteral("baum%1").arg(size));
         QDir().mkpath(root);
-        const int paths = makeTree(root, size);
+        const int paths = makeTree(root, size, maxBytes);
         form.BtnClick(BtnClearList);
         dropFolder(form, root);
         QElapsedTimer waited;
@@ -184,6 +203,67 @@ int main(int argc, char *argv[])
         line("slider step, window closed", slider);
         line("slider step, window open", sliderWithChart);
         line("opening the About window, again", about);
+
+        // Over the wire: Brotli (the slow one) with round trips.
+        form.ShowProfileComparison();
+        window = ProfileComparison::instance();
+        window->roundTripsBox()->setChecked(true);
+        window->encodingBox()->setCurrentIndex(
+            window->encodingBox()->findData(EncodingIndex(ContentEncoding::Brotli)));
+        TransferWork *work = TransferWork::existing(&form);
+        QElapsedTimer compressing;
+        compressing.start();
+        // Passes while the workers run (they hold still during each).
+        const Timing passBusy = timeMs(slow, [&]() { form.ChkSituation(); });
+        const bool busyThroughout = work && !work->isIdle();
+        // The window's thread: the longest gap between ticks of a 10 ms timer.
+        double longestGap = 0;
+        int longGaps = 0; // over 100 ms
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&]() {
+            const double gap = double(sinceTick.nsecsElapsed()) / 1e6;
+            longestGap = std::max(longestGap, gap);
+            longGaps += gap > 100 ? 1 : 0;
+            sinceTick.restart();
+        });
+        tick.start(10);
+        // Waits for events (the tick brings one every 10 ms) rather than
+        // spinning, which would take the processor from the idle workers.
+        while (work && !work->isIdle() && compressing.elapsed() < 1200000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick.stop();
+        const double compressSeconds = double(compressing.elapsed()) / 1000.0;
+        const bool final = window->chart()->figures().complete();
+        // The same passes once every size is known: what compressing adds.
+        const Timing passKnown = timeMs(slow, [&]() { form.ChkSituation(); });
+        const Timing reopen = timeMs(
+            quick, [&]() { form.ShowProfileComparison(); }, closeComparison);
+        const bool finalAgain
+            = ProfileComparison::instance() && ProfileComparison::instance()->chart()->figures().complete();
+        // The next size starts from the main window's model again.
+        if (ProfileComparison *last = ProfileComparison::instance()) {
+            last->roundTripsBox()->setChecked(false);
+            last->encodingBox()->setCurrentIndex(
+                last->encodingBox()->findData(EncodingIndex(ContentEncoding::Raw)));
+        }
+        closeComparison();
+        std::printf("  over the wire (Brotli, round trips 150 ms, HTTP/2):\n");
+        line("pass while the workers compress", passBusy);
+        std::printf("  %-44s %9.2f %9.2f%s\n", "  ... ÷ the idle pass, window open",
+                    passBusy.least / passWithChart.least, passBusy.median / passWithChart.median,
+                    busyThroughout ? "" : " (workers ran out before the end)");
+        line("pass, every size known", passKnown);
+        std::printf("  %-44s %9.2f %9.2f\n", "  ... compressing ÷ known", passBusy.least / passKnown.least,
+                    passBusy.median / passKnown.median);
+        std::printf("  %-44s %9.2f  (%d over 100 ms)\n", "longest gap of the window's 10 ms timer",
+                    longestGap, longGaps);
+        std::printf("  %-44s %9.1f s%s\n", "all three encodings worked out in", compressSeconds,
+                    final ? "" : " (not final!)");
+        line("reopening, every size known", reopen);
+        if (!finalAgain)
+            std::printf("  (the reopened window was not final!)\n");
         if (sink[1] < 0)
             std::printf("(negative)\n");
         form.BtnClick(BtnClearList);

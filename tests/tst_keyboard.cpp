@@ -214,13 +214,13 @@ private Q_SLOTS:
             }
         });
         QVERIFY(menu);
-        QCOMPARE(entries,
-                 QStringList(
-                     {"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O", "&Einfügen|Ctrl+V",
-                      "&Ausschlüsse …|", "Alle aus&wählen|Ctrl+A", "&Keine Auswahl|Ctrl+Shift+A",
-                      "Auswahl &umkehren|Ctrl+I", "Ausgewählte aus der Liste &entfernen|Del",
-                      "Ausgewählte Zeilen &kopieren|Ctrl+C", "&Pfad kopieren|", "Im Datei&manager zeigen|",
-                      "Liste als &CSV speichern …|Ctrl+S", "&Profilvergleich|Ctrl+P", "&Sortieren|"}));
+        QCOMPARE(entries, QStringList({"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O",
+                                       "&Einfügen|Ctrl+V", "&Ausschlüsse …|", "Alle aus&wählen|Ctrl+A",
+                                       "&Keine Auswahl|Ctrl+Shift+A", "Auswahl &umkehren|Ctrl+I",
+                                       "Ausgewählte aus der Liste &entfernen|Del",
+                                       "Ausgewählte Zeilen &kopieren|Ctrl+C", "&Pfad kopieren|",
+                                       "Im Datei&manager zeigen|", "Liste als &CSV speichern …|Ctrl+S",
+                                       "&Profilvergleich|Ctrl+P", "Ü&bertragung …|", "&Sortieren|"}));
 
         // Selection entries act like their buttons (the pass included).
         openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Keine Auswahl"))->trigger(); });

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTableWidget>
 
@@ -569,12 +570,16 @@ private Q_SLOTS:
                  QStringLiteral("Balkendiagramm der Gesamtladezeit je Profil"));
         QCOMPARE(chart->text(QAccessible::Description), QStringLiteral("Modem 56 kBit: 0:00:21"));
 
-        // Tab reaches everything, in this order, and comes round again.
+        // Tab reaches everything, in this order, and comes round again:
+        // the figures, the model's controls (the round trip's only while
+        // round trips count), the buttons.
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(QApplication::focusWidget(), window->chart());
-        const QList<QWidget *> order
-            = {window->table(), window->saveButton(), window->closeButton(), window->chart()};
+        window->roundTripsBox()->setChecked(true);
+        const QList<QWidget *> order = {window->table(),         window->encodingBox(), window->profilesBox(),
+                                        window->roundTripsBox(), window->rttBox(),      window->httpBox(),
+                                        window->saveButton(),    window->closeButton(), window->chart()};
         for (QWidget *next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);

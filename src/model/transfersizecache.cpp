@@ -5,7 +5,8 @@
 
 bool TransferSizes::complete() const
 {
-    return unreadable || std::none_of(bytes.begin(), bytes.end(), [](int64_t b) { return b == kUnknown; });
+    return unreadable || folder
+           || std::none_of(bytes.begin(), bytes.end(), [](int64_t b) { return b == kUnknown; });
 }
 
 size_t TransferSizeCache::KeyHash::operator()(const Key &key) const
@@ -31,8 +32,13 @@ std::optional<TransferSizes> TransferSizeCache::lookupLocked(std::string_view pa
         TransferSizes sizes;
         sizes.length = length;
         sizes.modifiedSeconds = modifiedSeconds;
-        sizes.bytes[size_t(EncodingIndex(ContentEncoding::Raw))] = length;
-        sizes.unreadable = true;
+        if (p.folder) {
+            sizes.bytes.fill(0);
+            sizes.folder = true;
+        } else {
+            sizes.bytes[size_t(EncodingIndex(ContentEncoding::Raw))] = length;
+            sizes.unreadable = true;
+        }
         return sizes;
     }
     if (!p.record)
@@ -137,6 +143,7 @@ void TransferSizeCache::storeUnreadable(std::string_view path, const FileFacts &
     p = PathEntry();
     p.unreadable = true;
     p.found = facts.found;
+    p.folder = facts.found && facts.isFolder;
     p.length = facts.length;
     p.modifiedSeconds = facts.modified;
 }

@@ -28,6 +28,7 @@ struct TransferSizes {
     ContentKind kind = ContentKind::Binary;
     bool estimated = false;  // the compressed figures come from samples (show "≈")
     bool unreadable = false; // the file could not be read: nothing more will be known
+    bool folder = false;     // a folder: no request, nothing sent (every figure 0)
 
     bool has(ContentEncoding encoding) const { return bytes[size_t(EncodingIndex(encoding))] != kUnknown; }
     int64_t of(ContentEncoding encoding) const { return bytes[size_t(EncodingIndex(encoding))]; }
@@ -78,8 +79,10 @@ public:
     // where compressing saves nothing.
     void store(std::string_view path, const FileIdentity &identity, ContentEncoding encoding,
                const CompressedLength &compressed);
-    // Notes that `path` could not be read; `facts` is what a stat found
-    // (not found: the note holds whatever the window saw).
+    // Notes that `path` could not be opened as a file; `facts` is what a
+    // stat found (not found: the note holds whatever the window saw). A
+    // folder is noted as one: the list shows folders as rows, and a page
+    // requests none of them.
     void storeUnreadable(std::string_view path, const FileFacts &facts);
 
     void clear();
@@ -108,7 +111,8 @@ private:
         // so a lookup needs no second search.
         const Record *record = nullptr;
         bool unreadable = false;
-        bool found = false; // for an unreadable path: a stat found it
+        bool found = false;  // for an unreadable path: a stat found it
+        bool folder = false; // for an unreadable path: it is a folder
         int64_t length = 0;
         int64_t modifiedSeconds = 0;
     };

@@ -28,6 +28,7 @@
 #include "report/cireport.h"
 #include "report/markdownreport.h"
 #include "report/reportwriters.h"
+#include "report/transferreport.h"
 
 namespace {
 
@@ -198,6 +199,18 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         message(leftOut + QLatin1Char('.'));
     if (options.allProfiles)
         figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
+    const bool modelled = options.transfer.modelled();
+    TransferFigures transfer;
+    if (modelled || options.transfer.needsSizes()) {
+        transfer = WorkOutTransfer(
+            options.transfer, model, options.profile, options.availability, [&](int done, int total) {
+                if (progress.due())
+                    progress.show(QStringLiteral("Komprimiere: %1 von %2").arg(done).arg(total));
+            });
+        for (const QString &path : transfer.unreadable)
+            message(QStringLiteral("Die Datei '") + path
+                    + QStringLiteral("' kann nicht gelesen werden: Sie zählt unkomprimiert."));
+    }
     if (checks.any()) {
         std::deque<std::string> relativeStore;
         checks.evaluate(ReportRowsOf(model, paths, relativeStore), options.profile, options.availability);
@@ -210,9 +223,16 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             WriteMarkdownProfiles(figures, checks, leftOut, out);
         else if (options.format == ReportFormat::Markdown)
             WriteMarkdownRows(model, figures, checks, leftOut, out);
+        else if (modelled && options.allProfiles)
+            WriteWireProfiles(options.format, figures, transfer, out);
+        else if (modelled)
+            WriteWireRows(options.format, model, figures, transfer, options.sortColumn, options.reverse, out);
         else if (options.allProfiles)
             WriteProfiles(options.format, figures, out);
-        else
+        else if (options.transfer.compressed) {
+            const RowExtras extras = CompressedExtras(transfer);
+            WriteRows(options.format, model, figures, out, &extras);
+        } else
             WriteRows(options.format, model, figures, out);
         // The budgets and the comparison belong to a text report; CSV and
         // JSON stay readable by programs, so there they go to standard error.
@@ -228,9 +248,15 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                     : QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
         return kReportUsageError;
     }
-    // The whole seconds the total label shows decide.
     int status = kReportOk;
-    if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
+    if (options.budgetSeconds && modelled) {
+        // The model's time, to the hundredth it shows.
+        if (OverWireBudget(transfer, *options.budgetSeconds)) {
+            message(WireBudgetMessage(transfer, *options.budgetSeconds));
+            status = kReportOverBudget;
+        }
+    } else if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
+        // The whole seconds the total label shows decide.
         message(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
                 + QStringLiteral(" überschreitet das Zeitbudget ")
                 + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));

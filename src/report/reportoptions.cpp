@@ -147,6 +147,8 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         QStringLiteral("H:MM:SS"));
     parser.addOptions(
         {help, version, report, profile, availability, allProfiles, sort, reverse, format, budget});
+    const TransferOptionParser transfer;
+    parser.addOptions(transfer.options());
     const CiOptionSet ci;
     parser.addOptions(ci.options());
     parser.addPositionalArgument(QStringLiteral("PFAD"),
@@ -188,7 +190,7 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
     }
 
     ReportOptions &options = result.options;
-    if (parser.isSet(profile)) {
+    if (parser.isSet(profile) && !transfer.todayConnections(parser)) {
         const std::optional<int> p = profileOf(valueOf(profile));
         if (!p)
             return usageError(
@@ -241,6 +243,16 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
     }
     if (const QString wrong = ci.read(parser, options.ci); !wrong.isEmpty())
         return usageError(wrong);
+
+    const std::optional<QString> profileValue
+        = parser.isSet(profile) ? std::optional<QString>(valueOf(profile)) : std::nullopt;
+    if (const std::optional<QString> wrong
+        = transfer.read(parser, profileValue, options.allProfiles, options.transfer))
+        return usageError(*wrong);
+    if (options.format == ReportFormat::Markdown && options.transfer.modelled())
+        return usageError(
+            QStringLiteral("--format markdown zeigt die Zahlen des Fensters: --encoding, --rtt und "
+                           "--connections gelten mit text, csv und json."));
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())

@@ -9,6 +9,7 @@
 #include "model/listcolumns.h"
 #include "model/transferrates.h"
 #include "report/cioptions.h"
+#include "report/transferoptions.h"
 
 enum class ReportFormat { Text, Csv, Json, Markdown };
 
@@ -24,6 +25,7 @@ struct ReportOptions {
     std::optional<int64_t> budgetSeconds;     // --budget
     CiOptions ci;                             // exclusions, budget file, earlier report
     std::vector<QByteArray> paths;            // in the file system's spelling
+    TransferOptions transfer;                 // the figures over the wire
 };
 
 struct ParsedArguments {

@@ -294,7 +294,8 @@ void writeTextRows(const FileListModel &model, const ReportFigures &figures, Rep
 
 // Header, one line a row, and a last line with the totals whose Dateiname
 // is empty (no row's path is).
-void writeCsvRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
+void writeCsvRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out,
+                  const RowExtras *extras)
 {
     const char sep = kCsvSeparator;
     const QString header[] = {ColumnHeader(ColName),     ColumnHeader(ColSize),      QStringLiteral("Bytes"),
@@ -306,6 +307,8 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, Repo
             line += sep;
         appendCsv(line, name);
     }
+    if (extras)
+        line += extras->csvHeader.toStdString();
     line += "\r\n";
     out.append(line);
 
@@ -331,6 +334,8 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, Repo
         line += sep;
         if (found)
             appendSeconds(line, LoadSeconds(facts.length, figures.effectiveRate));
+        if (extras)
+            line += extras->csvCells(r).toStdString();
         line += "\r\n";
         out.append(line);
     }
@@ -348,6 +353,8 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, Repo
     appendCsv(line, FormatDuration(double(t.seconds)));
     line += sep;
     appendSeconds(line, t.seconds);
+    if (extras)
+        line += extras->csvTotals.toStdString();
     line += "\r\n";
     out.append(line);
 }
@@ -422,7 +429,8 @@ void appendJsonNumber(std::string &json, double value)
 // QJsonDocument gives them (sorted), written as it writes them; only the
 // totals and the profile go through QJsonDocument. A long list is never
 // held twice.
-void writeJsonRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
+void writeJsonRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out,
+                   const RowExtras *extras)
 {
     out.append("{\n  \"profile\": " + compactJson(profileObject(figures))
                + ",\n  \"availability\": " + QByteArray::number(figures.availability) + ",\n  \"rows\": [");
@@ -472,11 +480,15 @@ void writeJsonRows(const FileListModel &model, const ReportFigures &figures, Rep
         appendJsonString(line, texts.size());
         line += ",\"time\":";
         appendJsonString(line, texts.time());
+        if (extras)
+            line += extras->jsonMembers(r).toStdString();
         line += '}';
         out.append(line);
     }
-    out.append(QByteArray(n > 0 ? "\n  ],\n" : "],\n") + "  \"totals\": " + compactJson(jsonTotals(figures))
-               + "\n}\n");
+    QByteArray totals = compactJson(jsonTotals(figures));
+    if (extras)
+        totals.insert(totals.size() - 1, extras->jsonTotals); // before its closing brace
+    out.append(QByteArray(n > 0 ? "\n  ],\n" : "],\n") + "  \"totals\": " + totals + "\n}\n");
 }
 
 // --- the profiles -------------------------------------------------------------------
@@ -586,17 +598,17 @@ ReportFigures FiguresOf(const FileListModel &model, int profile, int availabilit
 }
 
 void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
-               ReportOutput &out)
+               ReportOutput &out, const RowExtras *extras)
 {
     switch (format) {
     case ReportFormat::Text:
         writeTextRows(model, figures, out);
         break;
     case ReportFormat::Csv:
-        writeCsvRows(model, figures, out);
+        writeCsvRows(model, figures, out, extras);
         break;
     case ReportFormat::Json:
-        writeJsonRows(model, figures, out);
+        writeJsonRows(model, figures, out, extras);
         break;
     case ReportFormat::Markdown: // markdownreport.cpp
         break;

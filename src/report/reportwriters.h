@@ -53,9 +53,20 @@ struct ReportFigures {
 // selected rows.
 ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, const PassTotals &totals);
 
+// What a report adds at the end of each CSV or JSON row and of the totals
+// (--compressed), as the bytes that go into the line: CSV cells each with
+// their separator before them, JSON members each with their comma.
+struct RowExtras {
+    QByteArray csvHeader;
+    std::function<QByteArray(int row)> csvCells;
+    QByteArray csvTotals;
+    std::function<QByteArray(int row)> jsonMembers;
+    QByteArray jsonTotals;
+};
+
 // The rows in the model's order, then the totals.
 void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
-               ReportOutput &out);
+               ReportOutput &out, const RowExtras *extras = nullptr);
 // One line a connection profile (--all-profiles).
 void WriteProfiles(ReportFormat format, const ReportFigures &figures, ReportOutput &out);
 

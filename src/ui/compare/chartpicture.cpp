@@ -40,7 +40,12 @@ QByteArray ChartSvg(const ProfileChart &chart)
     // The screen's resolution, so the texts take the room they take on screen.
     svg.setResolution(chart.logicalDpiY());
     svg.setTitle(QStringLiteral("Profilvergleich"));
-    svg.setDescription(chart.figures().hasSelection() ? chart.figures().title() : NoSelectionText());
+    // The title and, under another model than the main window's, what the figures follow.
+    const ProfileFigures &figures = chart.figures();
+    QString description = figures.hasSelection() ? figures.title() : NoSelectionText();
+    if (figures.hasSelection() && !figures.mainWindowModel())
+        description += QStringLiteral(". ") + figures.modelText() + QStringLiteral(". ") + figures.sizeText();
+    svg.setDescription(description);
     QPainter painter(&svg);
     chart.paintChart(painter, QRectF(QPointF(0, 0), QSizeF(chart.size())), ChartColours::inPicture());
     painter.end();

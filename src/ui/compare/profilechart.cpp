@@ -12,30 +12,32 @@
 namespace {
 
 // Where everything goes, from the area and the font: computed for every
-// paint and every click, which costs eleven text widths.
+// paint and every click, which costs two text widths a row.
 struct ChartLayout {
     qreal pad = 0;
     QRectF title;
+    QRectF subtitle;                 // the model's lines, under another model than the main window's
     qreal left = 0, right = 0;       // the rows, from the names to the figures
     qreal barLeft = 0, barRight = 0; // zero and the longest time
     qreal rowsTop = 0, rowHeight = 0;
+    int rows = 0;
     qreal scaleMax = 0;   // seconds at barRight
     qreal minimumBar = 0; // the least a bar of more than no time is drawn
 
-    qreal rowsBottom() const { return rowsTop + rowHeight * (kRateMax - kRateMin + 1); }
+    qreal rowsBottom() const { return rowsTop + rowHeight * rows; }
     QRectF row(int profile) const
     {
-        return QRectF(left, rowsTop + (profile - kRateMin) * rowHeight, right - left, rowHeight);
+        return QRectF(left, rowsTop + (profile - 1) * rowHeight, right - left, rowHeight);
     }
     qreal xOf(qreal seconds) const
     {
         return scaleMax > 0 ? barLeft + seconds / scaleMax * (barRight - barLeft) : barLeft;
     }
-    qreal barWidth(float seconds) const
+    qreal barWidth(qreal seconds) const
     {
-        if (!(seconds > 0.0f))
+        if (!(seconds > 0))
             return 0;
-        return std::max(minimumBar, xOf(qreal(seconds)) - barLeft);
+        return std::max(minimumBar, xOf(seconds) - barLeft);
     }
 };
 
@@ -45,6 +47,17 @@ QFont boldOf(QFont font)
     return font;
 }
 
+// The lines under the title: the model, the sizes and how far the work is.
+QString subtitleOf(const ProfileFigures &figures)
+{
+    QStringList lines;
+    for (const QString &line : {figures.modelText(), figures.sizeText(), figures.progressText()}) {
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *device,
                      const ProfileFigures &figures)
 {
@@ -52,18 +65,24 @@ ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *
     const QFontMetricsF bold(boldOf(font), device);
     ChartLayout l;
     l.pad = std::round(plain.height() * 0.6);
+    l.rows = figures.count();
     // The title takes a second line rather than lose its end in a narrow window.
     const qreal titleWidth = std::max<qreal>(0, area.width() - 2 * l.pad);
     const qreal titleHeight
         = bold.boundingRect(QRectF(0, 0, titleWidth, 1e6), Qt::TextWordWrap, figures.title()).height();
     l.title = QRectF(area.left() + l.pad, area.top() + l.pad, titleWidth,
                      std::clamp(titleHeight, bold.height(), bold.lineSpacing() + bold.height()));
+    const QString subtitle = subtitleOf(figures);
+    l.subtitle = QRectF(l.title.left(), l.title.bottom(), titleWidth, 0);
+    if (!subtitle.isEmpty())
+        l.subtitle.setHeight(
+            plain.boundingRect(QRectF(0, 0, titleWidth, 1e6), Qt::TextWordWrap, subtitle).height());
 
     qreal namesWidth = 0, figuresWidth = 0;
-    for (int p = kRateMin; p <= kRateMax; ++p) {
-        namesWidth = std::max(namesWidth, bold.horizontalAdvance(figures.names[size_t(p)]));
+    for (int p = 1; p <= l.rows; ++p) {
+        namesWidth = std::max(namesWidth, bold.horizontalAdvance(figures.name(p)));
         figuresWidth = std::max(figuresWidth, bold.horizontalAdvance(figures.timeText(p)));
-        l.scaleMax = std::max(l.scaleMax, qreal(figures.seconds[size_t(p)]));
+        l.scaleMax = std::max(l.scaleMax, qreal(figures.secondsAt(p)));
     }
     l.left = area.left() + l.pad;
     l.right = area.right() - l.pad;
@@ -72,17 +91,25 @@ ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *
 
     // Below the rows: a tick and the axis labels.
     const qreal axisHeight = l.pad / 2 + plain.height();
-    l.rowsTop = l.title.bottom() + l.pad;
+    l.rowsTop = l.subtitle.bottom() + l.pad;
     const qreal rowsHeight = std::max<qreal>(0, area.bottom() - l.pad - axisHeight - l.rowsTop);
-    l.rowHeight = rowsHeight / (kRateMax - kRateMin + 1);
+    l.rowHeight = l.rows > 0 ? rowsHeight / l.rows : 0;
     l.minimumBar = std::max<qreal>(2, std::round(plain.height() * 0.15));
     return l;
 }
 
 // The spacing of the axis ticks in seconds: the finest step a clock reader
 // knows that is at least `least`.
-qreal tickStep(qreal least)
+qreal tickStep(qreal least, bool fractions)
 {
+    // Hundredths to halves of a second, for the request model's times.
+    static const qreal fractionSteps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5};
+    if (fractions) {
+        for (qreal step : fractionSteps) {
+            if (step >= least)
+                return step;
+        }
+    }
     static const qreal steps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
                                   900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 432000};
     for (qreal step : steps) {
@@ -137,19 +164,23 @@ ProfileChart::ProfileChart(QWidget *parent)
 void ProfileChart::setFigures(const ProfileFigures &figures)
 {
     const bool profileMoved = figures.current != m_figures.current;
+    const bool setChanged = figures.count() != m_figures.count();
     m_figures = figures;
-    // The keyboard's bar goes where the slider went.
-    highlight(profileMoved ? figures.current : m_highlighted);
+    // The keyboard's bar goes where the slider went (to the first of
+    // another set of profiles).
+    if (setChanged)
+        highlight(figures.currentRow() > 0 ? figures.currentRow() : 1);
+    else
+        highlight(profileMoved && figures.currentRow() > 0 ? figures.currentRow() : m_highlighted);
 }
 
 void ProfileChart::highlight(int profile)
 {
-    m_highlighted = std::clamp(profile, kRateMin, kRateMax);
+    m_highlighted = std::clamp(profile, 1, std::max(1, m_figures.count()));
     // What a screen reader says for the chart: the bar the keys are on.
-    const QString said = m_figures.hasSelection()
-                             ? m_figures.names[size_t(m_highlighted)] + QStringLiteral(": ")
-                                   + m_figures.timeText(m_highlighted)
-                             : NoSelectionText();
+    const QString said = m_figures.hasSelection() ? m_figures.name(m_highlighted) + QStringLiteral(": ")
+                                                        + m_figures.timeText(m_highlighted)
+                                                  : NoSelectionText();
     if (accessibleDescription() != said)
         setAccessibleDescription(said);
     update();
@@ -160,7 +191,7 @@ int ProfileChart::profileAt(const QPointF &point) const
     if (!m_figures.hasSelection())
         return 0;
     const ChartLayout l = layoutOf(QRectF(rect()), font(), this, m_figures);
-    for (int p = kRateMin; p <= kRateMax; ++p) {
+    for (int p = 1; p <= l.rows; ++p) {
         if (l.row(p).contains(point))
             return p;
     }
@@ -195,13 +226,21 @@ void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const Chart
 
     painter.setFont(boldFont);
     painter.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_figures.title());
-
-    // Grid lines and their times under the rows.
     painter.setFont(plainFont);
-    const qreal labelWidth = plain.horizontalAdvance(FormatDuration(l.scaleMax)) + l.pad;
+    if (!l.subtitle.isEmpty())
+        painter.drawText(l.subtitle, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitleOf(m_figures));
+
+    // Grid lines and their times under the rows; the request model's
+    // times over today's connections take fractions of a second.
+    const bool fractions = !m_figures.mainWindowModel();
+    const auto tickText = [&](qreal t, qreal step) {
+        return fractions && step < 1 ? WireDurationText(t) : FormatDuration(t);
+    };
+    const qreal labelWidth = plain.horizontalAdvance(tickText(l.scaleMax, 0)) + l.pad;
     // Ticks far enough apart for their labels.
     const qreal step = tickStep(l.barRight > l.barLeft ? l.scaleMax * labelWidth / (l.barRight - l.barLeft)
-                                                       : l.scaleMax + 1);
+                                                       : l.scaleMax + 1,
+                                fractions);
     const qreal labelTop = l.rowsBottom() + l.pad / 2;
     const int ticks = int(l.scaleMax / step);
     for (int k = 0; k <= ticks; ++k) {
@@ -210,14 +249,17 @@ void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const Chart
         painter.setPen(QPen(colours.grid, 1));
         painter.drawLine(QPointF(x, l.rowsTop), QPointF(x, labelTop));
         painter.setPen(colours.text);
-        const QString label = FormatDuration(t);
+        const QString label = tickText(t, step);
         const qreal w = plain.horizontalAdvance(label);
         const qreal labelLeft = std::max(area.left(), std::min(x - w / 2, area.right() - w));
         painter.drawText(QRectF(labelLeft, labelTop, w, plain.height()), Qt::AlignCenter, label);
     }
 
-    for (int p = kRateMin; p <= kRateMax; ++p) {
-        const bool current = p == m_figures.current;
+    // Figures still being worked out are upper bounds: their bars are
+    // hatched, never drawn as final.
+    const bool final = m_figures.complete();
+    for (int p = 1; p <= l.rows; ++p) {
+        const bool current = p == m_figures.currentRow();
         const QRectF row = l.row(p);
         if (current) {
             QColor band = colours.currentBar;
@@ -227,11 +269,20 @@ void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const Chart
         painter.setFont(current ? boldFont : plainFont);
         painter.setPen(colours.text);
         painter.drawText(QRectF(l.left, row.top(), l.barLeft - l.pad - l.left, row.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, m_figures.names[size_t(p)]);
-        const qreal width = l.barWidth(m_figures.seconds[size_t(p)]);
+                         Qt::AlignRight | Qt::AlignVCenter, m_figures.name(p));
+        const qreal width = l.barWidth(m_figures.secondsAt(p));
         const qreal thickness = row.height() * 0.62;
-        painter.fillRect(QRectF(l.barLeft, row.center().y() - thickness / 2, width, thickness),
-                         current ? colours.currentBar : colours.bar);
+        const QRectF bar(l.barLeft, row.center().y() - thickness / 2, width, thickness);
+        const QColor colour = current ? colours.currentBar : colours.bar;
+        if (final) {
+            painter.fillRect(bar, colour);
+        } else {
+            painter.fillRect(bar, QBrush(colour, Qt::BDiagPattern));
+            painter.setPen(QPen(colour, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(bar.adjusted(0.5, 0.5, -0.5, -0.5));
+            painter.setPen(colours.text);
+        }
         painter.drawText(
             QRectF(QPointF(l.barLeft + width + l.pad / 2, row.top()), QPointF(area.right(), row.bottom())),
             Qt::AlignLeft | Qt::AlignVCenter, m_figures.timeText(p));
@@ -263,12 +314,13 @@ void ProfileChart::mousePressEvent(QMouseEvent *event)
         return;
     }
     highlight(profile);
-    Q_EMIT profileChosen(profile);
+    if (choosesProfiles())
+        Q_EMIT profileChosen(profile);
 }
 
 void ProfileChart::mouseMoveEvent(QMouseEvent *event)
 {
-    if (profileAt(event->position()) != 0)
+    if (choosesProfiles() && profileAt(event->position()) != 0)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
@@ -290,16 +342,17 @@ void ProfileChart::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Home:
     case Qt::Key_PageUp:
-        highlight(kRateMin);
+        highlight(1);
         break;
     case Qt::Key_End:
     case Qt::Key_PageDown:
-        highlight(kRateMax);
+        highlight(m_figures.count());
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        Q_EMIT profileChosen(m_highlighted);
+        if (choosesProfiles())
+            Q_EMIT profileChosen(m_highlighted);
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -24,10 +24,13 @@ struct ChartColours {
 // profile, top to bottom in the profiles' order. The axis is linear, so a
 // bar's length compares honestly with every other; a bar too short to see
 // keeps a sliver, and every bar carries its figure. The current profile's
-// bar and texts stand out.
+// bar and texts stand out. Under another model than the main window's the
+// model and the sizes stand under the title, and figures still being
+// worked out have hatched bars.
 //
 // A click on a bar's row, or Enter or Space on the bar the arrow keys
-// highlighted, chooses that profile (profileChosen).
+// highlighted, chooses that profile (profileChosen); today's profiles,
+// which the main window's slider does not offer, are only highlighted.
 class ProfileChart : public QWidget
 {
     Q_OBJECT
@@ -39,7 +42,8 @@ public:
     const ProfileFigures &figures() const { return m_figures; }
     // The bar the keyboard is on; it follows the current profile.
     int highlightedProfile() const { return m_highlighted; }
-    // The profile whose row is at `point`, or 0 for none.
+    // The profile whose row is at `point` (numbered from 1 in the shown
+    // set), or 0 for none.
     int profileAt(const QPointF &point) const;
 
     // Paints the whole chart into `area` (device-independent pixels).
@@ -61,6 +65,7 @@ protected:
 
 private:
     void highlight(int profile);
+    bool choosesProfiles() const { return m_figures.currentRow() > 0; }
     // With a dotted frame round the `focused` profile's row (0: none).
     void paintChart(QPainter &painter, const QRectF &area, const ChartColours &colours, int focused) const;
 

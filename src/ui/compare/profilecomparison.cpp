@@ -1,21 +1,29 @@
 #include "ui/compare/profilecomparison.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/compare/chartpicture.h"
+#include "ui/compare/comparisonsettings.h"
 #include "ui/compare/profilechart.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
@@ -75,7 +83,7 @@ ProfileComparison::ProfileComparison(const QFont &font)
     m_chart->setAccessibleName(QStringLiteral("Balkendiagramm der Gesamtladezeit je Profil"));
     connect(m_chart, &ProfileChart::profileChosen, this, &ProfileComparison::profileChosen);
 
-    m_table = new QTableWidget(kRateMax - kRateMin + 1, 2, this);
+    m_table = new QTableWidget(0, 2, this);
     m_table->setObjectName(QStringLiteral("Table"));
     m_table->setAccessibleName(QStringLiteral("Gesamtladezeit je Profil"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Profil"), QStringLiteral("Gesamtladezeit")});
@@ -89,18 +97,10 @@ ProfileComparison::ProfileComparison(const QFont &font)
     m_table->setWordWrap(false);
     m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_table->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding); // the chart takes the room
-    // Every row always shows (see the minimum height below): no scroll bars.
+    // Every row always shows (see setRowCount): no scroll bars.
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        m_table->setItem(row, 0, new QTableWidgetItem);
-        auto *time = new QTableWidgetItem;
-        time->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_table->setItem(row, 1, time);
-    }
-
-    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
-                              + m_table->verticalHeader()->length() + 2 * m_table->frameWidth());
+    setRowCount(kRateMax - kRateMin + 1);
 
     m_save = new QPushButton(QStringLiteral("Speichern …"), this);
     m_save->setObjectName(QStringLiteral("BtnSave"));
@@ -117,17 +117,23 @@ ProfileComparison::ProfileComparison(const QFont &font)
     auto *figures = new QHBoxLayout;
     figures->addWidget(m_chart, 1);
     figures->addWidget(m_table);
+    QLayout *choices = makeChoiceControls();
+    makeProgressRow();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_save);
     buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(figures, 1);
+    layout->addLayout(choices);
+    layout->addWidget(m_progressRow);
     layout->addLayout(buttons);
 
-    setTabOrder(m_chart, m_table);
-    setTabOrder(m_table, m_save);
-    setTabOrder(m_save, m_close);
+    // As they are laid out: the figures, the model, the work, the buttons.
+    const QList<QWidget *> order
+        = {m_chart, m_table, m_encoding, m_profiles, m_roundTrips, m_rtt, m_http, m_stop, m_save, m_close};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     m_chart->setFocus();
 
     // Anywhere in the window, the list included: Ctrl+C copies the whole chart.
@@ -137,16 +143,174 @@ ProfileComparison::ProfileComparison(const QFont &font)
     connect(saveKey, &QShortcut::activated, this, &ProfileComparison::save);
 }
 
+QLayout *ProfileComparison::makeChoiceControls()
+{
+    const auto labelFor = [this](const QString &text, QWidget *buddy) {
+        auto *label = new QLabel(text, this);
+        label->setBuddy(buddy);
+        return label;
+    };
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("Encoding"));
+    for (ContentEncoding encoding :
+         {ContentEncoding::Raw, ContentEncoding::Gzip, ContentEncoding::Brotli, ContentEncoding::Zstd})
+        m_encoding->addItem(EncodingDisplayName(encoding), EncodingIndex(encoding));
+    m_encoding->setAccessibleName(QStringLiteral("Der Server sendet"));
+    m_encoding->setToolTip(QStringLiteral("Wie der Server die Dateien sendet: so, wie sie sind, oder "
+                                          "komprimiert (Content-Encoding)"));
+
+    m_profiles = new QComboBox(this);
+    m_profiles->setObjectName(QStringLiteral("Profiles"));
+    for (ProfileSet set : {ProfileSet::MainWindow, ProfileSet::Today})
+        m_profiles->addItem(ProfileSetDisplayName(set), int(set));
+    m_profiles->setAccessibleName(QStringLiteral("Profile"));
+    m_profiles->setToolTip(QStringLiteral("Die elf Profile des Hauptfensters oder heutige Verbindungen mit "
+                                          "Bandbreite und Umlaufzeit"));
+
+    m_roundTrips = new QCheckBox(QStringLiteral("&Umlaufzeiten mitrechnen"), this);
+    m_roundTrips->setObjectName(QStringLiteral("RoundTrips"));
+    m_roundTrips->setToolTip(QStringLiteral("Jede Datei ist eine Anfrage; Verbindungsaufbau und Anfragen "
+                                            "kosten Umlaufzeiten (ein Modell, keine Messung)"));
+
+    m_rtt = new QSpinBox(this);
+    m_rtt->setObjectName(QStringLiteral("Rtt"));
+    m_rtt->setRange(kRttMinMs, kRttMaxMs);
+    m_rtt->setValue(kRttDefaultMs);
+    m_rtt->setSuffix(QStringLiteral(" ms"));
+    m_rtt->setAccessibleName(QStringLiteral("Umlaufzeit der elf Profile"));
+
+    m_http = new QComboBox(this);
+    m_http->setObjectName(QStringLiteral("Http"));
+    for (HttpVersion version : {HttpVersion::Http11, HttpVersion::Http2, HttpVersion::Http3})
+        m_http->addItem(HttpDisplayName(version), int(version));
+    m_http->setCurrentIndex(int(WireChoice().http));
+    m_http->setAccessibleName(QStringLiteral("HTTP-Version"));
+
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, &ProfileComparison::choiceEdited);
+    connect(m_profiles, &QComboBox::currentIndexChanged, this, &ProfileComparison::choiceEdited);
+    connect(m_roundTrips, &QCheckBox::toggled, this, &ProfileComparison::choiceEdited);
+    connect(m_rtt, &QSpinBox::valueChanged, this, &ProfileComparison::choiceEdited);
+    connect(m_http, &QComboBox::currentIndexChanged, this, &ProfileComparison::choiceEdited);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(labelFor(QStringLiteral("Der Ser&ver sendet:"), m_encoding), 0, 0);
+    grid->addWidget(m_encoding, 0, 1);
+    grid->addWidget(labelFor(QStringLiteral("&Profile:"), m_profiles), 0, 2);
+    grid->addWidget(m_profiles, 0, 3, 1, 3);
+    grid->addWidget(m_roundTrips, 1, 0, 1, 2);
+    grid->addWidget(labelFor(QStringLiteral("Um&laufzeit:"), m_rtt), 1, 2);
+    grid->addWidget(m_rtt, 1, 3);
+    grid->addWidget(labelFor(QStringLiteral("&HTTP:"), m_http), 1, 4);
+    grid->addWidget(m_http, 1, 5);
+    grid->setColumnStretch(6, 1);
+    setChoice(WireChoice());
+    return grid;
+}
+
+void ProfileComparison::makeProgressRow()
+{
+    m_progressRow = new QWidget(this);
+    m_progressRow->setObjectName(QStringLiteral("ProgressRow"));
+    m_progressText = new QLabel(m_progressRow);
+    m_progressText->setObjectName(QStringLiteral("ProgressText"));
+    m_progress = new QProgressBar(m_progressRow);
+    m_progress->setObjectName(QStringLiteral("SizeProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Fortschritt der komprimierten Größen"));
+    m_progress->setTextVisible(false);
+    m_stop = new QPushButton(QStringLiteral("&Anhalten"), m_progressRow);
+    m_stop->setObjectName(QStringLiteral("BtnStop"));
+    m_stop->setAutoDefault(false);
+    connect(m_stop, &QPushButton::clicked, this, [this]() { Q_EMIT workWanted(m_stopped); });
+    auto *row = new QHBoxLayout(m_progressRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_progressText, 1);
+    row->addWidget(m_progress);
+    row->addWidget(m_stop);
+    m_progressRow->hide();
+}
+
+void ProfileComparison::setChoice(const WireChoice &choice)
+{
+    const QSignalBlocker a(m_encoding), b(m_profiles), c(m_roundTrips), d(m_rtt), e(m_http);
+    m_encoding->setCurrentIndex(m_encoding->findData(EncodingIndex(choice.encoding)));
+    m_profiles->setCurrentIndex(m_profiles->findData(int(choice.profiles)));
+    m_roundTrips->setChecked(choice.roundTrips);
+    if (choice.rttMs != WireChoice::kOwnRtt)
+        m_rtt->setValue(choice.rttMs);
+    m_http->setCurrentIndex(m_http->findData(int(choice.http)));
+    const bool today = choice.profiles == ProfileSet::Today;
+    m_http->setEnabled(choice.roundTrips);
+    // Today's connections bring their own round trip.
+    m_rtt->setEnabled(choice.roundTrips && !today);
+    m_rtt->setToolTip(today ? QStringLiteral("Heutige Verbindungen bringen ihre eigene Umlaufzeit mit")
+                            : QStringLiteral("Die Umlaufzeit (RTT) für die elf Profile des Hauptfensters"));
+}
+
+WireChoice ProfileComparison::choice() const
+{
+    WireChoice choice;
+    choice.encoding = ContentEncoding(m_encoding->currentData().toInt());
+    choice.profiles = ProfileSet(m_profiles->currentData().toInt());
+    choice.roundTrips = m_roundTrips->isChecked();
+    choice.rttMs = m_rtt->value();
+    choice.http = HttpVersion(m_http->currentData().toInt());
+    return choice;
+}
+
+void ProfileComparison::choiceEdited()
+{
+    const WireChoice chosen = choice();
+    setChoice(chosen); // the controls that apply
+    Q_EMIT choiceChanged(chosen);
+}
+
+void ProfileComparison::setRowCount(int rows)
+{
+    if (m_table->rowCount() == rows)
+        return;
+    m_table->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        if (m_table->item(row, 0))
+            continue;
+        m_table->setItem(row, 0, new QTableWidgetItem);
+        auto *time = new QTableWidgetItem;
+        time->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->setItem(row, 1, time);
+    }
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
+                              + m_table->verticalHeader()->length() + 2 * m_table->frameWidth());
+}
+
+void ProfileComparison::showProgress(const ProfileFigures &figures)
+{
+    const bool working = !figures.complete();
+    if (working) {
+        m_progressText->setText(figures.progressText());
+        m_progress->setRange(0, std::max(1, figures.wire.files));
+        m_progress->setValue(figures.wire.known);
+        m_stopped = figures.stopped;
+        m_stop->setText(m_stopped ? QStringLiteral("&Fortsetzen") : QStringLiteral("&Anhalten"));
+        m_stop->setToolTip(m_stopped ? QStringLiteral("Rechnet die fehlenden Größen weiter aus")
+                                     : QStringLiteral("Hält das Ausrechnen der Größen an"));
+    }
+    // Moving the focus away before the row goes, so it does not fall out of the window.
+    if (!working && m_progressRow->isVisible() && m_stop->hasFocus())
+        m_chart->setFocus();
+    m_progressRow->setVisible(working);
+}
+
 void ProfileComparison::setFigures(const ProfileFigures &figures)
 {
     m_chart->setFigures(figures);
+    showProgress(figures);
+    setRowCount(figures.count());
     const bool any = figures.hasSelection();
-    for (int profile = kRateMin; profile <= kRateMax; ++profile) {
-        const int row = profile - kRateMin;
-        const bool current = profile == figures.current;
+    for (int profile = 1; profile <= figures.count(); ++profile) {
+        const int row = profile - 1;
+        const bool current = profile == figures.currentRow();
         QTableWidgetItem *name = m_table->item(row, 0);
         QTableWidgetItem *time = m_table->item(row, 1);
-        name->setText(figures.names[size_t(profile)]);
+        name->setText(figures.name(profile));
         time->setText(any ? figures.timeText(profile) : QStringLiteral("–"));
         name->setData(Qt::AccessibleDescriptionRole,
                       current ? QStringLiteral("eingestelltes Profil") : QVariant());
@@ -158,7 +322,9 @@ void ProfileComparison::setFigures(const ProfileFigures &figures)
             }
         }
     }
-    const QString description = any ? figures.title() : NoSelectionText();
+    QString description = any ? figures.title() : NoSelectionText();
+    if (any && !figures.mainWindowModel())
+        description += QStringLiteral(". ") + figures.modelText() + QStringLiteral(". ") + figures.sizeText();
     if (m_table->accessibleDescription() != description)
         m_table->setAccessibleDescription(description);
 }

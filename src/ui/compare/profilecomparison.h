@@ -6,7 +6,12 @@
 #include "ui/compare/profilefigures.h"
 
 class ProfileChart;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 // The window "Profilvergleich": the selection's total load time at all
@@ -15,9 +20,16 @@ class QTableWidget;
 // and does not block, and there is only ever one; a dialog, so that screen
 // readers announce it as a window (Esc closes it).
 //
+// Below them the model the figures follow can be chosen: what the server
+// sends, whether round trips count and over which HTTP version, and which
+// profiles (the main window's eleven or today's connections). While
+// compressed sizes are being worked out a progress row says how far, with
+// a button that stops (and continues) the work.
+//
 // It knows nothing of the main window: whoever shows it hands it the
 // figures after every pass and moves the profile slider when it asks
-// (profileChosen).
+// (profileChosen), works out the figures of the model it asks for
+// (choiceChanged), and stops or continues the work (workWanted).
 class ProfileComparison : public QDialog
 {
     Q_OBJECT
@@ -33,11 +45,24 @@ public:
     static ProfileComparison *instance();
 
     void setFigures(const ProfileFigures &figures);
+    // Sets the model's controls (without choiceChanged); `choice.rttMs`
+    // is the round trip of the eleven profiles.
+    void setChoice(const WireChoice &choice);
+    // What the controls say.
+    WireChoice choice() const;
 
     ProfileChart *chart() const { return m_chart; }
     QTableWidget *table() const { return m_table; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *closeButton() const { return m_close; }
+    QComboBox *encodingBox() const { return m_encoding; }
+    QComboBox *profilesBox() const { return m_profiles; }
+    QCheckBox *roundTripsBox() const { return m_roundTrips; }
+    QSpinBox *rttBox() const { return m_rtt; }
+    QComboBox *httpBox() const { return m_http; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *progressLabel() const { return m_progressText; }
+    QPushButton *stopButton() const { return m_stop; }
 
     // The chart as a picture and its figures as text, in one clipboard entry.
     void copyToClipboard() const;
@@ -49,13 +74,31 @@ public:
 
 Q_SIGNALS:
     void profileChosen(int profile);
+    void choiceChanged(const WireChoice &choice);
+    // Stop the work on the sizes (false), or go on with it (true).
+    void workWanted(bool go);
 
 private:
     explicit ProfileComparison(const QFont &font);
     void placeBeside(const QWidget *other);
+    QLayout *makeChoiceControls();
+    void makeProgressRow();
+    void choiceEdited();
+    void showProgress(const ProfileFigures &figures);
+    void setRowCount(int rows);
 
     ProfileChart *m_chart = nullptr;
     QTableWidget *m_table = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
+    QComboBox *m_encoding = nullptr;
+    QComboBox *m_profiles = nullptr;
+    QCheckBox *m_roundTrips = nullptr;
+    QSpinBox *m_rtt = nullptr;
+    QComboBox *m_http = nullptr;
+    QWidget *m_progressRow = nullptr;
+    QLabel *m_progressText = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_stop = nullptr;
+    bool m_stopped = false; // what the stop button offers: "Fortsetzen"
 };

@@ -1,17 +1,31 @@
 #include "ui/main/comparisonfeed.h"
 
+#include <QElapsedTimer>
 #include <QSlider>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "model/filelistmodel.h"
+#include "model/transfersizequeue.h"
+#include "ui/compare/comparisonsettings.h"
 #include "ui/compare/profilecomparison.h"
+#include "ui/main/transferwork.h"
 
 ComparisonFeed::ComparisonFeed(const Controls &controls, QObject *parent)
     : QObject(parent)
     , m_ui(controls)
-{}
+{
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, [this]() { showFigures(false); });
+}
 
 ProfileFigures ComparisonFeed::figures() const
+{
+    return compute(nullptr);
+}
+
+ProfileFigures ComparisonFeed::compute(std::vector<std::string_view> *missing) const
 {
     ProfileFigures figures;
     for (int profile = kRateMin; profile <= kRateMax; ++profile)
@@ -20,22 +34,161 @@ ProfileFigures ComparisonFeed::figures() const
     figures.current = m_ui.rate->value();
     figures.availabilityPercent = m_ui.availability->value();
     figures.selected = m_ui.selectedCount();
+    if (m_choice && !EffectiveChoice(*m_choice).isMainWindowModel())
+        addWireFigures(figures, missing);
     return figures;
+}
+
+void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing) const
+{
+    const WireChoice choice = EffectiveChoice(*m_choice);
+    figures.choice = choice;
+    TransferWork *work = TransferWork::of(m_ui.window);
+    figures.stopped = work->stopped();
+
+    // The selected rows the last pass found, as it found them: answered
+    // from the cache's memory in one go, without a system call.
+    const FileListModel &model = *m_ui.model;
+    std::vector<TransferSizeCache::Query> queries;
+    std::vector<RowFacts> facts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (!model.isSelected(row))
+            continue;
+        const RowFacts &f = model.facts(row);
+        if (f.state() != RowState::Found)
+            continue;
+        queries.push_back({model.nativePath(row), f.length, f.modified});
+        facts.push_back(f);
+    }
+    std::vector<std::optional<TransferSizes>> known;
+    work->cache().lookup(queries, known);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const WireRow row
+            = WireRowOf(facts[i], known[i] ? &*known[i] : nullptr, choice.encoding, choice.roundTrips);
+        figures.wire.add(row);
+        if (!row.known && missing)
+            missing->push_back(queries[i].path);
+    }
+    for (const WireProfile &profile : WireProfiles(choice.profiles)) {
+        figures.wireNames.push_back(WireProfileLabel(profile));
+        figures.wireSeconds.push_back(
+            WireTotalSeconds(figures.wire, profile, figures.availabilityPercent, choice));
+    }
+    // Nothing is worked on, yet some figures are missing: those files
+    // changed after the pass whose facts the figures are asked for.
+    figures.outdated = !figures.stopped && !figures.wire.complete() && work->isIdle();
+}
+
+void ComparisonFeed::showFigures(bool queue)
+{
+    if (!m_window)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::string_view> missing;
+    ProfileFigures figures = compute(&missing);
+    if (queue)
+        queueMissing(figures, missing);
+    m_window->setFigures(figures);
+    m_lastComputeMs = clock.elapsed();
+}
+
+void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std::string_view> &missing)
+{
+    if (missing.empty() || figures.stopped)
+        return;
+    TransferSizeQueue &queue = TransferWork::of(m_ui.window)->queue();
+    if (figures.choice.encoding != ContentEncoding::Raw)
+        queue.setFirstEncoding(figures.choice.encoding);
+    // All three, the one looked at first: another choice or the transfer
+    // dialog then finds them done.
+    queue.enqueue(missing);
+    figures.outdated = false;
+}
+
+void ComparisonFeed::watchWork()
+{
+    if (m_work)
+        return;
+    m_work = TransferWork::of(m_ui.window);
+    connect(m_work, &TransferWork::progressed, this, &ComparisonFeed::scheduleRefresh);
+    connect(m_work, &TransferWork::idle, this, [this]() {
+        m_refresh.stop();
+        showFigures(false);
+    });
 }
 
 void ComparisonFeed::show()
 {
-    ProfileComparison *window = ProfileComparison::Show(figures(), m_ui.window, m_ui.client->font());
-    if (m_window == window)
-        return;
-    m_window = window;
-    connect(window, &ProfileComparison::profileChosen, m_ui.rate, &QSlider::setValue);
+    if (!m_choice)
+        m_choice = LoadComparisonChoice();
+    const bool opening = !ProfileComparison::instance();
+    // Under another model the figures come from the cache once (a second
+    // look at unchanged files costs no more), and the workers get what
+    // they miss.
+    const bool wire = !EffectiveChoice(*m_choice).isMainWindowModel();
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::string_view> missing;
+    ProfileFigures figures = compute(wire ? &missing : nullptr);
+    if (wire) {
+        watchWork();
+        queueMissing(figures, missing);
+        m_lastComputeMs = clock.elapsed();
+    }
+    ProfileComparison *window = ProfileComparison::Show(figures, m_ui.window, m_ui.client->font());
+    if (opening)
+        window->setChoice(*m_choice);
+    if (m_window != window) {
+        m_window = window;
+        connect(window, &ProfileComparison::profileChosen, m_ui.rate, &QSlider::setValue);
+        connect(window, &ProfileComparison::choiceChanged, this, &ComparisonFeed::chooseModel);
+        connect(window, &ProfileComparison::workWanted, this, &ComparisonFeed::setWork);
+    }
 }
 
 void ComparisonFeed::update()
 {
-    if (m_window)
-        m_window->setFigures(figures());
+    if (!m_window)
+        return;
+    if (!m_choice || EffectiveChoice(*m_choice).isMainWindowModel()) {
+        m_window->setFigures(compute(nullptr));
+        return;
+    }
+    // The workers' progress reaches the window while it is open.
+    watchWork();
+    showFigures(true);
+}
+
+void ComparisonFeed::chooseModel(const WireChoice &choice)
+{
+    const bool otherEncoding = m_choice && m_choice->encoding != choice.encoding;
+    m_choice = choice;
+    SaveComparisonChoice(choice);
+    // Another encoding is a new request: work that was stopped goes on.
+    if (otherEncoding && m_work && m_work->stopped())
+        m_work->allowWork();
+    update();
+}
+
+void ComparisonFeed::setWork(bool go)
+{
+    TransferWork *work = TransferWork::of(m_ui.window);
+    if (go) {
+        work->allowWork();
+        showFigures(true);
+    } else {
+        work->stop(); // its progress shows the figures as they are
+    }
+}
+
+void ComparisonFeed::scheduleRefresh()
+{
+    // A few times a second, and never more than a fifth of the window's
+    // time, however long the list.
+    if (!m_window || m_refresh.isActive())
+        return;
+    m_refresh.start(int(std::clamp<qint64>(4 * m_lastComputeMs, 100, 1000)));
 }
 
 void ComparisonFeed::close()

@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "ui/compare/profilefigures.h"
 
@@ -10,10 +14,16 @@ class FileListModel;
 class ProfileComparison;
 class QSlider;
 class QWidget;
+class TransferWork;
 
 // Feeds the window "Profilvergleich" from the main window: opens it with
 // the figures of the last pass, hands it new ones whenever they change,
 // and moves the profile slider when the user chooses a bar.
+//
+// Under another model than the main window's it also hands the selected
+// files the cache does not know to the background workers (after each
+// pass and each change of the model, never during a pass), and shows
+// their figures as the workers finish them.
 class ComparisonFeed : public QObject
 {
     Q_OBJECT
@@ -39,6 +49,24 @@ public:
     void close();
 
 private:
+    // The figures; the files whose figure is not final go to `missing`.
+    ProfileFigures compute(std::vector<std::string_view> *missing) const;
+    void addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing) const;
+    // The figures to the window, after queueing what they miss.
+    void showFigures(bool queue);
+    // Hands the workers the files `figures` miss (all three encodings, the
+    // one looked at first).
+    void queueMissing(ProfileFigures &figures, const std::vector<std::string_view> &missing);
+    // Refreshes the window as the workers go on.
+    void watchWork();
+    void chooseModel(const WireChoice &choice);
+    void setWork(bool go);
+    void scheduleRefresh();
+
     Controls m_ui;
     QPointer<ProfileComparison> m_window; // the one this feeds
+    std::optional<WireChoice> m_choice;   // read from the settings at the first opening
+    QPointer<TransferWork> m_work;        // once a figure needed it
+    QTimer m_refresh;                     // the workers' progress, a few times a second
+    qint64 m_lastComputeMs = 0;
 };

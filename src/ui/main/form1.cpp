@@ -26,6 +26,7 @@
 #include "ui/main/filelistview.h"
 #include "ui/main/listactions.h"
 #include "ui/main/statuspanels.h"
+#include "ui/main/transferwork.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
@@ -266,6 +267,7 @@ void Form1::LoadToolTips(bool on)
 
 void Form1::ChkSituation()
 {
+    const TransferWork::PassPause workersWait(this); // the pass alone stats the files
     setCursor(Qt::WaitCursor);
     m_ui.Progress->setRange(0, 100);
     // The bar is only redrawn when a pass runs long enough to be watched.

@@ -16,6 +16,7 @@
 #include "ui/main/exclusionsdialog.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listexport.h"
+#include "ui/main/transferdialog.h"
 #include "ui/messages.h"
 
 ListActions::ListActions(const Controls &controls, QObject *parent)
@@ -61,6 +62,10 @@ ListActions::ListActions(const Controls &controls, QObject *parent)
     m_comparison = make(QStringLiteral("&Profilvergleich"), QKeySequence(Qt::CTRL | Qt::Key_P), window);
     m_comparison->setObjectName(QStringLiteral("ProfileComparisonAction"));
     connect(m_comparison, &QAction::triggered, this, &ListActions::comparisonWanted);
+    m_transfer = make(QStringLiteral("Ü&bertragung …"), QKeySequence(), list);
+    m_transfer->setObjectName(QStringLiteral("TransferAction"));
+    connect(m_transfer, &QAction::triggered, this,
+            [this]() { TransferDialog::Show(m_ui.window, *m_ui.model); });
 
     const QString sortCaptions[] = {QStringLiteral("nach &Dateiname"), QStringLiteral("nach &Größe"),
                                     QStringLiteral("nach D&atum"), QStringLiteral("nach Da&uer")};
@@ -113,6 +118,8 @@ void ListActions::showMenu(const QPoint &viewportPos)
     menu.addAction(m_showFolder);
     menu.addAction(m_saveCsv);
     menu.addAction(m_comparison);
+    m_transfer->setEnabled(m_ui.model->selection().count() > 0);
+    menu.addAction(m_transfer);
     menu.addSeparator();
     QMenu *sorting = menu.addMenu(QStringLiteral("&Sortieren"));
     sorting->setObjectName(QStringLiteral("SortMenu"));

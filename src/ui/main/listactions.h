@@ -54,6 +54,7 @@ private:
     QAction *m_exclusions; // "Ausschlüsse …": what drops leave out
     QAction *m_selectAll, *m_selectNone, *m_invert, *m_remove;
     QAction *m_copyRows, *m_copyPath, *m_showFolder, *m_saveCsv, *m_comparison;
+    QAction *m_transfer;                 // "Übertragung …": the selected rows' sizes over the wire
     std::array<QAction *, 4> m_sortBy{}; // by the four visible columns
     QAction *m_help;
     int m_menuRow = -1; // the row the context menu was opened on

@@ -7,9 +7,7 @@
 
 #include <QIODevice>
 
-namespace {
-
-QString tabField(const QString &text)
+QString TabSeparatedField(const QString &text)
 {
     if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n'))
         && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('"')))
@@ -19,8 +17,6 @@ QString tabField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-} // namespace
-
 QString SelectedRowsAsText(const FileListModel &model)
 {
     QString text;
@@ -28,7 +24,7 @@ QString SelectedRowsAsText(const FileListModel &model)
         for (int c = 0; c < kVisibleColumnCount; ++c) {
             if (c > 0)
                 text += QLatin1Char('\t');
-            text += tabField(field(c));
+            text += TabSeparatedField(field(c));
         }
         text += QLatin1Char('\n');
     };

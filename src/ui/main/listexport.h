@@ -10,6 +10,9 @@ class FileListModel;
 // with the four visible columns, then each selected row's texts as the
 // list shows them. A field with a tab, a line break or a quote is quoted.
 QString SelectedRowsAsText(const FileListModel &model);
+// One field of such text: quoted (inner quotes doubled) when it holds a
+// tab, a line break or a quote.
+QString TabSeparatedField(const QString &text);
 
 // Writes every row, in the list's order, as the report's CSV with the
 // window's own figures: the sliders' profile and availability and the

@@ -1,0 +1,78 @@
+#include "ui/main/transferwork.h"
+
+#include "model/transfersizequeue.h"
+
+namespace {
+
+const QString &workName()
+{
+    static const QString name = QStringLiteral("TransferWork");
+    return name;
+}
+
+} // namespace
+
+TransferWork::TransferWork(QObject *window)
+    : QObject(window)
+{
+    setObjectName(workName());
+}
+
+TransferWork::~TransferWork() = default;
+
+TransferWork *TransferWork::existing(QObject *window)
+{
+    return window ? window->findChild<TransferWork *>(workName(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TransferWork *TransferWork::of(QObject *window)
+{
+    if (TransferWork *work = existing(window))
+        return work;
+    return new TransferWork(window);
+}
+
+TransferSizeQueue &TransferWork::queue()
+{
+    if (!m_queue) {
+        // Two workers: the machines this runs on have few cores, and the
+        // window and its passes keep the rest. They take the idle class.
+        m_queue = std::make_unique<TransferSizeQueue>(m_cache, 2, TransferSizeQueue::Priority::Idle);
+        connect(m_queue.get(), &TransferSizeQueue::progressed, this, &TransferWork::progressed);
+        connect(m_queue.get(), &TransferSizeQueue::idle, this, &TransferWork::idle);
+    }
+    return *m_queue;
+}
+
+TransferWork::PassPause::PassPause(QObject *window)
+{
+    TransferWork *work = existing(window);
+    if (work && work->m_queue && !work->m_queue->isPaused()) {
+        m_queue = work->m_queue.get();
+        m_queue->pause();
+    }
+}
+
+TransferWork::PassPause::~PassPause()
+{
+    if (m_queue)
+        m_queue->resume();
+}
+
+bool TransferWork::isIdle() const
+{
+    return !m_queue || m_queue->isIdle();
+}
+
+void TransferWork::stop()
+{
+    m_stopped = true;
+    if (m_queue)
+        m_queue->stop();
+    Q_EMIT progressed();
+}
+
+void TransferWork::allowWork()
+{
+    m_stopped = false;
+}

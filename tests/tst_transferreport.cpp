@@ -1,0 +1,305 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "csvreader.h"
+#include "report/report.h"
+#include "transferfixtures.h"
+
+namespace {
+
+struct Report {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// `ladograf --report ARGUMENTS`, in this process.
+Report report(const QList<QByteArray> &arguments)
+{
+    Report r;
+    std::vector<QByteArray> all{QByteArrayLiteral("ladograf"), QByteArrayLiteral("--report")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    ReportStreams streams;
+    streams.out = [&](const QByteArray &bytes) { r.out += bytes; };
+    streams.err = [&](const QByteArray &bytes) { r.err += bytes; };
+    r.status = RunReport(all, streams);
+    return r;
+}
+
+QJsonObject jsonOf(const QByteArray &out)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(out, &error);
+    return error.error == QJsonParseError::NoError ? document.object() : QJsonObject();
+}
+
+constexpr double kWorkedRate = 4764.375; // profile 4, "Modem 56 kBit", at 90 %
+
+} // namespace
+
+// The report's options for the figures over the wire: read back by the
+// CSV and JSON parsers, against the compression libraries' sizes and the
+// request model's worked figures, the budget by the model, and the
+// report without them as it always was.
+class TestTransferReport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QByteArray html, png, noise;
+    QString site;
+    QByteArray sitePath;
+
+    void write(const QString &name, const QByteArray &data)
+    {
+        QFile file(QDir(site).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(data), data.size());
+    }
+    int64_t sent(ContentEncoding encoding) const
+    {
+        return reference(encoding, html) + png.size() + noise.size();
+    }
+
+private Q_SLOTS:
+    // A page that compresses, a picture that travels as it is, a script
+    // where compressing saves nothing, an empty file and a folder.
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        site = dir.filePath(QStringLiteral("seite"));
+        QVERIFY(QDir().mkpath(site + QStringLiteral("/bilder")));
+        html = page(400);
+        png = pngBytes();
+        noise = randomBytes(6000, 11);
+        write(QStringLiteral("index.html"), html);
+        write(QStringLiteral("bilder/logo.png"), png);
+        write(QStringLiteral("zufall.js"), noise);
+        write(QStringLiteral("leer.css"), QByteArray());
+        sitePath = QFile::encodeName(site);
+    }
+
+    // "raw" and "main" are the defaults: the report they give is today's,
+    // byte for byte, in every form.
+    void defaultsAreTodaysReport_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("format");
+        QTest::newRow("text") << QList<QByteArray>{};
+        QTest::newRow("csv") << QList<QByteArray>{"--format", "csv"};
+        QTest::newRow("json") << QList<QByteArray>{"--format", "json"};
+        QTest::newRow("all profiles") << QList<QByteArray>{"--all-profiles"};
+    }
+    void defaultsAreTodaysReport()
+    {
+        QFETCH(QList<QByteArray>, format);
+        const Report plain = report(format + QList<QByteArray>{sitePath});
+        const Report named
+            = report(format + QList<QByteArray>{"--encoding", "raw", "--connections", "main", sitePath});
+        QCOMPARE(plain.status, kReportOk);
+        QCOMPARE(named.status, kReportOk);
+        QCOMPARE(named.out, plain.out);
+        QVERIFY(!plain.out.contains("Modell"));
+    }
+
+    // --compressed adds three cells at the end of each CSV row and three
+    // keys to each JSON row; everything else stays as it was.
+    void compressedSizes()
+    {
+        const Report plainCsv = report({"--format", "csv", sitePath});
+        const Report csv = report({"--compressed", "--format", "csv", sitePath});
+        QCOMPARE(csv.status, kReportOk);
+        const std::optional<QList<QStringList>> before = ParseCsv(plainCsv.out);
+        const std::optional<QList<QStringList>> after = ParseCsv(csv.out);
+        QVERIFY(before && after);
+        QCOMPARE(after->size(), before->size());
+        const qsizetype columns = before->first().size();
+        QCOMPARE(after->first().mid(columns), QStringList({"gzipBytes", "brotliBytes", "zstdBytes"}));
+        const auto numbers = [](const QStringList &record) {
+            QList<qint64> n;
+            for (const QString &cell : record.mid(record.size() - 3))
+                n.append(cell.toLongLong());
+            return n;
+        };
+        bool sawHtml = false, sawPng = false, sawNoise = false;
+        for (qsizetype i = 0; i < after->size(); ++i) {
+            const QStringList &record = after->at(i);
+            QCOMPARE(record.size(), columns + 3);
+            QCOMPARE(record.mid(0, columns), before->at(i));
+            const QString &path = record.first();
+            if (path.endsWith(QStringLiteral("index.html"))) {
+                sawHtml = true;
+                QCOMPARE(numbers(record),
+                         QList<qint64>({gzipReference(html), brotliReference(html), zstdReference(html)}));
+            } else if (path.endsWith(QStringLiteral("logo.png"))) {
+                sawPng = true;
+                QCOMPARE(numbers(record), QList<qint64>({png.size(), png.size(), png.size()}));
+            } else if (path.endsWith(QStringLiteral("zufall.js"))) {
+                sawNoise = true;
+                QCOMPARE(numbers(record), QList<qint64>({noise.size(), noise.size(), noise.size()}));
+            } else if (path.isEmpty() && i > 0) { // the totals
+                QCOMPARE(numbers(record),
+                         QList<qint64>({sent(ContentEncoding::Gzip), sent(ContentEncoding::Brotli),
+                                        sent(ContentEncoding::Zstd)}));
+            }
+        }
+        QVERIFY(sawHtml && sawPng && sawNoise);
+
+        const QJsonObject plainJson = jsonOf(report({"--format", "json", sitePath}).out);
+        const QJsonObject json = jsonOf(report({"--compressed", "--format", "json", sitePath}).out);
+        const QJsonArray plainRows = plainJson.value("rows").toArray();
+        const QJsonArray rows = json.value("rows").toArray();
+        QCOMPARE(rows.size(), plainRows.size());
+        const QStringList keys = {"gzipBytes", "brotliBytes", "zstdBytes"};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows.at(i).toObject();
+            if (row.value("path").toString().endsWith(QStringLiteral("index.html")))
+                QCOMPARE(row.value("brotliBytes").toInteger(), brotliReference(html));
+            for (const QString &key : keys) {
+                QVERIFY2(row.value(key).isDouble(), qPrintable(key));
+                row.remove(key);
+            }
+            QCOMPARE(row, plainRows.at(i).toObject());
+        }
+        QJsonObject totals = json.value("totals").toObject();
+        QCOMPARE(totals.value("zstdBytes").toInteger(), sent(ContentEncoding::Zstd));
+        for (const QString &key : keys)
+            totals.remove(key);
+        QCOMPARE(totals, plainJson.value("totals").toObject());
+    }
+
+    // The model's totals against figures worked by hand: four requests
+    // (a folder is none), their rounds, the bytes sent and the bandwidth.
+    void modelledTotals_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<ContentEncoding>("encoding");
+        QTest::addColumn<double>("bytesPerSecond");
+        QTest::addColumn<double>("roundTripSeconds");
+        // Two handshakes and one round of requests over HTTP/2.
+        QTest::newRow("Brotli, 150 ms, HTTP/2")
+            << QList<QByteArray>{"--encoding", "br", "--rtt", "150", "--http", "2"} << ContentEncoding::Brotli
+            << kWorkedRate << 3 * 0.150;
+        // Four requests fit into the six connections of HTTP/1.1.
+        QTest::newRow("gzip, 40 ms, HTTP/1.1")
+            << QList<QByteArray>{"--encoding", "gzip", "--rtt", "40", "--http", "1.1"}
+            << ContentEncoding::Gzip << kWorkedRate << 3 * 0.040;
+        // LTE: 12,000 kbit/s of 1000 bit, 70 ms of its own; one handshake over HTTP/3.
+        QTest::newRow("zstd, LTE, its own round trip, HTTP/3")
+            << QList<QByteArray>{"--encoding", "zstd",  "--connections", "today",  "--profile",
+                                 "LTE",        "--rtt", "profile",       "--http", "3"}
+            << ContentEncoding::Zstd << 12000.0 * 1000 / 8 * 0.9 << 2 * 0.070;
+        // Today's default profile is Lighthouse's "Slow 4G"; no round trips.
+        QTest::newRow("raw, today's default, no round trips")
+            << QList<QByteArray>{"--connections", "today"} << ContentEncoding::Raw << 1638.4 * 1000 / 8 * 0.9
+            << 0.0;
+    }
+    void modelledTotals()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(ContentEncoding, encoding);
+        QFETCH(double, bytesPerSecond);
+        QFETCH(double, roundTripSeconds);
+        const Report r = report(options + QList<QByteArray>{"--format", "json", sitePath});
+        QCOMPARE(r.status, kReportOk);
+        const QJsonObject json = jsonOf(r.out);
+        const QJsonObject totals = json.value("totals").toObject();
+        const int64_t bytes
+            = encoding == ContentEncoding::Raw ? html.size() + png.size() + noise.size() : sent(encoding);
+        QCOMPARE(totals.value("sentBytes").toInteger(), bytes);
+        QCOMPARE(totals.value("bytes").toInteger(), qint64(html.size() + png.size() + noise.size()));
+        QCOMPARE(json.value("transfer").toObject().value("requests").toInteger(), qint64(4));
+        const double expected = double(bytes) / bytesPerSecond + roundTripSeconds;
+        QVERIFY2(qAbs(totals.value("seconds").toDouble() - expected) < 1e-9,
+                 qPrintable(QString::number(totals.value("seconds").toDouble(), 'g', 17)
+                            + QStringLiteral(" ≠ ") + QString::number(expected, 'g', 17)));
+
+        // The text report says it is a model, and the CSV reads back with
+        // the same total.
+        const Report text = report(options + QList<QByteArray>{sitePath});
+        QVERIFY(text.out.contains("Modell, keine Messung: "));
+        const std::optional<QList<QStringList>> csv
+            = ParseCsv(report(options + QList<QByteArray>{"--format", "csv", sitePath}).out);
+        QVERIFY(csv);
+        QCOMPARE(csv->last().first(), QString());
+        QCOMPARE(csv->last().contains(totals.value("time").toString()), true);
+    }
+
+    // --budget follows the chosen model: round trips can break a budget
+    // the raw figures keep, and compression can keep one they break.
+    void budgetFollowsTheModel_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<int>("status");
+        // The site's raw time at "Modem 56 kBit" is about 9 s.
+        QTest::newRow("raw over") << QList<QByteArray>{"--budget", "0:00:08"} << kReportOverBudget;
+        QTest::newRow("gzip under") << QList<QByteArray>{"--budget", "0:00:08", "--encoding", "gzip"}
+                                    << kReportOk;
+        QTest::newRow("raw under") << QList<QByteArray>{"--budget", "0:00:10"} << kReportOk;
+        QTest::newRow("round trips over")
+            << QList<QByteArray>{"--budget", "0:00:10", "--rtt", "1000", "--http", "1.1"}
+            << kReportOverBudget;
+    }
+    void budgetFollowsTheModel()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(int, status);
+        const double rawSeconds = double(html.size() + png.size() + noise.size()) / kWorkedRate;
+        QVERIFY2(rawSeconds > 8.5 && rawSeconds < 9.5, qPrintable(QString::number(rawSeconds)));
+        QVERIFY(double(sent(ContentEncoding::Gzip)) / kWorkedRate < 7.5);
+        const Report r = report(options + QList<QByteArray>{sitePath});
+        QCOMPARE(r.status, status);
+        QCOMPARE(QString::fromUtf8(r.err).contains(QStringLiteral("überschreitet das Zeitbudget")),
+                 status == kReportOverBudget);
+        if (options.contains("--rtt"))
+            QVERIFY(
+                QString::fromUtf8(r.err).contains(QStringLiteral("mit Umlaufzeiten (1000 ms, HTTP/1.1)")));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown encoding")
+            << QList<QByteArray>{"--encoding", "deflate"} << QStringLiteral("Unbekannte Kodierung 'deflate'");
+        QTest::newRow("round trip 0 ms")
+            << QList<QByteArray>{"--rtt", "0"} << QStringLiteral("ganze Zahl von 1 bis 3000");
+        QTest::newRow("round trip in seconds")
+            << QList<QByteArray>{"--rtt", "0.15"} << QStringLiteral("ganze Zahl von 1 bis 3000");
+        QTest::newRow("own round trips of the eleven")
+            << QList<QByteArray>{"--rtt", "profile"} << QStringLiteral("nur mit --connections today");
+        QTest::newRow("HTTP/1.0") << QList<QByteArray>{"--rtt", "100", "--http", "1.0"}
+                                  << QStringLiteral("Unbekannte HTTP-Version '1.0'");
+        QTest::newRow("HTTP without round trips")
+            << QList<QByteArray>{"--http", "2"} << QStringLiteral("--http gilt nur mit --rtt");
+        QTest::newRow("unknown connections")
+            << QList<QByteArray>{"--connections", "tomorrow"} << QStringLiteral("Unbekannte Verbindungen");
+        QTest::newRow("today's seventh") << QList<QByteArray>{"--connections", "today", "--profile", "7"}
+                                         << QStringLiteral("Unbekannte Verbindung '7'");
+        QTest::newRow("an eleven's name among today's")
+            << QList<QByteArray>{"--connections", "today", "--profile", "ISDN"}
+            << QStringLiteral("Unbekannte Verbindung 'ISDN'");
+        QTest::newRow("Markdown with a model")
+            << QList<QByteArray>{"--format", "markdown", "--rtt", "100"}
+            << QStringLiteral("--format markdown zeigt die Zahlen des Fensters");
+        QTest::newRow("compressed profiles") << QList<QByteArray>{"--compressed", "--all-profiles"}
+                                             << QStringLiteral("--compressed gilt für die Zeilen");
+    }
+    void usageErrors()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(QString, message);
+        const Report r = report(options + QList<QByteArray>{sitePath});
+        QCOMPARE(r.status, kReportUsageError);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferReport)
+#include "tst_transferreport.moc"

@@ -1,0 +1,222 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/filesystem.h"
+#include "model/todayprofiles.h"
+#include "model/transfersizecache.h"
+#include "model/transfersizequeue.h"
+#include "model/wirechoice.h"
+#include "model/wiretotals.h"
+
+Q_DECLARE_METATYPE(ContentEncoding)
+
+namespace {
+
+TransferSizes known(int64_t length, int64_t gzip, bool estimated = false)
+{
+    TransferSizes sizes;
+    sizes.length = length;
+    sizes.bytes = {length, gzip, TransferSizes::kUnknown, TransferSizes::kUnknown};
+    sizes.kind = ContentKind::Text;
+    sizes.estimated = estimated;
+    return sizes;
+}
+
+} // namespace
+
+// What one row and a selection cost over the wire while the workers are
+// still at it and once they are done, and the model's times and texts.
+class TestWireTotals : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A figure not worked out yet is never less than the final one.
+    void rows_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("state");  // 0 found, 1 missing
+        QTest::addColumn<int>("cached"); // 0 nothing, 1 gzip known, 2 folder, 3 unreadable, 4 estimated
+        QTest::addColumn<ContentEncoding>("encoding");
+        QTest::addColumn<bool>("roundTrips");
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<bool>("request");
+        QTest::addColumn<bool>("final");
+        QTest::addColumn<bool>("estimated");
+
+        const auto raw = ContentEncoding::Raw;
+        const auto gzip = ContentEncoding::Gzip;
+        const auto brotli = ContentEncoding::Brotli;
+        QTest::newRow("unkomprimiert needs no worker")
+            << qint64(5000) << 0 << 0 << raw << true << qint64(5000) << true << true << false;
+        QTest::newRow("gzip not yet: the raw length, not final")
+            << qint64(5000) << 0 << 0 << gzip << false << qint64(5000) << true << false << false;
+        QTest::newRow("gzip known") << qint64(5000) << 0 << 1 << gzip << false << qint64(1200) << true << true
+                                    << false;
+        QTest::newRow("gzip known, Brotli not yet")
+            << qint64(5000) << 0 << 1 << brotli << false << qint64(5000) << true << false << false;
+        QTest::newRow("estimated") << qint64(5000) << 0 << 4 << gzip << false << qint64(1200) << true << true
+                                   << true;
+        QTest::newRow("0 bytes unseen, no round trips")
+            << qint64(0) << 0 << 0 << gzip << false << qint64(0) << true << true << false;
+        // It may be a folder: counted as a request until a worker looked.
+        QTest::newRow("0 bytes unseen, round trips")
+            << qint64(0) << 0 << 0 << raw << true << qint64(0) << true << false << false;
+        QTest::newRow("folder: no request")
+            << qint64(0) << 0 << 2 << gzip << true << qint64(0) << false << true << false;
+        QTest::newRow("unreadable: as it is, final")
+            << qint64(5000) << 0 << 3 << gzip << true << qint64(5000) << true << true << false;
+        QTest::newRow("not found: nothing")
+            << qint64(0) << 1 << 0 << gzip << true << qint64(0) << false << true << false;
+    }
+    void rows()
+    {
+        QFETCH(qint64, length);
+        QFETCH(int, state);
+        QFETCH(int, cached);
+        QFETCH(ContentEncoding, encoding);
+        QFETCH(bool, roundTrips);
+        const RowFacts facts{state == 0 ? length : 0, state == 0 ? int64_t(1700000000) : RowFacts::kMissing};
+        TransferSizes sizes = known(length, 1200, cached == 4);
+        if (cached == 2) {
+            sizes.bytes.fill(0);
+            sizes.folder = true;
+        }
+        sizes.unreadable = cached == 3;
+        const WireRow row = WireRowOf(facts, cached ? &sizes : nullptr, encoding, roundTrips);
+        QTEST(qint64(row.sentBytes), "sent");
+        QTEST(row.request, "request");
+        QTEST(row.known, "final");
+        QTEST(row.estimated, "estimated");
+        QCOMPARE(row.found, state == 0);
+    }
+
+    // The selection's sums: what is not final makes them an upper bound.
+    void totalsAreUpperBoundsUntilFinal()
+    {
+        WireTotals totals;
+        const TransferSizes a = known(10000, 2500);
+        totals.add(WireRowOf({10000, 1}, &a, ContentEncoding::Gzip, true));
+        totals.add(WireRowOf({4000, 1}, nullptr, ContentEncoding::Gzip, true));
+        totals.add(WireRowOf({0, RowFacts::kMissing}, nullptr, ContentEncoding::Gzip, true));
+        QCOMPARE(totals.files, 2);
+        QCOMPARE(totals.known, 1);
+        QVERIFY(!totals.complete());
+        QCOMPARE(totals.rawBytes, int64_t(14000));
+        QCOMPARE(totals.sentBytes, int64_t(6500));
+        QCOMPARE(totals.requests, int64_t(2));
+        QCOMPARE(WireSizeText(totals, ContentEncoding::Gzip),
+                 QStringLiteral("13,7 KB, davon höchstens 6,3 KB über das Netz mit gzip"));
+
+        WireTotals done;
+        const TransferSizes b = known(4000, 1000, true);
+        done.add(WireRowOf({10000, 1}, &a, ContentEncoding::Gzip, true));
+        done.add(WireRowOf({4000, 1}, &b, ContentEncoding::Gzip, true));
+        QVERIFY(done.complete());
+        QVERIFY(done.sentBytes <= totals.sentBytes);
+        QCOMPARE(WireSizeText(done, ContentEncoding::Gzip),
+                 QStringLiteral("13,7 KB, davon ≈ 3,4 KB über das Netz mit gzip"));
+        QCOMPARE(WireSizeText(done, ContentEncoding::Raw),
+                 QStringLiteral("13,7 KB, unkomprimiert über das Netz"));
+    }
+
+    // Worked figures: 41,200 bytes in 10 files.
+    void modelSeconds_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("profile"); // index in the set
+        QTest::addColumn<bool>("roundTrips");
+        QTest::addColumn<int>("rttMs");
+        QTest::addColumn<double>("seconds");
+        // Modem 56 kBit: 42,350 bit/s = 5293.75 B/s, at 90 %.
+        QTest::newRow("Modem 56, no round trips") << 0 << 3 << false << 150 << 41200.0 / (5293.75 * 0.9);
+        QTest::newRow("Modem 56, 150 ms, HTTP/2: 3 round trips")
+            << 0 << 3 << true << 150 << 41200.0 / (5293.75 * 0.9) + 0.45;
+        // Slow 4G: 1638.4 kbit/s = 204,800 B/s, its own 150 ms.
+        QTest::newRow("Langsames 4G, its own round trip")
+            << 1 << 1 << true << int(WireChoice::kOwnRtt) << 41200.0 / 184320.0 + 0.45;
+        QTest::newRow("Glasfaser, its own 4 ms")
+            << 1 << 5 << true << int(WireChoice::kOwnRtt) << 41200.0 / (2500000.0 * 0.9) + 0.012;
+        QTest::newRow("Glasfaser, 100 ms for all")
+            << 1 << 5 << true << 100 << 41200.0 / (2500000.0 * 0.9) + 0.3;
+    }
+    void modelSeconds()
+    {
+        QFETCH(int, set);
+        QFETCH(int, profile);
+        QFETCH(bool, roundTrips);
+        QFETCH(int, rttMs);
+        QFETCH(double, seconds);
+        WireChoice choice;
+        choice.encoding = ContentEncoding::Brotli;
+        choice.profiles = ProfileSet(set);
+        choice.roundTrips = roundTrips;
+        choice.rttMs = rttMs;
+        choice.http = HttpVersion::Http2;
+        WireTotals totals;
+        for (int i = 0; i < 10; ++i) {
+            const TransferSizes s = known(10000, 4120);
+            TransferSizes brotli = s;
+            brotli.bytes[size_t(EncodingIndex(ContentEncoding::Brotli))] = 4120;
+            totals.add(WireRowOf({10000, 1}, &brotli, ContentEncoding::Brotli, roundTrips));
+        }
+        QCOMPARE(totals.sentBytes, int64_t(41200));
+        const std::vector<WireProfile> profiles = WireProfiles(choice.profiles);
+        QCOMPARE(profiles.size(), size_t(set == 0 ? 11 : 6));
+        QCOMPARE(WireTotalSeconds(totals, profiles[size_t(profile)], 90, choice), seconds);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "0:00:00,00";
+        QTest::newRow("fraction") << 0.4535 << "0:00:00,45";
+        QTest::newRow("half a hundredth to even") << 0.125 << "0:00:00,12";
+        QTest::newRow("rounds into the next minute") << 59.996 << "0:01:00,00";
+        QTest::newRow("hours") << 3723.5 << "1:02:03,50";
+    }
+    void texts()
+    {
+        QFETCH(double, seconds);
+        QTEST(WireDurationText(seconds), "text");
+    }
+
+    void profileLabels()
+    {
+        const std::vector<WireProfile> today = WireProfiles(ProfileSet::Today);
+        QStringList labels;
+        for (const WireProfile &p : today)
+            labels.append(WireProfileLabel(p));
+        QCOMPARE(labels, QStringList({"3G (1,6 Mbit/s, 150 ms)", "Langsames 4G (1,6384 Mbit/s, 150 ms)",
+                                      "Kabel (5 Mbit/s, 28 ms)", "4G (9 Mbit/s, 170 ms)",
+                                      "LTE (12 Mbit/s, 70 ms)", "Glasfaser (20 Mbit/s, 4 ms)"}));
+        // The eleven have no round trip of their own: their names as the slider shows them.
+        QCOMPARE(WireProfileLabel(WireProfiles(ProfileSet::MainWindow)[3]), QStringLiteral("Modem 56 kBit"));
+    }
+
+    // The workers tell a folder (no request) from an empty file (one).
+    void foldersAreKnownAsFolders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bilder")));
+        QFile empty(dir.filePath(QStringLiteral("leer.txt")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const std::string folder = QFile::encodeName(dir.filePath(QStringLiteral("bilder"))).toStdString();
+        const std::string file = QFile::encodeName(empty.fileName()).toStdString();
+        TransferSizeCache cache;
+        const std::vector<TransferSizes> sizes = WorkOutTransferSizes({folder, file}, cache);
+        QVERIFY(sizes[0].folder && !sizes[0].unreadable && sizes[0].complete());
+        QVERIFY(!sizes[1].folder && sizes[1].complete());
+        const FileFacts facts = StatPath(folder);
+        const std::optional<TransferSizes> looked = cache.lookup(folder, facts.length, facts.modified);
+        QVERIFY(looked && looked->folder);
+        QCOMPARE(WireRowOf({facts.length, facts.modified}, &*looked, ContentEncoding::Raw, true).request,
+                 false);
+        QCOMPARE(WireRowOf({0, facts.modified}, &sizes[1], ContentEncoding::Raw, true).request, true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWireTotals)
+#include "tst_wiretotals.moc"
