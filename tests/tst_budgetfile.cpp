@@ -26,7 +26,7 @@ private Q_SLOTS:
         const BudgetFileResult parsed = ParseBudgetFile(file);
         QVERIFY2(parsed.ok(), qPrintable(parsed.error));
         QCOMPARE(parsed.budgets.size(), size_t(5));
-        QCOMPARE(parsed.budgets[1].encoding, std::optional(BudgetEncoding::Brotli));
+        QCOMPARE(parsed.budgets[1].encoding, std::optional(ContentEncoding::Brotli));
         QCOMPARE(parsed.budgets[3].profile, std::optional(1));
         QCOMPARE(parsed.budgets[3].line, 5);
 

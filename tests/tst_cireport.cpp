@@ -357,10 +357,6 @@ private Q_SLOTS:
             << QByteArray("[\n{\"path\": \"[a\", \"maxBytes\": 1}]") << QStringList{"Zeile 2", "„[a“"};
         QTest::newRow("no list") << QByteArray("{\"path\": \"*.js\"}")
                                  << QStringList{"Zeile 1", "JSON-Liste"};
-        // Compressed sizes are not what the report measures.
-        QTest::newRow("an encoding the report does not measure")
-            << QByteArray("[\n\n  {\"path\": \"*.js\", \"maxBytes\": 1, \"encoding\": \"br\"}]")
-            << QStringList{"Zeile 3", "\"encoding\": \"raw\""};
     }
     void malformedBudgetFile()
     {

@@ -261,6 +261,44 @@ private Q_SLOTS:
                 QString::fromUtf8(r.err).contains(QStringLiteral("mit Umlaufzeiten (1000 ms, HTTP/1.1)")));
     }
 
+    // A budget file's "encoding" counts each file as the server sends it:
+    // the page compressed, the picture as it is.
+    void budgetFileCountsWhatTheServerSends_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<int64_t>("counted");
+        QTest::addColumn<int>("status");
+        const QByteArray underRaw = QByteArray::number(html.size() - 1);
+        QTest::newRow("page raw") << "{\"path\": \"*.html\", \"maxBytes\": " + underRaw + "}"
+                                  << int64_t(html.size()) << kReportOverBudget;
+        QTest::newRow("page in Brotli")
+            << "{\"path\": \"*.html\", \"maxBytes\": " + underRaw + ", \"encoding\": \"br\"}"
+            << reference(ContentEncoding::Brotli, html) << kReportOk;
+        QTest::newRow("picture in gzip")
+            << "{\"path\": \"bilder/\", \"maxBytes\": " + QByteArray::number(png.size() - 1)
+                   + ", \"encoding\": \"gzip\"}"
+            << int64_t(png.size()) << kReportOverBudget;
+        QTest::newRow("everything in zstd")
+            << QByteArray("{\"path\": \"**\", \"maxBytes\": 1, \"encoding\": \"zstd\"}")
+            << sent(ContentEncoding::Zstd) << kReportOverBudget;
+    }
+    void budgetFileCountsWhatTheServerSends()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(int64_t, counted);
+        QFETCH(int, status);
+        QFile file(dir.filePath(QStringLiteral("budgets.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[" + entry + "]");
+        file.close();
+        const Report r = report({"--budget-file", QFile::encodeName(file.fileName()), sitePath});
+        QCOMPARE(r.status, status);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.contains(QStringLiteral("(%1 Bytes), erlaubt").arg(counted)), qPrintable(out));
+        if (entry.contains("\"br\""))
+            QVERIFY(out.contains(QStringLiteral("(mit Brotli)")));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QList<QByteArray>>("options");

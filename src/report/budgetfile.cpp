@@ -12,6 +12,7 @@
 
 #include "model/format.h"
 #include "model/transferrates.h"
+#include "model/transfersizecache.h"
 #include "report/reportoptions.h"
 
 namespace {
@@ -371,17 +372,8 @@ public:
         }
         const QJsonValue encoding = object.value(QStringLiteral("encoding"));
         if (!encoding.isUndefined()) {
-            static const struct {
-                const char *name;
-                BudgetEncoding encoding;
-            } encodings[] = {{"raw", BudgetEncoding::Raw},
-                             {"gzip", BudgetEncoding::Gzip},
-                             {"br", BudgetEncoding::Brotli},
-                             {"zstd", BudgetEncoding::Zstd}};
-            for (const auto &e : encodings) {
-                if (encoding.toString() == QLatin1String(e.name))
-                    budget.encoding = e.encoding;
-            }
+            if (encoding.isString())
+                budget.encoding = EncodingFromOptionName(encoding.toString());
             if (!budget.encoding)
                 return fail(text("„encoding“ muss raw, gzip, br oder zstd sein, nicht ") + typeName(encoding)
                                 + QLatin1Char('.'),
@@ -476,11 +468,15 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
         o.profile = budget.profile.value_or(reportProfile);
         o.availability = budget.availability.value_or(reportAvailability);
         const float rate = EffectiveRate(o.profile, o.availability);
+        const ContentEncoding encoding = budget.encoding.value_or(ContentEncoding::Raw);
         for (const ReportRow &row : rows) {
             if (!row.found || !budget.pattern.matchesFileOrFolderAbove(row.relative))
                 continue;
-            o.bytes += row.length;
-            o.seconds = o.seconds + LoadSeconds(row.length, rate);
+            // What the server sends; a file the workers could not read counts as it lies.
+            const int64_t bytes
+                = row.sizes && row.sizes->has(encoding) ? row.sizes->of(encoding) : row.length;
+            o.bytes += bytes;
+            o.seconds = o.seconds + LoadSeconds(bytes, rate);
         }
         if (budget.maxBytes)
             o.over = o.bytes > *budget.maxBytes;
@@ -503,6 +499,8 @@ BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
         t.limit = FormatDuration(double(budget.maxSeconds.value_or(0)));
         t.actual = FormatDuration(double(outcome.seconds));
     }
+    if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
+        t.rate += (t.rate.isEmpty() ? text("mit ") : text(", mit ")) + EncodingDisplayName(*budget.encoding);
     t.verdict = outcome.over ? text("überschritten") : text("eingehalten");
     t.over = outcome.over;
     return t;

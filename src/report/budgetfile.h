@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/contentencoding.h"
 #include "model/pathpattern.h"
 #include "report/reportrow.h"
 
@@ -18,20 +19,18 @@
 // The pattern follows the exclusion rules (pathpattern.h) and picks the
 // files it names or that lie in a folder it names; the limit applies to
 // their total. "profile" and "availability" belong to a time limit and
-// default to the report's; "encoding" (raw, gzip, br, zstd) is accepted
-// and kept for when the report measures encoded sizes.
-
-enum class BudgetEncoding : uint8_t { Raw, Gzip, Brotli, Zstd };
+// default to the report's; "encoding" (raw, gzip, br, zstd) counts each
+// file as the server sends it (see ServerCompresses), its time at that size.
 
 struct Budget {
     QString path; // the pattern as written
     PathPattern pattern;
-    std::optional<int64_t> maxBytes;   // exactly one of these two
-    std::optional<int64_t> maxSeconds; // whole seconds
-    std::optional<int> profile;        // 1..11; else the report's
-    std::optional<int> availability;   // per cent, 10..100; else the report's
-    std::optional<BudgetEncoding> encoding;
-    int line = 0; // where its entry starts in the file
+    std::optional<int64_t> maxBytes;         // exactly one of these two
+    std::optional<int64_t> maxSeconds;       // whole seconds
+    std::optional<int> profile;              // 1..11; else the report's
+    std::optional<int> availability;         // per cent, 10..100; else the report's
+    std::optional<ContentEncoding> encoding; // raw when absent
+    int line = 0;                            // where its entry starts in the file
 };
 
 struct BudgetFileResult {
@@ -68,7 +67,7 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
 // A budget's figures as the report shows them.
 struct BudgetTexts {
     QString pattern; // as written
-    QString rate;    // for a time limit: "Modem 56 kBit, 90 %"; else empty
+    QString rate;    // "Modem 56 kBit, 90 %" for a time limit, ", mit Brotli" after it or alone; else empty
     QString limit;   // "97,7 KB (100000 Bytes)" or "0:00:05"
     QString actual;  // the same form
     QString verdict; // "überschritten" or "eingehalten"

@@ -140,17 +140,6 @@ QString CiChecks::prepare(const CiOptions &options)
         BudgetFileResult budgets = ReadBudgetFile(options.budgetFile);
         if (!budgets.ok())
             return budgets.error;
-        for (const Budget &budget : budgets.budgets) {
-            // An encoded size needs the compressed lengths, which the
-            // budgets do not take from the report yet: they sum the
-            // files as they lie on the disk.
-            if (budget.encoding && *budget.encoding != BudgetEncoding::Raw)
-                return text("Die Budgetdatei '") + options.budgetFile + text("', Zeile ")
-                       + QString::number(budget.line) + text(": Das Budget für '") + budget.path
-                       + text("' braucht mit „encoding“ die komprimierten Größen (--encoding), die der "
-                              "Bericht für Budgets noch nicht misst; erlaubt ist hier nur \"encoding\": "
-                              "\"raw\".");
-        }
         m_budgets = std::move(budgets.budgets);
         m_hasBudgets = true;
     }
@@ -170,6 +159,16 @@ void CiChecks::evaluate(const std::vector<ReportRow> &rows, int profile, int ava
         m_outcomes = EvaluateBudgets(m_budgets, rows, profile, availability);
     if (m_baseline)
         m_comparison = CompareWithBaseline(*m_baseline, rows, profile, availability);
+}
+
+EncodingSet CiChecks::budgetEncodings() const
+{
+    EncodingSet encodings;
+    for (const Budget &budget : m_budgets) {
+        if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
+            encodings.add(*budget.encoding);
+    }
+    return encodings;
 }
 
 bool CiChecks::failed() const

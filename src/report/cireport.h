@@ -36,6 +36,9 @@ public:
     QString prepare(const CiOptions &options);
     bool any() const { return m_hasBudgets || m_baseline.has_value(); }
 
+    // The compressed lengths the budgets count (their "encoding"): the
+    // rows given to evaluate() carry them.
+    EncodingSet budgetEncodings() const;
     void evaluate(const std::vector<ReportRow> &rows, int profile, int availability);
 
     // Whether a budget is over or the total grew more than allowed.

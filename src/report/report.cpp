@@ -200,20 +200,26 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     if (options.allProfiles)
         figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
     const bool modelled = options.transfer.modelled();
+    const EncodingSet budgetEncodings = checks.budgetEncodings();
     TransferFigures transfer;
-    if (modelled || options.transfer.needsSizes()) {
+    if (modelled || options.transfer.needsSizes() || !budgetEncodings.empty()) {
         transfer = WorkOutTransfer(
-            options.transfer, model, options.profile, options.availability, [&](int done, int total) {
+            options.transfer, model, options.profile, options.availability,
+            [&](int done, int total) {
                 if (progress.due())
                     progress.show(QStringLiteral("Komprimiere: %1 von %2").arg(done).arg(total));
-            });
+            },
+            budgetEncodings);
         for (const QString &path : transfer.unreadable)
             message(QStringLiteral("Die Datei '") + path
                     + QStringLiteral("' kann nicht gelesen werden: Sie zählt unkomprimiert."));
     }
     if (checks.any()) {
         std::deque<std::string> relativeStore;
-        checks.evaluate(ReportRowsOf(model, paths, relativeStore), options.profile, options.availability);
+        std::vector<ReportRow> rows = ReportRowsOf(model, paths, relativeStore);
+        for (size_t r = 0; r < rows.size() && r < transfer.sizes.size(); ++r)
+            rows[r].sizes = transfer.sizes[r] ? &*transfer.sizes[r] : nullptr;
+        checks.evaluate(rows, options.profile, options.availability);
     }
     progress.clear();
 

@@ -460,7 +460,8 @@ int64_t TransferFigures::roundTrips() const
 }
 
 TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListModel &model, int profile,
-                                int availability, const std::function<void(int, int)> &progress)
+                                int availability, const std::function<void(int, int)> &progress,
+                                EncodingSet alsoEncodings)
 {
     TransferFigures transfer;
     transfer.options = options;
@@ -470,15 +471,15 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListMo
         (options.choice.profiles == ProfileSet::Today ? options.todayProfile : profile) - 1)];
     const int n = model.rowCount();
     transfer.sizes.resize(size_t(n));
-    if (options.needsSizes()) {
+    if (options.needsSizes() || !alsoEncodings.empty()) {
         // Only what the figures need: the chosen encoding (all three with
         // --compressed), and for the round trips alone whether a row of 0
         // bytes is a file or a folder.
-        EncodingSet encodings;
+        EncodingSet encodings = alsoEncodings;
         if (options.compressed)
             encodings = EncodingSet::compressions();
         else if (options.choice.encoding != ContentEncoding::Raw)
-            encodings = {options.choice.encoding};
+            encodings.add(options.choice.encoding);
         const bool requestsOnly = encodings.empty();
         if (requestsOnly)
             encodings = {ContentEncoding::Gzip}; // nothing is compressed: no row has a byte

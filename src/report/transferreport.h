@@ -42,11 +42,12 @@ struct TransferFigures {
 };
 
 // Works out what the options need for the model's rows (all of them
-// selected, as in the report), with two workers; `progress(done, total)`
-// counts (file, encoding) pairs. Empty figures when the options need no
-// sizes.
+// selected, as in the report), and the sizes in `alsoEncodings` (the
+// budgets'), in one go with two workers; `progress(done, total)` counts
+// (file, encoding) pairs. No sizes when neither asks for any.
 TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListModel &model, int profile,
-                                int availability, const std::function<void(int, int)> &progress = {});
+                                int availability, const std::function<void(int, int)> &progress = {},
+                                EncodingSet alsoEncodings = {});
 
 // The rows in the model's order (the model's times taken for --sort time),
 // then the totals, by the request model.
