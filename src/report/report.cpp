@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -134,9 +135,11 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                           + QStringLiteral(" Einträge"));
     });
     collector.setExclusions(options.ci.exclusions);
-    // The walk reads every find's length and date as it lists (the pass
-    // then reads only the paths given as files).
-    collector.setMeasuring(true);
+    // On one core the walk reads every find's length and date as it lists
+    // (one look at each entry, and the pass reads only the paths given as
+    // files); with two or more, the pass's threads read the rows sooner.
+    const bool measureInWalk = std::thread::hardware_concurrency() < 2;
+    collector.setMeasuring(measureInWalk);
     const auto walked = [&](size_t i) {
         std::vector<FolderEntry> entries;
         if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
@@ -181,7 +184,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                               + QStringLiteral(" Einträge: ") + QString::number(percent)
                               + QStringLiteral(" %"));
         },
-        PassScope::UnmeasuredRows);
+        measureInWalk ? PassScope::UnmeasuredRows : PassScope::AllRows);
     if (options.sortColumn != ColName || options.reverse) {
         model.sort(options.sortColumn, options.reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
         totals = model.totals();
