@@ -9,29 +9,11 @@
 #include "mainwindowfixture.h"
 #include "model/leftouttext.h"
 #include "report/report.h"
+#include "reportrun.h"
 #include "services/exclusionsetting.h"
 #include "ui/main/exclusionsdialog.h"
 
 namespace {
-
-struct Report {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// `ladograf --report ARGUMENTS`, in this process; arguments are bytes, as argv.
-Report report(const QList<QByteArray> &arguments)
-{
-    Report r;
-    std::vector<QByteArray> all{QByteArrayLiteral("ladograf"), QByteArrayLiteral("--report")};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    ReportStreams streams;
-    streams.out = [&](const QByteArray &bytes) { r.out += bytes; };
-    streams.err = [&](const QByteArray &bytes) { r.err += bytes; };
-    r.status = RunReport(all, streams);
-    return r;
-}
 
 QStringList jsonPaths(const QByteArray &out)
 {

@@ -16,6 +16,7 @@
 #include "model/transferrates.h"
 #include "report/report.h"
 #include "report/reportwriters.h"
+#include "reportrun.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -24,25 +25,6 @@
 #endif
 
 namespace {
-
-struct Report {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// `ladograf --report ARGUMENTS`, in this process; arguments are bytes, as argv.
-Report report(const QList<QByteArray> &arguments)
-{
-    Report r;
-    std::vector<QByteArray> all{QByteArrayLiteral("ladograf"), QByteArrayLiteral("--report")};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    ReportStreams streams;
-    streams.out = [&](const QByteArray &bytes) { r.out += bytes; };
-    streams.err = [&](const QByteArray &bytes) { r.err += bytes; };
-    r.status = RunReport(all, streams);
-    return r;
-}
 
 float FloatFrom(const QString &text)
 {

@@ -8,28 +8,10 @@
 
 #include "csvreader.h"
 #include "report/report.h"
+#include "reportrun.h"
 #include "transferfixtures.h"
 
 namespace {
-
-struct Report {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// `ladograf --report ARGUMENTS`, in this process.
-Report report(const QList<QByteArray> &arguments)
-{
-    Report r;
-    std::vector<QByteArray> all{QByteArrayLiteral("ladograf"), QByteArrayLiteral("--report")};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    ReportStreams streams;
-    streams.out = [&](const QByteArray &bytes) { r.out += bytes; };
-    streams.err = [&](const QByteArray &bytes) { r.err += bytes; };
-    r.status = RunReport(all, streams);
-    return r;
-}
 
 QJsonObject jsonOf(const QByteArray &out)
 {
