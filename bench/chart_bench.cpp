@@ -33,9 +33,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/filelistmodel.h"
-#include "model/transferrates.h"
-#include "model/transfersizequeue.h"
+#include "model/figures/transferrates.h"
+#include "model/list/filelistmodel.h"
+#include "model/wire/transfersizequeue.h"
 #include "services/settings.h"
 #include "ui/about/infoform.h"
 #include "ui/compare/profilechart.h"

@@ -42,10 +42,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/foldercollector.h"
-#include "model/transferrates.h"
+#include "model/figures/transferrates.h"
+#include "model/intake/foldercollector.h"
 #include "processrun.h"
-#include "report/baseline.h"
+#include "report/ci/baseline.h"
 #include "report/report.h"
 #include "spread.h"
 

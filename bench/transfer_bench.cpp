@@ -36,13 +36,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/contentkind.h"
-#include "model/filesystem.h"
-#include "model/recalculation.h"
-#include "model/rowselection.h"
-#include "model/rowstore.h"
-#include "model/transfersizecache.h"
-#include "model/transfersizequeue.h"
+#include "model/files/filesystem.h"
+#include "model/list/recalculation.h"
+#include "model/list/rowselection.h"
+#include "model/list/rowstore.h"
+#include "model/wire/contentkind.h"
+#include "model/wire/transfersizecache.h"
+#include "model/wire/transfersizequeue.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "fuzzsupport.h"
-#include "model/transferrates.h"
-#include "report/baseline.h"
+#include "model/figures/transferrates.h"
+#include "report/ci/baseline.h"
 #include "report/reportoptions.h"
 
 namespace {

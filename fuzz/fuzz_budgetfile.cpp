@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "fuzzsupport.h"
-#include "model/transferrates.h"
-#include "report/budgetfile.h"
+#include "model/figures/transferrates.h"
+#include "report/ci/budgetfile.h"
 #include "report/reportoptions.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fuzzsupport.h"
-#include "model/droppedpaths.h"
-#include "model/programarguments.h"
+#include "model/intake/droppedpaths.h"
+#include "model/intake/programarguments.h"
 
 namespace {
 

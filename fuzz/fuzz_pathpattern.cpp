@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzzsupport.h"
-#include "model/pathpattern.h"
+#include "model/files/pathpattern.h"
 
 namespace {
 

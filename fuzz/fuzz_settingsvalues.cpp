@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fuzzsupport.h"
-#include "model/transferrates.h"
+#include "model/figures/transferrates.h"
 #include "services/formposition.h"
 #include "services/settings.h"
 

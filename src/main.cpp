@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "model/droppedpaths.h"
-#include "model/nativepath.h"
-#include "model/programarguments.h"
+#include "model/files/nativepath.h"
+#include "model/intake/droppedpaths.h"
+#include "model/intake/programarguments.h"
 #include "report/report.h"
 #include "ui/main/form1.h"
 #include "ui/terminationsignals.h"

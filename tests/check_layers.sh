@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The layers hold by construction: the model, the services and the report
-# include no widget header, the model nothing from services or ui, the
-# services nothing from ui, the report only model and services headers of
-# the program's own, the windows the report only where the list is saved
-# as its CSV, and the About and comparison windows nothing of the main
-# window.
+# The layers hold by construction: every source file below src/, at any
+# depth, may include only what its layer and its domain may use.
+#
+#   model      Qt Core only; its domains use only those listed below
+#   services   no widgets, nothing of the windows
+#   report     no widgets; the program's own headers only from model,
+#              services and report
+#   ui         the report only where the list is saved as its CSV; the
+#              About and comparison windows nothing of the main window
+#
 #   check_layers.sh SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 set -u
 src=$1/src
@@ -12,50 +16,113 @@ widgets=$2
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-includes() { # FILES... -> "file:header" per include line
-    grep -H -E '^\s*#\s*include\s*[<"]' "$@" 2>/dev/null |
-        sed -E 's/^([^:]*):\s*#\s*include\s*[<"]([^>"]*)[>"].*/\1:\2/'
+[ -d "$src" ] || { echo "FAIL: no source folder $src"; exit 1; }
+[ -d "$widgets" ] || { echo "FAIL: no widget headers in $widgets"; exit 1; }
+
+# What the model's domains may use of the model besides themselves.
+declare -A domainUses=(
+    [figures]=""
+    [files]=""
+    [list]="figures files"
+    [intake]="figures files list"
+    [wire]="figures files"
+)
+
+sources() { # FOLDER -> every C++ file below it, at any depth
+    find "$1" -type f \( -name '*.h' -o -name '*.cpp' \) | sort
 }
 
+includes() { # FILES... -> "file:header" per include line
+    [ $# -gt 0 ] || return 0
+    local out status
+    out=$(grep -H -E '^\s*#\s*include\s*[<"]' "$@")
+    status=$?
+    # 1: no include at all; 2: a file could not be read, which must not
+    # pass as "no include".
+    if [ "$status" -gt 1 ]; then
+        fail "grep could not read the sources"
+        return 0
+    fi
+    [ -n "$out" ] && sed -E 's/^([^:]*):\s*#\s*include\s*[<"]([^>"]*)[>"].*/\1:\2/' <<<"$out"
+}
+
+read_layer() { # NAME -> the layer's files into the array "files"
+    mapfile -t files < <(sources "$src/$1")
+    if [ "${#files[@]}" -eq 0 ]; then
+        fail "the layer $1 has no sources: nothing would be checked"
+    fi
+    checked=$((checked + ${#files[@]}))
+}
+
+checked=0
+read_layer model
+model=("${files[@]}")
+read_layer services
+services=("${files[@]}")
+read_layer report
+report=("${files[@]}")
+read_layer ui
+ui=("${files[@]}")
+
+lines=0
 while IFS=: read -r file header; do
+    lines=$((lines + 1))
     case "$header" in
         QtWidgets/*) fail "$file includes $header" ;;
         */*) ;;
         *) [ -e "$widgets/$header" ] && fail "$file includes the widget header $header" ;;
     esac
-done < <(includes "$src"/model/* "$src"/services/* "$src"/report/*)
+done < <(includes "${model[@]}" "${services[@]}" "${report[@]}")
+[ "$lines" -gt 0 ] || fail "no include line read from model, services and report"
 
 while IFS=: read -r file header; do
-    case "$header" in services/* | ui/*) fail "$file (model) includes $header" ;; esac
-done < <(includes "$src"/model/*)
+    case "$header" in services/* | ui/* | report/*) fail "$file (model) includes $header" ;; esac
+    domain=${file#"$src"/model/}
+    case "$domain" in
+        */*) domain=${domain%%/*} ;;
+        *) fail "$file lies in the model but in none of its domains"; continue ;;
+    esac
+    if [ -z "${domainUses[$domain]+known}" ]; then
+        fail "$file lies in model/$domain, which is no known domain of the model"
+        continue
+    fi
+    case "$header" in
+        model/*/*)
+            used=${header#model/}
+            used=${used%%/*}
+            [ "$used" = "$domain" ] && continue
+            case " ${domainUses[$domain]} " in
+                *" $used "*) ;;
+                *) fail "$file (model/$domain) includes $header: $domain may use only ${domainUses[$domain]:-itself}" ;;
+            esac
+            ;;
+        model/*) fail "$file includes $header, which lies in none of the model's domains" ;;
+    esac
+done < <(includes "${model[@]}")
 
 while IFS=: read -r file header; do
-    case "$header" in ui/*) fail "$file (services) includes $header" ;; esac
-done < <(includes "$src"/services/*)
+    case "$header" in ui/* | report/*) fail "$file (services) includes $header" ;; esac
+done < <(includes "${services[@]}")
 
 while IFS=: read -r file header; do
     case "$header" in
         model/* | services/* | report/*) ;;
         */*) [ -d "$src/${header%%/*}" ] && fail "$file (report) includes $header" ;;
     esac
-done < <(includes "$src"/report/*)
+done < <(includes "${report[@]}")
 
 while IFS=: read -r file header; do
     case "$file:$header" in
         */ui/main/listexport.cpp:report/*) ;;
         *:report/*) fail "$file (windows) includes $header" ;;
     esac
-done < <(includes "$src"/ui/*.* "$src"/ui/*/*)
-
-while IFS=: read -r file header; do
-    case "$header" in ui/main/*) fail "$file (About window) includes $header" ;; esac
-done < <(includes "$src"/ui/about/*)
-
-while IFS=: read -r file header; do
-    case "$header" in ui/main/*) fail "$file (comparison window) includes $header" ;; esac
-done < <(includes "$src"/ui/compare/*)
+    case "$file:$header" in
+        */ui/about/*:ui/main/*) fail "$file (About window) includes $header" ;;
+        */ui/compare/*:ui/main/*) fail "$file (comparison window) includes $header" ;;
+    esac
+done < <(includes "${ui[@]}")
 
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
-echo "PASS: model, services, report, the About and the comparison window keep to their layers"
+echo "PASS: $checked files keep to their layers and the model's domains"

@@ -18,7 +18,7 @@
 #include <QUrl>
 
 #include "messageboxsupport.h"
-#include "model/filelistmodel.h"
+#include "model/list/filelistmodel.h"
 #include "testsupport.h"
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"

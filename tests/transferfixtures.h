@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "model/compressedlength.h"
-#include "model/contentencoding.h"
+#include "model/wire/compressedlength.h"
+#include "model/wire/contentencoding.h"
 
 // The one-shot library calls, with the settings the command-line tools use.
 inline int64_t gzipReference(const QByteArray &data)

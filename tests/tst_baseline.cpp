@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "model/transferrates.h"
-#include "report/baseline.h"
+#include "model/figures/transferrates.h"
+#include "report/ci/baseline.h"
 #include "report/report.h"
 
 // The comparison with an earlier report: the earlier one is made by the

@@ -1,8 +1,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "model/transferrates.h"
-#include "report/budgetfile.h"
+#include "model/figures/transferrates.h"
+#include "report/ci/budgetfile.h"
 
 // Budgets per path: the file, its faults with their place, and what the
 // rows add up to.

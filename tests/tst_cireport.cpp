@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "mainwindowfixture.h"
-#include "model/leftouttext.h"
+#include "model/intake/leftouttext.h"
 #include "report/report.h"
 #include "reportrun.h"
 #include "services/exclusionsetting.h"

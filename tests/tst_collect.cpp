@@ -2,7 +2,7 @@
 #include <QTimer>
 
 #include "mainwindowfixture.h"
-#include "model/format.h"
+#include "model/figures/format.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

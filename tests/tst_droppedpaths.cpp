@@ -9,9 +9,9 @@
 #include <unistd.h>
 #endif
 
-#include "model/droppedpaths.h"
-#include "model/pathspelling.h"
-#include "model/programarguments.h"
+#include "model/files/pathspelling.h"
+#include "model/intake/droppedpaths.h"
+#include "model/intake/programarguments.h"
 
 Q_DECLARE_METATYPE(std::vector<QByteArray>)
 

@@ -9,10 +9,10 @@
 #include <numeric>
 #include <random>
 
-#include "model/filelistmodel.h"
-#include "model/format.h"
-#include "model/rowsort.h"
-#include "model/rowstore.h"
+#include "model/figures/format.h"
+#include "model/list/filelistmodel.h"
+#include "model/list/rowsort.h"
+#include "model/list/rowstore.h"
 
 // The list model without a window: its row store, its use of the selection
 // and the recalculation, and its behaviour as a Qt item model.

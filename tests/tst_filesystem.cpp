@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "model/filesystem.h"
-#include "model/pathstore.h"
+#include "model/files/filesystem.h"
+#include "model/files/pathstore.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "awkwardtree.h"
-#include "model/dropintake.h"
-#include "model/filelistmodel.h"
-#include "model/filesystem.h"
-#include "model/foldercollector.h"
-#include "model/nativepath.h"
+#include "model/files/filesystem.h"
+#include "model/files/nativepath.h"
+#include "model/intake/dropintake.h"
+#include "model/intake/foldercollector.h"
+#include "model/list/filelistmodel.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

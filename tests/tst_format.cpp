@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "model/format.h"
-#include "model/listcolumns.h"
-#include "report/reportwriters.h"
+#include "model/figures/format.h"
+#include "model/list/listcolumns.h"
+#include "report/output/reportwriters.h"
 
 class TestFormat : public QObject
 {
@@ -193,7 +193,7 @@ private Q_SLOTS:
         // Whatever the year, the key keeps the times' order.
         RowFacts later = facts;
         later.modified = seconds + 1;
-        QVERIFY(facts.dateKey() < later.dateKey());
+        QVERIFY(DateKey(facts) < DateKey(later));
     }
 
     void keysOfAllYearsInOrder()
@@ -204,7 +204,7 @@ private Q_SLOTS:
               qint64(253402300799LL), qint64(317000000000LL), qint64(INT64_MAX / 2)}) {
             RowFacts facts;
             facts.modified = seconds;
-            keys.push_back(facts.dateKey());
+            keys.push_back(DateKey(facts));
         }
         QVERIFY(std::is_sorted(keys.begin(), keys.end()));
         QVERIFY(keys.front() > KeyValue(RowFacts(), ColDateKey, 1.0f)); // rows without a date come first

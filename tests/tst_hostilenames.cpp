@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "mainwindowfixture.h"
-#include "model/format.h"
+#include "model/figures/format.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "mainwindowfixture.h"
-#include "model/droppedpaths.h"
+#include "model/intake/droppedpaths.h"
 #include "services/shell.h"
 #include "ui/main/listexport.h"
 

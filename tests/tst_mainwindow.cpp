@@ -2,7 +2,7 @@
 #include <QSettings>
 
 #include "mainwindowfixture.h"
-#include "model/transferrates.h"
+#include "model/figures/transferrates.h"
 #include "services/shell.h"
 
 class TestMainWindow : public QObject

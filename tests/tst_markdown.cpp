@@ -6,7 +6,7 @@
 
 #include <cctype>
 
-#include "report/markdown.h"
+#include "report/markdown/markdown.h"
 #include "report/report.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "model/pathpattern.h"
+#include "model/files/pathpattern.h"
 
 // The pattern rules, each case a pattern, a path relative to the base
 // folder, whether that entry is a folder, and whether the pattern matches.

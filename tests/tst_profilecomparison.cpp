@@ -9,8 +9,8 @@
 #include <QTableWidget>
 
 #include "mainwindowfixture.h"
-#include "model/format.h"
-#include "model/transferrates.h"
+#include "model/figures/format.h"
+#include "model/figures/transferrates.h"
 #include "ui/compare/chartpicture.h"
 #include "ui/compare/profilechart.h"
 #include "ui/compare/profilecomparison.h"

@@ -11,11 +11,11 @@
 #include "awkwardtree.h"
 #include "csvreader.h"
 #include "mainwindowfixture.h"
-#include "model/format.h"
-#include "model/listcolumns.h"
-#include "model/transferrates.h"
+#include "model/figures/format.h"
+#include "model/figures/transferrates.h"
+#include "model/list/listcolumns.h"
+#include "report/output/reportwriters.h"
 #include "report/report.h"
-#include "report/reportwriters.h"
 #include "reportrun.h"
 
 #ifdef Q_OS_UNIX

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/requestmodel.h"
-#include "model/todayprofiles.h"
+#include "model/wire/requestmodel.h"
+#include "model/wire/todayprofiles.h"
 
 Q_DECLARE_METATYPE(HttpVersion)
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "model/rowselection.h"
+#include "model/list/rowselection.h"
 
 // The extended selection of the list as operations on flags, tested without
 // a window. Each case starts from a few rows with given flags, runs a script

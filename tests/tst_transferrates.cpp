@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "model/transferrates.h"
+#include "model/figures/transferrates.h"
 
 class TestTransferRates : public QObject
 {

@@ -9,11 +9,11 @@
 #include <atomic>
 #include <mutex>
 
-#include "model/compressedlength.h"
-#include "model/contentkind.h"
-#include "model/filesystem.h"
-#include "model/transfersizecache.h"
-#include "model/transfersizequeue.h"
+#include "model/files/filesystem.h"
+#include "model/wire/compressedlength.h"
+#include "model/wire/contentkind.h"
+#include "model/wire/transfersizecache.h"
+#include "model/wire/transfersizequeue.h"
 #include "transferfixtures.h"
 
 #ifdef Q_OS_UNIX

@@ -13,8 +13,8 @@
 #include <QTableWidget>
 
 #include "mainwindowfixture.h"
-#include "model/format.h"
-#include "model/transfersizequeue.h"
+#include "model/figures/format.h"
+#include "model/wire/transfersizequeue.h"
 #include "report/report.h"
 #include "transferfixtures.h"
 #include "ui/compare/profilechart.h"

@@ -1,12 +1,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "model/filesystem.h"
-#include "model/todayprofiles.h"
-#include "model/transfersizecache.h"
-#include "model/transfersizequeue.h"
-#include "model/wirechoice.h"
-#include "model/wiretotals.h"
+#include "model/files/filesystem.h"
+#include "model/wire/todayprofiles.h"
+#include "model/wire/transfersizecache.h"
+#include "model/wire/transfersizequeue.h"
+#include "model/wire/wirechoice.h"
+#include "model/wire/wiretotals.h"
 
 Q_DECLARE_METATYPE(ContentEncoding)
 

@@ -17,19 +17,19 @@
 #include <unistd.h>
 #endif
 
-#include "model/dropintake.h"
-#include "model/filelistmodel.h"
-#include "model/filesystem.h"
-#include "model/foldercollector.h"
-#include "model/format.h"
-#include "model/leftouttext.h"
-#include "model/nativepath.h"
-#include "model/pathspelling.h"
-#include "model/transferrates.h"
-#include "report/cireport.h"
-#include "report/markdownreport.h"
-#include "report/reportwriters.h"
-#include "report/transferreport.h"
+#include "model/figures/format.h"
+#include "model/figures/transferrates.h"
+#include "model/files/filesystem.h"
+#include "model/files/nativepath.h"
+#include "model/files/pathspelling.h"
+#include "model/intake/dropintake.h"
+#include "model/intake/foldercollector.h"
+#include "model/intake/leftouttext.h"
+#include "model/list/filelistmodel.h"
+#include "report/ci/cireport.h"
+#include "report/markdown/markdownreport.h"
+#include "report/output/reportwriters.h"
+#include "report/wire/transferreport.h"
 
 namespace {
 

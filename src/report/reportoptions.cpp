@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "model/droppedpaths.h"
-#include "model/programarguments.h"
+#include "model/intake/droppedpaths.h"
+#include "model/intake/programarguments.h"
 
 namespace {
 

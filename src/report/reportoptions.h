@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "model/listcolumns.h"
-#include "model/transferrates.h"
-#include "report/cioptions.h"
-#include "report/transferoptions.h"
+#include "model/figures/transferrates.h"
+#include "model/list/listcolumns.h"
+#include "report/ci/cioptions.h"
+#include "report/wire/transferoptions.h"
 
 enum class ReportFormat { Text, Csv, Json, Markdown };
 

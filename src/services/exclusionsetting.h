@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/foldercollector.h"
+#include "model/intake/foldercollector.h"
 
 // The patterns the window's drops leave out ("Ausschlüsse …"), as the user
 // wrote them, one a line, under the settings key "Ausschluesse". Not stored

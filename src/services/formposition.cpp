@@ -1,6 +1,6 @@
 #include "services/formposition.h"
 
-#include "model/format.h"
+#include "model/figures/format.h"
 #include "services/settings.h"
 
 std::optional<FormCorner> StoredFormCorner(const QString &topText, const QString &leftText,

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/format.h"
+#include "model/figures/format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "model/format.h"
+#include "model/figures/format.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "model/format.h"
+#include "model/figures/format.h"
 #include "services/shell.h"
 #include "ui/accessiblefactory.h"
 #include "ui/clickablepicture.h"

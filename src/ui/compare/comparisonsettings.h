@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/wirechoice.h"
+#include "model/wire/wirechoice.h"
 
 // The comparison window's choices, remembered per user in keys of their
 // own (the main window's keys stay as they are):

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/format.h"
+#include "model/figures/format.h"
 
 namespace {
 

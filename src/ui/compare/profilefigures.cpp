@@ -1,6 +1,6 @@
 #include "ui/compare/profilefigures.h"
 
-#include "model/format.h"
+#include "model/figures/format.h"
 
 QString ProfileFigures::name(int profile) const
 {

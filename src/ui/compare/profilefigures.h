@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "model/transferrates.h"
-#include "model/wirechoice.h"
-#include "model/wiretotals.h"
+#include "model/figures/transferrates.h"
+#include "model/wire/wirechoice.h"
+#include "model/wire/wiretotals.h"
 
 // What the comparison shows: the selection's total load time at every
 // connection profile, as the main window's last pass left it.

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "model/filelistmodel.h"
-#include "model/transfersizequeue.h"
+#include "model/list/filelistmodel.h"
+#include "model/wire/transfersizequeue.h"
 #include "ui/compare/comparisonsettings.h"
 #include "ui/compare/profilecomparison.h"
 #include "ui/main/transferwork.h"

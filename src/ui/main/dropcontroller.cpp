@@ -8,8 +8,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
-#include "model/dropintake.h"
-#include "model/filelistmodel.h"
+#include "model/intake/dropintake.h"
+#include "model/list/filelistmodel.h"
 #include "services/exclusionsetting.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/hintpanel.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/foldercollector.h"
+#include "model/intake/foldercollector.h"
 
 class FileListModel;
 class FileListView;

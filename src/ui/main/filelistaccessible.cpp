@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QPointer>
 
-#include "model/filelistmodel.h"
+#include "model/list/filelistmodel.h"
 #include "ui/main/filelistview.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "model/filelistmodel.h"
+#include "model/list/filelistmodel.h"
 #include "ui/focusframe.h"
 #include "ui/main/filelistaccessible.h"
 #include "ui/twips.h"

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "model/droppedpaths.h"
-#include "model/filelistmodel.h"
-#include "model/leftouttext.h"
-#include "model/listcolumns.h"
-#include "model/transferrates.h"
+#include "model/figures/transferrates.h"
+#include "model/intake/droppedpaths.h"
+#include "model/intake/leftouttext.h"
+#include "model/list/filelistmodel.h"
+#include "model/list/listcolumns.h"
 #include "services/banner.h"
 #include "services/settings.h"
 #include "services/shell.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/rowselection.h"
+#include "model/list/rowselection.h"
 #include "ui/compare/profilefigures.h"
 #include "ui/main/form1layout.h"
 #include "ui/main/hintpanel.h"

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "model/transferrates.h"
+#include "model/figures/transferrates.h"
 #include "ui/clickablepicture.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/statuspanels.h"

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "model/nativepath.h"
+#include "model/files/nativepath.h"
 
 void HintPanel::show(const QString &text)
 {

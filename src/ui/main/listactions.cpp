@@ -9,8 +9,8 @@
 #include <QMimeData>
 #include <QSlider>
 
-#include "model/droppedpaths.h"
-#include "model/filelistmodel.h"
+#include "model/intake/droppedpaths.h"
+#include "model/list/filelistmodel.h"
 #include "services/shell.h"
 #include "ui/main/dropcontroller.h"
 #include "ui/main/exclusionsdialog.h"

@@ -1,8 +1,8 @@
 #include "ui/main/listexport.h"
 
-#include "model/filelistmodel.h"
-#include "model/transferrates.h"
-#include "report/reportwriters.h"
+#include "model/figures/transferrates.h"
+#include "model/list/filelistmodel.h"
+#include "report/output/reportwriters.h"
 #include "ui/savefile.h"
 
 #include <QIODevice>

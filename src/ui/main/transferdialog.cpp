@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "model/filelistmodel.h"
-#include "model/filesystem.h"
-#include "model/format.h"
-#include "model/nativepath.h"
-#include "model/transfersizequeue.h"
-#include "model/wiretotals.h"
+#include "model/figures/format.h"
+#include "model/files/filesystem.h"
+#include "model/files/nativepath.h"
+#include "model/list/filelistmodel.h"
+#include "model/wire/transfersizequeue.h"
+#include "model/wire/wiretotals.h"
 #include "ui/main/listexport.h"
 #include "ui/main/transferwork.h"
 #include "ui/singlewindow.h"

@@ -1,6 +1,6 @@
 #include "ui/main/transferwork.h"
 
-#include "model/transfersizequeue.h"
+#include "model/wire/transfersizequeue.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <memory>
 
-#include "model/transfersizecache.h"
+#include "model/wire/transfersizecache.h"
 
 class TransferSizeQueue;
 

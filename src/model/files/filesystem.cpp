@@ -1,0 +1,486 @@
+#include "model/files/filesystem.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#else
+#include "model/files/nativepath.h"
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#endif
+
+#if defined(Q_OS_UNIX)
+
+namespace {
+
+#ifdef O_PATH
+constexpr int kLookupOnly = O_PATH;
+#else
+constexpr int kLookupOnly = O_RDONLY;
+#endif
+
+#ifdef PATH_MAX
+constexpr size_t kPathLimit = PATH_MAX;
+#else
+constexpr size_t kPathLimit = 4096;
+#endif
+
+FileFacts factsOf(const struct stat &st)
+{
+    FileFacts facts;
+    facts.found = true;
+    facts.isFolder = S_ISDIR(st.st_mode);
+    facts.length = facts.isFolder ? 0 : static_cast<int64_t>(st.st_size);
+    facts.modified = static_cast<int64_t>(st.st_mtime);
+    return facts;
+}
+
+// Opens a folder however long its path. The system resolves fewer than
+// kPathLimit bytes at a time, so a longer path is opened in pieces of whole
+// names, each relative to the folder the piece before it opened.
+int openFolder(std::string_view path, int flags)
+{
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    if (path.empty())
+        return -1;
+    if (path.size() < kPathLimit)
+        return ::open(std::string(path).c_str(), flags);
+    int fd = AT_FDCWD;
+    size_t pos = 0;
+    if (path.front() == '/') {
+        fd = ::open("/", kLookupOnly | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        while (pos < path.size() && path[pos] == '/')
+            ++pos;
+    }
+    while (pos < path.size()) {
+        size_t end = path.size();
+        if (end - pos >= kPathLimit) {
+            end = path.rfind('/', pos + kPathLimit - 1);
+            if (end == std::string_view::npos || end <= pos)
+                end = pos; // one name longer than the limit: no such folder
+        }
+        int next = -1;
+        if (end > pos) {
+            const bool last = end == path.size();
+            next = ::openat(fd, std::string(path.substr(pos, end - pos)).c_str(),
+                            last ? flags : (kLookupOnly | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (fd != AT_FDCWD)
+            ::close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+        pos = end;
+        while (pos < path.size() && path[pos] == '/')
+            ++pos;
+    }
+    return fd;
+}
+
+} // namespace
+
+FileFacts StatPath(std::string_view path)
+{
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return FileFacts();
+    struct stat st;
+    if (path.size() < kPathLimit) {
+        char terminated[kPathLimit];
+        std::memcpy(terminated, path.data(), path.size());
+        terminated[path.size()] = '\0';
+        if (::stat(terminated, &st) != 0)
+            return FileFacts();
+        return factsOf(st);
+    }
+    // Too long for the system in one piece: open the folder, then ask for the name.
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == path.size())
+        return FileFacts();
+    const int folder = openFolder(path.substr(0, slash), kLookupOnly);
+    if (folder < 0)
+        return FileFacts();
+    const int result = ::fstatat(folder, std::string(path.substr(slash + 1)).c_str(), &st, 0);
+    ::close(folder);
+    return result == 0 ? factsOf(st) : FileFacts();
+}
+
+FolderStatCache::~FolderStatCache()
+{
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+FileFacts FolderStatCache::stat(const char *pathData, size_t size)
+{
+    const std::string_view path(pathData, size);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()
+        || path.find('\0') != std::string_view::npos)
+        return StatPath(path);
+    const std::string_view folder = path.substr(0, slash);
+    if (folder != m_folder) {
+        // A new folder: stat plainly, and open the folder only if the next
+        // path lies in it too (rows sorted by size jump between folders).
+        if (m_folderFd >= 0)
+            ::close(m_folderFd);
+        m_folderFd = -1;
+        m_openTried = false;
+        m_folder.assign(folder);
+        return StatPath(path);
+    }
+    if (!m_openTried) {
+        m_openTried = true;
+        m_folderFd = openFolder(m_folder, kLookupOnly);
+    }
+    if (m_folderFd < 0)
+        return StatPath(path);
+    struct stat st;
+    if (::fstatat(m_folderFd, pathData + slash + 1, &st, 0) != 0)
+        return FileFacts();
+    return factsOf(st);
+}
+
+FolderListing::FolderListing(std::string_view folder)
+{
+    const int fd = openFolder(folder, O_RDONLY);
+    if (fd < 0)
+        return;
+    m_dir = ::fdopendir(fd);
+    if (!m_dir)
+        ::close(fd);
+}
+
+FolderListing::~FolderListing()
+{
+    if (m_dir)
+        ::closedir(static_cast<DIR *>(m_dir)); // closes the folder as well
+}
+
+bool FolderListing::isOpen() const
+{
+    return m_dir != nullptr;
+}
+
+bool FolderListing::next(ListedEntry &entry)
+{
+    DIR *dir = static_cast<DIR *>(m_dir);
+    if (!dir)
+        return false;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // vanished since the listing
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        }
+        entry.name = name;
+        entry.size = std::strlen(name);
+        entry.isFolder = type == DT_DIR;
+        entry.isLink = type == DT_LNK;
+        return true;
+    }
+    return false;
+}
+
+FileFacts FolderListing::factsOf(const ListedEntry &entry) const
+{
+    struct stat st;
+    if (!m_dir || ::fstatat(::dirfd(static_cast<DIR *>(m_dir)), entry.name, &st, 0) != 0)
+        return FileFacts();
+    return ::factsOf(st);
+}
+
+namespace {
+
+int64_t nanoseconds(const struct timespec &t)
+{
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+} // namespace
+
+ReadOnlyFile::ReadOnlyFile(std::string_view path)
+{
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return;
+    // Non-blocking, so that a pipe with no writer does not hold the opening;
+    // it is no regular file and is closed again below.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    if (path.size() < kPathLimit) {
+        m_fd = ::open(std::string(path).c_str(), kFlags);
+    } else {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash + 1 == path.size())
+            return;
+        const int folder = openFolder(path.substr(0, slash), kLookupOnly);
+        if (folder < 0)
+            return;
+        m_fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), kFlags);
+        ::close(folder);
+    }
+    if (m_fd < 0)
+        return;
+    m_identity = currentIdentity();
+    if (m_identity.length < 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ReadOnlyFile::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+FileIdentity ReadOnlyFile::currentIdentity() const
+{
+    FileIdentity id;
+    id.length = -1;
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.length = int64_t(st.st_size);
+#if defined(Q_OS_MACOS)
+    id.modifiedNs = nanoseconds(st.st_mtimespec);
+#else
+    id.modifiedNs = nanoseconds(st.st_mtim);
+#endif
+    return id;
+}
+
+int64_t ReadOnlyFile::readAt(int64_t offset, char *buffer, size_t size) const
+{
+    if (m_fd < 0)
+        return -1;
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, buffer, size, off_t(offset));
+        if (got >= 0)
+            return int64_t(got);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
+{
+    content.clear();
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return false;
+    int fd = -1;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (path.size() < kPathLimit) {
+        fd = ::open(std::string(path).c_str(), flags);
+    } else {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash + 1 == path.size())
+            return false;
+        const int folder = openFolder(path.substr(0, slash), kLookupOnly);
+        if (folder < 0)
+            return false;
+        fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), flags);
+        ::close(folder);
+    }
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        content.resize(std::min<size_t>(limit, size_t(st.st_size)));
+        size_t got = 0;
+        while (got < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        content.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+#else
+
+FileFacts StatPath(std::string_view path)
+{
+    FileFacts facts;
+    const QFileInfo info(PathText(path));
+    if (path.empty() || !info.exists())
+        return facts;
+    facts.found = true;
+    facts.isFolder = info.isDir();
+    facts.length = facts.isFolder ? 0 : info.size();
+    facts.modified = info.lastModified().toSecsSinceEpoch();
+    return facts;
+}
+
+FolderStatCache::~FolderStatCache() = default;
+
+FileFacts FolderStatCache::stat(const char *path, size_t size)
+{
+    return StatPath(std::string_view(path, size));
+}
+
+bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    const QString folderText = PathText(folder);
+    const QFileInfo folderInfo(folderText);
+    if (!folderInfo.isDir() || !folderInfo.isReadable())
+        return false;
+    QDirIterator it(folderText, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        FolderEntry &e = entries.emplace_back();
+        e.name = info.fileName().toStdString();
+        e.isLink = info.isSymLink() || info.isJunction();
+        e.isFolder = !e.isLink && info.isDir();
+    }
+    return true;
+}
+
+FolderListing::FolderListing(std::string_view folder)
+    : m_folder(folder)
+{
+    m_open = ListFolder(folder, m_entries);
+}
+
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::isOpen() const
+{
+    return m_open;
+}
+
+bool FolderListing::next(ListedEntry &entry)
+{
+    if (m_next >= m_entries.size())
+        return false;
+    const FolderEntry &e = m_entries[m_next++];
+    entry.name = e.name.c_str();
+    entry.size = e.name.size();
+    entry.isFolder = e.isFolder;
+    entry.isLink = e.isLink;
+    return true;
+}
+
+FileFacts FolderListing::factsOf(const ListedEntry &entry) const
+{
+    std::string full = m_folder;
+    if (full.empty() || (full.back() != '\\' && full.back() != '/'))
+        full += '\\';
+    full.append(entry.name, entry.size);
+    return StatPath(full);
+}
+
+ReadOnlyFile::ReadOnlyFile(std::string_view path)
+{
+    const QString name = PathText(path);
+    const QFileInfo info(name);
+    if (path.empty() || !info.isFile())
+        return;
+    m_file = new QFile(name);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        delete m_file;
+        m_file = nullptr;
+        return;
+    }
+    m_identity = currentIdentity();
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+    delete m_file;
+}
+
+bool ReadOnlyFile::isOpen() const
+{
+    return m_file != nullptr;
+}
+
+FileIdentity ReadOnlyFile::currentIdentity() const
+{
+    FileIdentity id;
+    id.length = -1;
+    if (!m_file)
+        return id;
+    const QFileInfo info(*m_file);
+    // No inode here: the path's hash stands in for the file.
+    id.inode = qHash(info.absoluteFilePath());
+    id.length = info.size();
+    id.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    return id;
+}
+
+int64_t ReadOnlyFile::readAt(int64_t offset, char *buffer, size_t size) const
+{
+    if (!m_file || !m_file->seek(offset))
+        return -1;
+    return m_file->read(buffer, qint64(size));
+}
+
+bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
+{
+    content.clear();
+    QFile file(PathText(path));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(qint64(limit));
+    content.assign(bytes.constData(), size_t(bytes.size()));
+    return true;
+}
+
+#endif
+
+#if defined(Q_OS_UNIX)
+bool ListFolder(std::string_view folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    FolderListing listing(folder);
+    ListedEntry entry;
+    while (listing.next(entry))
+        entries.push_back({std::string(entry.name, entry.size), entry.isFolder, entry.isLink});
+    return listing.isOpen();
+}
+#endif
+
+int64_t FileIdentity::modifiedSeconds() const
+{
+    // Rounded down, as stat's seconds are, also before 1970.
+    return modifiedNs >= 0 ? modifiedNs / 1'000'000'000 : -((-modifiedNs + 999'999'999) / 1'000'000'000);
+}
+
+bool IsFolder(std::string_view path)
+{
+    return StatPath(path).isFolder;
+}

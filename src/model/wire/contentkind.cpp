@@ -1,0 +1,213 @@
+#include "model/wire/contentkind.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+bool startsWith(std::string_view head, std::string_view magic, size_t at = 0)
+{
+    return head.size() >= at + magic.size() && head.substr(at, magic.size()) == magic;
+}
+
+using namespace std::string_view_literals;
+
+// The first bytes of formats that are compressed in themselves.
+bool isCompressedFormat(std::string_view h)
+{
+    static constexpr std::array kMagic = {
+        "\x89PNG\r\n\x1a\n"sv, // PNG
+        "\xff\xd8\xff"sv,      // JPEG
+        "GIF87a"sv,
+        "GIF89a"sv,
+        "wOFF"sv, // WOFF
+        "wOF2"sv, // WOFF2
+        "PK\x03\x04"sv,
+        "PK\x05\x06"sv,
+        "PK\x07\x08"sv,       // ZIP and what is made of it (JAR, OOXML, EPUB)
+        "\xfd\x37zXZ\x00"sv,  // xz
+        "\x28\xb5\x2f\xfd"sv, // zstd
+        "7z\xbc\xaf\x27\x1c"sv,
+        "Rar!\x1a\x07"sv,
+        "\x04\x22\x4d\x18"sv, // LZ4
+        "%PDF-"sv,
+        "OggS\x00"sv,
+        "fLaC"sv,
+        "\x1a\x45\xdf\xa3"sv,     // Matroska, WebM
+        "\xff\x0a"sv,             // JPEG XL
+        "\x00\x00\x00\x0cJXL "sv, // JPEG XL in its container
+        "\x00\x00\x00\x0cjP  "sv, // JPEG 2000
+        "\x00\x00\x01\xba"sv,     // MPEG program stream
+        "MSCF\x00\x00\x00\x00"sv, // cabinet
+        "!<arch>\n"sv,            // ar (Debian packages)
+    };
+    for (std::string_view magic : kMagic) {
+        if (startsWith(h, magic))
+            return true;
+    }
+    // A few more bytes than the format's name, so that text starting with
+    // the same letters is not taken for it.
+    if (startsWith(h, "\x1f\x8b\x08"sv)) // gzip, deflated
+        return true;
+    if (startsWith(h, "BZh") && h.size() > 3 && h[3] >= '1' && h[3] <= '9') // bzip2
+        return true;
+    if (startsWith(h, "ID3") && h.size() > 4 && h[3] >= 2 && h[3] <= 4 && h[4] == 0) // MP3 with a tag
+        return true;
+    // RIFF containers: WebP, AVI, and WAV (raw samples, but servers send
+    // audio as it is).
+    if (startsWith(h, "RIFF")
+        && (startsWith(h, "WEBP", 8) || startsWith(h, "AVI ", 8) || startsWith(h, "WAVE", 8)))
+        return true;
+    // ISO base media: MP4, MOV, M4A, 3GP, and the HEIF family (AVIF, HEIC).
+    if (startsWith(h, "ftyp", 4))
+        return true;
+    // An MPEG audio frame: eleven sync bits (not JPEG's 0xFF 0xD8).
+    if (h.size() >= 2 && uint8_t(h[0]) == 0xff && (uint8_t(h[1]) & 0xe0) == 0xe0)
+        return true;
+    return false;
+}
+
+// WebAssembly modules and TrueType/OpenType fonts are binary but not
+// compressed; servers compress them.
+bool isCompressibleBinary(std::string_view h)
+{
+    return startsWith(h, "\0asm"sv) || startsWith(h, "\x00\x01\x00\x00"sv) || startsWith(h, "OTTO")
+           || startsWith(h, "true") || startsWith(h, "ttcf");
+}
+
+// Length of the UTF-8 sequence starting at h[i], 0 if none starts there;
+// `cut` is set when the sequence runs past the end of h.
+size_t utf8Sequence(std::string_view h, size_t i, bool &cut)
+{
+    const auto lead = uint8_t(h[i]);
+    size_t length = 0;
+    uint32_t minimum = 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        minimum = 0x80;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        minimum = 0x800;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    uint32_t code = lead & (0x7f >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if (i + k >= h.size()) {
+            cut = true;
+            return 0;
+        }
+        const auto next = uint8_t(h[i + k]);
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3f);
+    }
+    if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+    return length;
+}
+
+// Text: bytes without NUL and with
+// hardly any control characters that are no line or page breaks; bytes
+// that are not UTF-8 (Latin-1 and the like) only when most are ASCII.
+bool looksLikeText(std::string_view h, bool headIsWholeFile)
+{
+    if (h.find('\0') != std::string_view::npos)
+        return false;
+    size_t controls = 0;
+    size_t high = 0;
+    bool utf8 = true;
+    for (size_t i = 0; i < h.size();) {
+        const auto c = uint8_t(h[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != '\b'
+             && c != 0x1b)
+            || c == 0x7f)
+            ++controls;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        ++high;
+        bool cut = false;
+        const size_t length = utf8 ? utf8Sequence(h, i, cut) : 0;
+        if (length == 0) {
+            // A sequence cut off by the end of the sample is no fault.
+            if (!(cut && !headIsWholeFile))
+                utf8 = false;
+            ++i;
+        } else {
+            high += length - 1;
+            i += length;
+        }
+    }
+    if (controls * 100 > h.size())
+        return false;
+    return utf8 || high * 10 <= h.size() * 3;
+}
+
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// The name's last extension in lower case ("" when it has none).
+std::string_view extensionOf(std::string_view path, std::array<char, 16> &buffer)
+{
+    size_t start = path.find_last_of("/\\");
+    start = start == std::string_view::npos ? 0 : start + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < start || dot + 1 == path.size()
+        || path.size() - dot - 1 > buffer.size())
+        return {};
+    const std::string_view ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), buffer.begin(), lower);
+    return {buffer.data(), ext.size()};
+}
+
+// Names of the types servers compress: markup, style sheets, scripts,
+// data, feeds, plain text and its relatives, PostScript ...
+constexpr std::array kTextNames = {
+    "html"sv,     "htm"sv, "xhtml"sv, "xht"sv,      "shtml"sv,    "css"sv,         "js"sv,      "mjs"sv,
+    "cjs"sv,      "jsx"sv, "json"sv,  "jsonld"sv,   "map"sv,      "webmanifest"sv, "geojson"sv, "svg"sv,
+    "xml"sv,      "xsl"sv, "xslt"sv,  "rss"sv,      "atom"sv,     "txt"sv,         "text"sv,    "md"sv,
+    "markdown"sv, "csv"sv, "tsv"sv,   "ics"sv,      "vcf"sv,      "vtt"sv,         "srt"sv,     "yaml"sv,
+    "yml"sv,      "log"sv, "rtf"sv,   "manifest"sv, "appcache"sv, "htc"sv,         "ps"sv,      "eps"sv,
+};
+// ... and of the binary formats that are not compressed in themselves.
+constexpr std::array kCompressibleBinaryNames = {
+    "wasm"sv, "ttf"sv, "otf"sv, "ttc"sv, "eot"sv, "ico"sv, "cur"sv, "bmp"sv,
+};
+
+template <size_t N> bool oneOf(std::string_view ext, const std::array<std::string_view, N> &names)
+{
+    return !ext.empty() && std::find(names.begin(), names.end(), ext) != names.end();
+}
+
+} // namespace
+
+ContentKind ClassifyContent(std::string_view path, std::string_view head)
+{
+    // UTF-16's byte order mark first: FF FE would pass for an MPEG frame.
+    if (startsWith(head, "\xff\xfe") || startsWith(head, "\xfe\xff"))
+        return ContentKind::Text;
+    if (isCompressedFormat(head))
+        return ContentKind::Compressed;
+    if (isCompressibleBinary(head))
+        return ContentKind::CompressibleBinary;
+    const bool whole = head.size() < kContentHeadBytes;
+    if (!head.empty() && looksLikeText(head, whole))
+        return ContentKind::Text;
+
+    std::array<char, 16> buffer{};
+    const std::string_view ext = extensionOf(path, buffer);
+    if (oneOf(ext, kTextNames))
+        return ContentKind::Text;
+    if (oneOf(ext, kCompressibleBinaryNames))
+        return ContentKind::CompressibleBinary;
+    return ContentKind::Binary;
+}

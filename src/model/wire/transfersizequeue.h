@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QObject>
+#include <QThread>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/wire/compressedlength.h"
+#include "model/wire/contentencoding.h"
+#include "model/wire/transfersizecache.h"
+
+// Works out the transfer sizes of queued files in the background, on
+// worker threads of the lowest priority the system offers (on Linux the
+// idle class: they get the processor only when nothing else wants it),
+// and keeps them in a TransferSizeCache.
+//
+// Every queued file is compressed in each of the three encodings; the
+// encoding the user is looking at goes first for all queued files, then
+// the others. No call waits for a compression: each takes the queue's lock
+// for a moment at most. pause() holds the workers between two buffers
+// (the window does so during its pass), stop() drops the queue and
+// abandons the files in hand.
+class TransferSizeQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Progress {
+        int done = 0;
+        int total = 0;
+        bool finished() const { return done >= total; }
+    };
+
+    // Idle for work beside a window, Normal for a run the user waits for
+    // (the report), which should not give way to every other process.
+    enum class Priority { Idle, Normal };
+
+    explicit TransferSizeQueue(TransferSizeCache &cache, int workers = 2, Priority priority = Priority::Idle,
+                               QObject *parent = nullptr);
+    ~TransferSizeQueue() override; // stops and waits for the workers
+
+    // The encoding worked out first, for every file queued (now and later).
+    void setFirstEncoding(ContentEncoding encoding);
+    ContentEncoding firstEncoding() const;
+    // When long files are estimated (set before queueing).
+    void setSampleRule(const SampleRule &rule);
+    // Called on a worker thread as it begins a file in an encoding (for
+    // tests and the benchmark; set it while the queue is idle).
+    void setTrace(std::function<void(const std::string &path, ContentEncoding encoding)> trace);
+    // How many times a file (or a sample of it) went through a compressor.
+    int64_t compressions() const { return m_compressions; }
+
+    // Queues files by path (in the file system's spelling) for the given
+    // encodings; a file still waiting or in hand for an encoding is not
+    // queued twice for it.
+    void enqueue(const std::vector<std::string_view> &paths,
+                 EncodingSet encodings = EncodingSet::compressions());
+
+    // What the window calls for its selected rows each time it shows their
+    // figures: queues the files whose figures the cache does not hold for
+    // the facts given (the last pass's length and modification seconds)
+    // and these encodings. Returns how many it queued.
+    int enqueueMissing(std::span<const TransferSizeCache::Query> files,
+                       EncodingSet encodings = EncodingSet::compressions());
+
+    void pause();
+    void resume();
+    bool isPaused() const;
+    // Drops what waits and abandons what is in hand (nothing of it is
+    // kept); the queue takes new files afterwards.
+    void stop();
+
+    // Since the queue was last idle: files done and queued in one encoding
+    // (nothing for Raw, which needs no work) ...
+    Progress progress(ContentEncoding encoding) const;
+    // ... and (file, encoding) pairs of all encodings together.
+    Progress progress() const;
+    // Nothing waits and nothing is in hand.
+    bool isIdle() const;
+    // Blocks until the queue is idle, calling `report` with the progress
+    // of all encodings every `intervalMs` and at the end, on this thread.
+    // Needs no event loop.
+    void waitUntilIdle(const std::function<void(Progress)> &report = {}, int intervalMs = 100);
+
+Q_SIGNALS:
+    // Emitted from a worker thread, at most every 50 ms and when the
+    // queue runs empty; receivers in other threads get it queued.
+    void progressed();
+    // The queue ran empty.
+    void idle();
+
+private:
+    struct Unit {
+        uint32_t file = 0;
+        ContentEncoding encoding = ContentEncoding::Gzip;
+    };
+    bool idleLocked() const;
+    void work();
+    bool takeUnit(std::unique_lock<std::mutex> &lock, Unit &unit);
+    void measure(const std::string &path, ContentEncoding encoding, uint64_t generation,
+                 StreamCompressor &compressor);
+    // Between two buffers: waits while paused; false when the work in hand
+    // was stopped.
+    bool checkpoint(uint64_t generation);
+    void signalProgress(bool nowIdle);
+
+    TransferSizeCache &m_cache;
+    std::vector<std::unique_ptr<QThread>> m_workers;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;  // workers: work, resume, stop, quit
+    std::condition_variable m_idle;  // waitUntilIdle
+    std::deque<std::string> m_files; // this round's files (stable addresses)
+    struct FileUnits {
+        EncodingSet queued;      // this round
+        uint8_t outstanding = 0; // queued, not yet done
+    };
+    std::vector<FileUnits> m_units;                           // per file
+    std::unordered_map<std::string_view, uint32_t> m_waiting; // path -> file, while units are outstanding
+    std::array<std::deque<uint32_t>, kEncodingCount> m_pending;
+    std::array<int, kEncodingCount> m_total{};
+    std::array<int, kEncodingCount> m_done{};
+    int m_inHand = 0;
+    ContentEncoding m_first = ContentEncoding::Brotli;
+    SampleRule m_rule;
+    std::function<void(const std::string &, ContentEncoding)> m_trace;
+    bool m_quit = false;
+
+    std::atomic<bool> m_paused{false};
+    std::atomic<uint64_t> m_generation{0};
+    std::atomic<int64_t> m_lastSignalMs{0};
+    std::atomic<int64_t> m_compressions{0};
+};
+
+// For a run without a window (the report): works out the `encodings` of
+// `paths` with `workers` threads of normal priority and returns what the cache then knows
+// for each path, in order. `progress(done, total)` counts (file,
+// encoding) pairs and is called on the calling thread.
+std::vector<TransferSizes> WorkOutTransferSizes(const std::vector<std::string_view> &paths,
+                                                TransferSizeCache &cache,
+                                                EncodingSet encodings = EncodingSet::compressions(),
+                                                int workers = 2,
+                                                const std::function<void(int, int)> &progress = {});

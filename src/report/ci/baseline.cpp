@@ -1,0 +1,614 @@
+#include "report/ci/baseline.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/figures/format.h"
+#include "model/figures/transferrates.h"
+#include "report/reportoptions.h"
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+constexpr const char *kHowToMake
+    = " Ein Vergleich braucht die Ausgabe von „ladograf --report --format json“.";
+
+BaselineResult refused(const QString &why)
+{
+    BaselineResult result;
+    result.error = why + text(kHowToMake);
+    return result;
+}
+
+// A guess at what the file is instead, for a message that helps.
+QString describeForeign(const QByteArray &content)
+{
+    const QByteArray start = content.left(200);
+    if (start.startsWith("\xEF\xBB\xBF") || start.left(start.indexOf('\n')).contains(';'))
+        return text("Die Datei ist ein CSV-Bericht, kein JSON-Bericht.");
+    if (start.startsWith("Transferrate:") || start.startsWith("Serververf"))
+        return text("Die Datei ist ein Textbericht, kein JSON-Bericht.");
+    return text("Die Datei ist kein JSON.");
+}
+
+// A reader of JSON made for this one shape: a report of 100,000 rows is
+// some 20 MB, and building a document of it first (QJsonDocument) costs
+// several times what reading it this way does. It checks the whole syntax
+// all the same, and takes only what the comparison needs.
+class JsonReader
+{
+public:
+    explicit JsonReader(const QByteArray &text)
+        : m_p(text.constData())
+        , m_end(text.constData() + text.size())
+    {}
+
+    bool failed() const { return m_failed; }
+    bool fail()
+    {
+        m_failed = true;
+        m_p = m_end;
+        return false;
+    }
+    void blanks()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+    char peek()
+    {
+        blanks();
+        return m_p < m_end ? *m_p : '\0';
+    }
+    bool take(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+    bool atEnd()
+    {
+        blanks();
+        return m_p == m_end;
+    }
+
+    // A string into `out` as UTF-8 (escapes decoded); `out` null: only checked.
+    bool string(QByteArray *out)
+    {
+        if (!take('"'))
+            return fail();
+        if (out)
+            out->clear();
+        while (true) {
+            const char *run = m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
+            if (out)
+                out->append(run, m_p - run);
+            if (m_p >= m_end || static_cast<unsigned char>(*m_p) < 0x20)
+                return fail();
+            if (*m_p++ == '"')
+                return true;
+            if (m_p >= m_end)
+                return fail();
+            const char e = *m_p++;
+            char plain = 0;
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                plain = e;
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            case 'u': {
+                char32_t c = 0;
+                if (!hex4(c))
+                    return fail();
+                // A surrogate that is not half of a pair is U+FFFD, as a lone
+                // one at the end is: JSON allows it, and the escape after
+                // it still counts on its own.
+                char32_t low = 0;
+                if (QChar::isHighSurrogate(c) && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                    const char *next = m_p;
+                    m_p += 2;
+                    if (!hex4(low))
+                        return fail();
+                    if (QChar::isLowSurrogate(low))
+                        c = QChar::surrogateToUcs4(char16_t(c), char16_t(low));
+                    else
+                        m_p = next;
+                }
+                if (QChar::isSurrogate(c))
+                    c = 0xFFFD;
+                if (out)
+                    appendUtf8(*out, c);
+                continue;
+            }
+            default:
+                return fail();
+            }
+            if (out)
+                out->append(plain);
+        }
+    }
+
+    // JSON's number exactly: from_chars alone would also take "07", "1."
+    // and "1.e5".
+    bool number(double &value)
+    {
+        blanks();
+        const char *start = m_p;
+        const auto digits = [&] {
+            const char *first = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p > first;
+        };
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        if (m_p < m_end && *m_p == '0')
+            ++m_p;
+        else if (!digits())
+            return fail();
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return fail();
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return fail();
+        }
+        const std::from_chars_result r = std::from_chars(start, m_p, value);
+        if (r.ec != std::errc() || r.ptr != m_p)
+            return fail();
+        return true;
+    }
+
+    bool literal(const char *word)
+    {
+        blanks();
+        const size_t n = std::strlen(word);
+        if (size_t(m_end - m_p) < n || std::memcmp(m_p, word, n) != 0)
+            return fail();
+        m_p += n;
+        return true;
+    }
+
+    // Any value, checked and passed over.
+    bool skip(int depth = 0)
+    {
+        if (depth > 512)
+            return fail();
+        switch (peek()) {
+        case '"':
+            return string(nullptr);
+        case '{':
+            return object([&](const QByteArray &) { return skip(depth + 1); });
+        case '[':
+            return array([&]() { return skip(depth + 1); });
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default: {
+            double ignored = 0;
+            return number(ignored);
+        }
+        }
+    }
+
+    // Calls `member(key)` with the reader at each member's value.
+    template <typename Member> bool object(Member member)
+    {
+        if (!take('{'))
+            return fail();
+        if (take('}'))
+            return true;
+        QByteArray key;
+        do {
+            if (!string(&key) || !take(':') || !member(key))
+                return fail();
+        } while (take(','));
+        return take('}') || fail();
+    }
+
+    template <typename Element> bool array(Element element)
+    {
+        if (!take('['))
+            return fail();
+        if (take(']'))
+            return true;
+        do {
+            if (!element())
+                return fail();
+        } while (take(','));
+        return take(']') || fail();
+    }
+
+private:
+    bool hex4(char32_t &c)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            const char h = *m_p++;
+            const int v = h >= '0' && h <= '9'   ? h - '0'
+                          : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                          : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                 : -1;
+            if (v < 0)
+                return false;
+            c = c * 16 + char32_t(v);
+        }
+        return true;
+    }
+    static void appendUtf8(QByteArray &out, char32_t c)
+    {
+        if (c < 0x80) {
+            out.append(char(c));
+        } else if (c < 0x800) {
+            out.append(char(0xC0 | (c >> 6)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.append(char(0xE0 | (c >> 12)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else {
+            out.append(char(0xF0 | (c >> 18)));
+            out.append(char(0x80 | ((c >> 12) & 0x3F)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        }
+    }
+
+    const char *m_p;
+    const char *m_end;
+    bool m_failed = false;
+};
+
+enum class Type : uint8_t { Missing, Null, False, True, Number, String, Other };
+
+// One value of a row or of the top, typed; a number or string kept.
+struct Value {
+    Type type = Type::Missing;
+    double number = 0;
+    QByteArray string;
+};
+
+bool readValue(JsonReader &json, Value &v)
+{
+    switch (json.peek()) {
+    case '"':
+        v.type = Type::String;
+        return json.string(&v.string);
+    case 't':
+        v.type = Type::True;
+        return json.literal("true");
+    case 'f':
+        v.type = Type::False;
+        return json.literal("false");
+    case 'n':
+        v.type = Type::Null;
+        return json.literal("null");
+    case '{':
+    case '[':
+        v.type = Type::Other;
+        return json.skip();
+    default:
+        v.type = Type::Number;
+        return json.number(v.number);
+    }
+}
+
+bool isWhole(const Value &v, double min, double max)
+{
+    return v.type == Type::Number && v.number >= min && v.number <= max && std::floor(v.number) == v.number;
+}
+
+} // namespace
+
+BaselineResult ParseBaseline(const QByteArray &content)
+{
+    BaselineResult result;
+    Baseline &baseline = result.baseline;
+    JsonReader json(content);
+    Value version, profileIndex, availability, pathValue, bytes, found, pathBytes;
+    bool isObject = json.peek() == '{';
+    bool allProfiles = false, hasProfile = false, hasRows = false, hasTotals = false;
+    qsizetype badRow = 0; // from 1: the first row that is not one of ours
+    if (isObject) {
+        json.object([&](const QByteArray &key) {
+            if (key == "formatVersion")
+                return readValue(json, version);
+            if (key == "profiles") {
+                allProfiles = true;
+                return json.skip();
+            }
+            if (key == "availability")
+                return readValue(json, availability);
+            if (key == "totals") {
+                hasTotals = json.peek() == '{';
+                return json.skip();
+            }
+            // A key given twice counts as its last, as in any JSON reader
+            // that keeps one value a key: what the first one held is
+            // forgotten.
+            if (key == "profile") {
+                hasProfile = false;
+                profileIndex = Value();
+                if (json.peek() != '{')
+                    return json.skip();
+                hasProfile = true;
+                return json.object([&](const QByteArray &k) {
+                    return k == "index" ? readValue(json, profileIndex) : json.skip();
+                });
+            }
+            if (key == "rows") {
+                hasRows = false;
+                badRow = 0;
+                baseline.rows.clear();
+                if (json.peek() != '[')
+                    return json.skip();
+                hasRows = true;
+                return json.array([&]() {
+                    if (json.peek() != '{') {
+                        if (!badRow)
+                            badRow = qsizetype(baseline.rows.size()) + 1;
+                        baseline.rows.emplace_back();
+                        return json.skip();
+                    }
+                    pathValue = bytes = found = pathBytes = Value();
+                    const bool read = json.object([&](const QByteArray &k) {
+                        if (k == "path")
+                            return readValue(json, pathValue);
+                        if (k == "bytes")
+                            return readValue(json, bytes);
+                        if (k == "found")
+                            return readValue(json, found);
+                        if (k == "pathBytes")
+                            return readValue(json, pathBytes);
+                        return json.skip();
+                    });
+                    const bool isFound = found.type == Type::True;
+                    const bool valid
+                        = pathValue.type == Type::String && (isFound || found.type == Type::False)
+                          && (isFound ? isWhole(bytes, 0, 9007199254740992.0) : bytes.type == Type::Null)
+                          && (pathBytes.type == Type::Missing || pathBytes.type == Type::String);
+                    if (!valid && !badRow)
+                        badRow = qsizetype(baseline.rows.size()) + 1;
+                    BaselineRow &row = baseline.rows.emplace_back();
+                    // A name that is not UTF-8 is carried by its bytes.
+                    row.path = pathBytes.type == Type::String
+                                   ? QByteArray::fromPercentEncoding(pathBytes.string)
+                                   : pathValue.string;
+                    row.found = isFound;
+                    // Only a valid count is converted: "1e21" fits no int64_t.
+                    row.bytes = valid && isFound ? int64_t(bytes.number) : 0;
+                    return read;
+                });
+            }
+            return json.skip();
+        });
+    }
+    if (!isObject || json.failed() || !json.atEnd()) {
+        if (!json.failed() && !isObject && json.skip() && json.atEnd())
+            return refused(text("Die Datei ist JSON, aber kein Bericht von Ladograf (kein Objekt)."));
+        return refused(describeForeign(content));
+    }
+    if (version.type != Type::Missing && !(version.type == Type::Number && version.number == 1.0))
+        return refused(text("Die Datei hat das Berichtsformat Version ")
+                       + (version.type == Type::Number ? QString::number(version.number) : text("?"))
+                       + text("; dieses Programm liest Version 1."));
+    if (allProfiles)
+        return refused(
+            text("Die Datei ist ein Bericht mit --all-profiles: Er hat keine Zeilen zum Vergleichen."));
+    if (!hasProfile || !isWhole(profileIndex, kRateMin, kRateMax)
+        || !isWhole(availability, kAvailabilityMin, kAvailabilityMax) || !hasRows || !hasTotals)
+        return refused(text("Die Datei ist JSON, aber kein Bericht von Ladograf: Es fehlen „profile“, "
+                            "„availability“, „rows“ oder „totals“."));
+    if (badRow)
+        return refused(text("Die Zeile ") + QString::number(badRow)
+                       + text(" der Datei ist keine Zeile eines Berichts von Ladograf."));
+    baseline.profile = int(profileIndex.number);
+    baseline.availability = int(availability.number);
+    return result;
+}
+
+BaselineResult ReadBaseline(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        BaselineResult result;
+        result.error = text("Der frühere Bericht '") + fileName + text("' kann nicht gelesen werden.");
+        return result;
+    }
+    // Mapped where it can be: a report of 100,000 rows is some 20 MB, and
+    // copying it in costs a good part of what reading it does. A pipe
+    // (--baseline <(…)) has no size and is read.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray content
+        = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size))
+                 : file.readAll();
+    BaselineResult result = ParseBaseline(content);
+    if (!result.ok())
+        result.error
+            = text("Der frühere Bericht '") + fileName + text("' wird nicht verglichen: ") + result.error;
+    return result;
+}
+
+Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows, int profile,
+                               int availability)
+{
+    Comparison c;
+    const float rate = EffectiveRate(profile, availability);
+    c.rateDiffers = baseline.profile != profile || baseline.availability != availability;
+
+    std::unordered_map<std::string_view, size_t> earlier;
+    earlier.reserve(baseline.rows.size());
+    for (size_t i = 0; i < baseline.rows.size(); ++i) {
+        const BaselineRow &row = baseline.rows[i];
+        if (!row.found)
+            continue;
+        earlier[std::string_view(row.path.constData(), size_t(row.path.size()))] = i;
+        c.oldBytes += row.bytes;
+        c.oldSeconds = c.oldSeconds + LoadSeconds(row.bytes, rate);
+    }
+    std::vector<uint8_t> seen(baseline.rows.size(), 0);
+    for (const ReportRow &row : rows) {
+        if (!row.found)
+            continue;
+        const float seconds = LoadSeconds(row.length, rate);
+        c.newBytes += row.length;
+        c.newSeconds = c.newSeconds + seconds;
+        const auto it = earlier.find(row.path);
+        if (it == earlier.end()) {
+            c.changes.push_back({FileChange::Kind::Added,
+                                 QByteArray(row.path.data(), qsizetype(row.path.size())), 0, row.length, 0.0f,
+                                 seconds});
+            ++c.added;
+            continue;
+        }
+        seen[it->second] = 1;
+        const BaselineRow &old = baseline.rows[it->second];
+        if (old.bytes != row.length) {
+            c.changes.push_back({FileChange::Kind::Changed, old.path, old.bytes, row.length,
+                                 LoadSeconds(old.bytes, rate), seconds});
+            ++c.changed;
+        }
+    }
+    for (size_t i = 0; i < baseline.rows.size(); ++i) {
+        const BaselineRow &old = baseline.rows[i];
+        if (old.found && !seen[i]
+            && earlier[std::string_view(old.path.constData(), size_t(old.path.size()))] == i) {
+            c.changes.push_back(
+                {FileChange::Kind::Removed, old.path, old.bytes, 0, LoadSeconds(old.bytes, rate), 0.0f});
+            ++c.removed;
+        }
+    }
+    std::sort(c.changes.begin(), c.changes.end(), [](const FileChange &a, const FileChange &b) {
+        const int64_t ma = a.deltaBytes() < 0 ? -a.deltaBytes() : a.deltaBytes();
+        const int64_t mb = b.deltaBytes() < 0 ? -b.deltaBytes() : b.deltaBytes();
+        if (ma != mb)
+            return ma > mb;
+        return a.path < b.path;
+    });
+    return c;
+}
+
+std::optional<IncreaseLimit> ParseIncreaseLimit(const QString &value)
+{
+    if (value.contains(QLatin1Char(':'))) {
+        const std::optional<int64_t> seconds = ParseBudget(value.trimmed());
+        if (!seconds)
+            return std::nullopt;
+        return IncreaseLimit{IncreaseLimit::Kind::Seconds, double(*seconds)};
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*([0-9]{1,15}(?:[.,][0-9]{1,6})?)\\s*(%|B|KB|MB|GB)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString number = m.captured(1);
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double n = number.toDouble();
+    const QString unit = m.captured(2).toUpper();
+    if (unit == QLatin1String("%"))
+        return IncreaseLimit{IncreaseLimit::Kind::Percent, n};
+    const int exponent = unit == QLatin1String("KB")   ? 10
+                         : unit == QLatin1String("MB") ? 20
+                         : unit == QLatin1String("GB") ? 30
+                                                       : 0;
+    return IncreaseLimit{IncreaseLimit::Kind::Bytes, std::ldexp(n, exponent)};
+}
+
+bool ExceedsIncrease(const IncreaseLimit &limit, const Comparison &c)
+{
+    switch (limit.kind) {
+    case IncreaseLimit::Kind::Percent:
+        if (c.oldBytes == 0)
+            return c.newBytes > 0;
+        return double(c.deltaBytes()) * 100.0 > limit.value * double(c.oldBytes);
+    case IncreaseLimit::Kind::Bytes:
+        return double(c.deltaBytes()) > limit.value;
+    case IncreaseLimit::Kind::Seconds:
+        return double(RoundHalfEven(double(c.newSeconds)) - RoundHalfEven(double(c.oldSeconds)))
+               > limit.value;
+    }
+    return false;
+}
+
+QString IncreaseLimitText(const IncreaseLimit &limit)
+{
+    switch (limit.kind) {
+    case IncreaseLimit::Kind::Percent:
+        return QString::number(limit.value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')) + text(" %");
+    case IncreaseLimit::Kind::Bytes:
+        return FormatBytes(limit.value, 1, 0);
+    case IncreaseLimit::Kind::Seconds:
+        return FormatDuration(limit.value);
+    }
+    return {};
+}
+
+QString SignedBytesText(int64_t delta)
+{
+    const QString sign = delta > 0 ? text("+") : delta < 0 ? text("-") : text("±");
+    return sign + FormatBytes(double(delta < 0 ? -delta : delta), 1, 0);
+}
+
+QString SignedSecondsText(float delta)
+{
+    const double magnitude = std::fabs(double(delta));
+    const QString digits = QString::number(magnitude, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+    const bool zero = digits == QLatin1String("0,0");
+    const QString sign = zero ? text("±") : delta > 0 ? text("+") : text("-");
+    return sign + (zero ? text("0") : digits) + text(" s");
+}
+
+QString TotalChangeText(const Comparison &c)
+{
+    QString s = text("Gesamt: ") + FormatBytes(double(c.oldBytes), 1, 0) + text(" → ")
+                + FormatBytes(double(c.newBytes), 1, 0) + text(" (") + SignedBytesText(c.deltaBytes());
+    if (c.oldBytes > 0) {
+        const double percent = double(c.deltaBytes()) * 100.0 / double(c.oldBytes);
+        s += text(", ") + (percent > 0 ? text("+") : QString())
+             + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + text(" %");
+    }
+    s += text("), ") + FormatDuration(double(c.oldSeconds)) + text(" → ")
+         + FormatDuration(double(c.newSeconds));
+    return s;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "report/output/reportrow.h"
+
+// The comparison with an earlier build (`--baseline OLD.json`): the JSON
+// that `ladograf --report --format json` wrote then, read back and
+// compared row by row with the report of now.
+//
+// That JSON carries no version field, so it is known by its shape: an
+// object with "profile" ({"index", "name"}), "availability", "rows"
+// (objects with at least "path", "bytes" and "found"; "pathBytes" for a
+// name that is not UTF-8) and "totals". A "formatVersion" other than 1,
+// the --all-profiles form, CSV, text or any other JSON is refused.
+
+struct BaselineRow {
+    QByteArray path; // in the file system's spelling
+    int64_t bytes = 0;
+    bool found = false;
+};
+
+struct Baseline {
+    int profile = 0;
+    int availability = 0;
+    std::vector<BaselineRow> rows; // in the earlier report's order
+};
+
+struct BaselineResult {
+    Baseline baseline;
+    QString error; // empty when read; else why the file is refused, in German
+    bool ok() const { return error.isEmpty(); }
+};
+
+BaselineResult ParseBaseline(const QByteArray &content);
+// Reads and parses the file; the error then names it.
+BaselineResult ReadBaseline(const QString &fileName);
+
+struct FileChange {
+    enum class Kind : uint8_t { Added, Removed, Changed };
+    Kind kind = Kind::Changed;
+    QByteArray path;      // in the file system's spelling
+    int64_t oldBytes = 0; // 0 for an added file
+    int64_t newBytes = 0; // 0 for a removed file
+    float oldSeconds = 0; // at the report's rate, both
+    float newSeconds = 0; //
+    int64_t deltaBytes() const { return newBytes - oldBytes; }
+    float deltaSeconds() const { return newSeconds - oldSeconds; }
+};
+
+struct Comparison {
+    // Added, removed and changed files, the largest change in bytes (up or
+    // down) first; files of the same length in both are left out.
+    std::vector<FileChange> changes;
+    int added = 0, removed = 0, changed = 0;
+    // The found rows' totals. Times are at the report's rate for both: an
+    // earlier report made at another rate is measured again from its
+    // bytes, so the change in time is the files' change alone.
+    int64_t oldBytes = 0, newBytes = 0;
+    float oldSeconds = 0, newSeconds = 0; // summed in single precision, each in its report's order
+    bool rateDiffers = false;             // the earlier report was made at another profile or availability
+    int64_t deltaBytes() const { return newBytes - oldBytes; }
+};
+
+// Rows are matched by `path`, byte for byte: the earlier report must have
+// been made with the same paths (in CI: relative ones, from the same folder).
+Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows, int profile,
+                               int availability);
+
+// `--max-increase`: how much the total may grow.
+struct IncreaseLimit {
+    enum class Kind : uint8_t { Percent, Bytes, Seconds };
+    Kind kind = Kind::Percent;
+    double value = 0; // per cent, bytes or whole seconds
+};
+// "5%", "5 %", "2,5%"; "500 B", "10KB", "1,5 MB", "2 GB" (1 KB = 1024
+// bytes, as the list's sizes count); "0:00:02" (H:MM:SS).
+std::optional<IncreaseLimit> ParseIncreaseLimit(const QString &text);
+// Whether the total grew by more than the limit: per cent of the earlier
+// bytes (from nothing, any growth is too much), bytes, or the whole
+// seconds the total labels show.
+bool ExceedsIncrease(const IncreaseLimit &limit, const Comparison &comparison);
+QString IncreaseLimitText(const IncreaseLimit &limit); // "5 %", "10 KB", "0:00:02"
+// The totals' change for the terminal: "Gesamt: 97,7 KB → 107,4 KB (+9,8 KB, +10,0 %), 0:00:21 → 0:00:23".
+QString TotalChangeText(const Comparison &comparison);
+// "+9,8 KB", "-512 Byte", "±0 Byte"
+QString SignedBytesText(int64_t delta);
+// "+1,3 s", "-0,2 s", "±0 s": a file's change is often below the second
+// the list's durations show.
+QString SignedSecondsText(float delta);

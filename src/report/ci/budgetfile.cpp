@@ -1,0 +1,515 @@
+#include "report/ci/budgetfile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "model/figures/format.h"
+#include "model/figures/transferrates.h"
+#include "model/wire/transfersizecache.h"
+#include "report/reportoptions.h"
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString quoted(const QString &s)
+{
+    return QString::fromUtf8("„") + s + QString::fromUtf8("“");
+}
+
+// Where things are in the file. QJsonDocument checks the syntax but keeps
+// no positions, so a second pass over the (then valid) text notes where
+// each entry and each of its keys begins.
+struct KeyPlace {
+    QString key;
+    qsizetype offset = 0;
+};
+struct EntryPlace {
+    qsizetype offset = 0;
+    std::vector<KeyPlace> keys;
+};
+
+class Scanner
+{
+public:
+    explicit Scanner(const QByteArray &text)
+        : m_text(text)
+    {}
+
+    qsizetype firstToken()
+    {
+        skipBlanks();
+        return m_pos;
+    }
+
+    std::vector<EntryPlace> entries()
+    {
+        std::vector<EntryPlace> result;
+        skipBlanks();
+        if (peek() != '[')
+            return result;
+        ++m_pos;
+        while (true) {
+            skipBlanks();
+            if (peek() == ']' || m_pos >= m_text.size())
+                break;
+            EntryPlace &entry = result.emplace_back();
+            entry.offset = m_pos;
+            if (peek() == '{')
+                readObjectKeys(entry.keys);
+            else
+                skipValue();
+            skipBlanks();
+            if (peek() == ',')
+                ++m_pos;
+        }
+        return result;
+    }
+
+private:
+    char peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size()
+               && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\n'
+                   || m_text[m_pos] == '\r'))
+            ++m_pos;
+    }
+    QByteArray readString()
+    {
+        const qsizetype start = m_pos++;
+        while (m_pos < m_text.size() && m_text[m_pos] != '"')
+            m_pos += m_text[m_pos] == '\\' ? 2 : 1;
+        ++m_pos;
+        return m_text.mid(start, m_pos - start);
+    }
+    void skipValue()
+    {
+        int depth = 0;
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos];
+            if (c == '"') {
+                readString();
+                if (depth == 0)
+                    return;
+                continue;
+            }
+            if (c == '[' || c == '{') {
+                ++depth;
+            } else if (c == ']' || c == '}') {
+                if (depth == 0)
+                    return;
+                if (--depth == 0) {
+                    ++m_pos;
+                    return;
+                }
+            } else if (c == ',' && depth == 0) {
+                return;
+            }
+            ++m_pos;
+        }
+    }
+    void readObjectKeys(std::vector<KeyPlace> &keys)
+    {
+        ++m_pos; // {
+        while (true) {
+            skipBlanks();
+            if (peek() != '"')
+                break;
+            const qsizetype at = m_pos;
+            const QByteArray raw = readString();
+            // The key decoded as JSON decodes it, escapes and all.
+            const QJsonArray decoded = QJsonDocument::fromJson("[" + raw + "]").array();
+            keys.push_back({decoded.isEmpty() ? QString() : decoded.first().toString(), at});
+            skipBlanks();
+            ++m_pos; // :
+            skipBlanks();
+            skipValue();
+            skipBlanks();
+            if (peek() == ',')
+                ++m_pos;
+        }
+        if (peek() == '}')
+            ++m_pos;
+    }
+
+    const QByteArray &m_text;
+    qsizetype m_pos = 0;
+};
+
+struct Place {
+    int line = 1;
+    int column = 1;
+};
+
+// Lines from 1, columns from 1 in characters (not bytes) of the line.
+Place placeOf(const QByteArray &text, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    Place place;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++place.line;
+            lineStart = i + 1;
+        }
+    }
+    place.column = int(QString::fromUtf8(text.constData() + lineStart, offset - lineStart).size()) + 1;
+    return place;
+}
+
+QString parseErrorText(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::UnterminatedObject:
+        return text("Ein Objekt ist nicht mit „}“ geschlossen, oder zwischen zwei Einträgen fehlt „,“.");
+    case QJsonParseError::MissingNameSeparator:
+        return text("Nach dem Schlüssel fehlt „:“.");
+    case QJsonParseError::UnterminatedArray:
+        return text("Die Liste ist nicht mit „]“ geschlossen.");
+    case QJsonParseError::MissingValueSeparator:
+        return text("Zwischen zwei Werten fehlt „,“.");
+    case QJsonParseError::IllegalValue:
+        return text("Hier steht kein gültiger JSON-Wert.");
+    case QJsonParseError::TerminationByNumber:
+        return text("Die Datei endet mitten in einer Zahl.");
+    case QJsonParseError::IllegalNumber:
+        return text("Die Zahl ist ungültig.");
+    case QJsonParseError::IllegalEscapeSequence:
+        return text("Ungültige Escape-Folge in einer Zeichenkette.");
+    case QJsonParseError::IllegalUTF8String:
+        return text("Die Zeichenkette ist kein gültiges UTF-8.");
+    case QJsonParseError::UnterminatedString:
+        return text("Eine Zeichenkette ist nicht mit \" geschlossen.");
+    case QJsonParseError::MissingObject:
+        return text("Hier wird ein Objekt erwartet.");
+    case QJsonParseError::DeepNesting:
+        return text("Die Datei ist zu tief verschachtelt.");
+    case QJsonParseError::DocumentTooLarge:
+        return text("Die Datei ist zu groß.");
+    case QJsonParseError::GarbageAtEnd:
+        return text("Nach dem Ende der Liste folgt noch etwas.");
+    case QJsonParseError::NoError:
+        break;
+    }
+    return text("Die Datei ist kein gültiges JSON.");
+}
+
+QString typeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return text("null");
+    case QJsonValue::Bool:
+        return value.toBool() ? text("true") : text("false");
+    case QJsonValue::Double:
+        return text("die Zahl ") + QString::number(value.toDouble(), 'g', 17);
+    case QJsonValue::String:
+        return text("die Zeichenkette \"") + value.toString() + QLatin1Char('"');
+    case QJsonValue::Array:
+        return text("eine Liste");
+    case QJsonValue::Object:
+        return text("ein Objekt");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return text("nichts");
+}
+
+// A whole number in [min, max] written as a JSON number.
+std::optional<int64_t> wholeNumber(const QJsonValue &value, double min, double max)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!(d >= min && d <= max) || std::floor(d) != d)
+        return std::nullopt;
+    return int64_t(d);
+}
+
+std::optional<int> profileOf(const QJsonValue &value)
+{
+    if (value.isString()) {
+        for (int p = kRateMin; p <= kRateMax; ++p) {
+            if (ProfileName(p) == value.toString())
+                return p;
+        }
+        return std::nullopt;
+    }
+    const std::optional<int64_t> n = wholeNumber(value, kRateMin, kRateMax);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
+}
+
+constexpr int64_t kLargestBytes = int64_t(1) << 53; // exact in a JSON number
+
+class EntryReader
+{
+public:
+    EntryReader(const QByteArray &content, const EntryPlace &place, int number, BudgetFileResult &result)
+        : m_content(content)
+        , m_place(place)
+        , m_number(number)
+        , m_result(result)
+    {}
+
+    // False once an error is set.
+    bool fail(const QString &what, const QString &key = {})
+    {
+        qsizetype offset = m_place.offset;
+        for (const KeyPlace &k : m_place.keys) {
+            if (!key.isEmpty() && k.key == key) {
+                offset = k.offset;
+                break;
+            }
+        }
+        const Place place = placeOf(m_content, offset);
+        m_result.errorLine = place.line;
+        m_result.errorColumn = place.column;
+        m_result.error = text("Zeile ") + QString::number(place.line) + text(", Spalte ")
+                         + QString::number(place.column) + text(" (Budget ") + QString::number(m_number)
+                         + text("): ") + what;
+        return false;
+    }
+
+    bool read(const QJsonValue &value, Budget &budget)
+    {
+        budget.line = placeOf(m_content, m_place.offset).line;
+        if (!value.isObject())
+            return fail(
+                text("Ein Budget ist ein Objekt wie {\"path\": \"**/*.js\", \"maxBytes\": 100000}, nicht ")
+                + typeName(value) + QLatin1Char('.'));
+        std::set<QString> seen;
+        for (const KeyPlace &k : m_place.keys) {
+            if (!seen.insert(k.key).second)
+                return failAt(k, text("Der Schlüssel ") + quoted(k.key) + text(" steht doppelt."));
+        }
+        const QJsonObject object = value.toObject();
+        static const char *const known[]
+            = {"path", "maxBytes", "maxTime", "profile", "availability", "encoding"};
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (std::none_of(std::begin(known), std::end(known),
+                             [&](const char *k) { return it.key() == QLatin1String(k); }))
+                return fail(text("Unbekannter Schlüssel ") + quoted(it.key())
+                                + text("; erlaubt sind path, maxBytes, maxTime, profile, availability und "
+                                       "encoding."),
+                            it.key());
+        }
+
+        const QJsonValue path = object.value(QStringLiteral("path"));
+        if (path.isUndefined())
+            return fail(text("Es fehlt „path“, das Muster der Dateien."));
+        if (!path.isString())
+            return fail(text("„path“ muss eine Zeichenkette sein, nicht ") + typeName(path)
+                            + QLatin1Char('.'),
+                        QStringLiteral("path"));
+        budget.path = path.toString();
+        budget.pattern = PathPattern::compile(budget.path.toUtf8().toStdString());
+        if (!budget.pattern.isValid())
+            return fail(text("Das Muster ") + quoted(budget.path) + text(" ist fehlerhaft: ")
+                            + PatternFaultText(budget.pattern.fault()),
+                        QStringLiteral("path"));
+        if (budget.pattern.negated())
+            return fail(text("Das Muster ") + quoted(budget.path)
+                            + text(" ist verneint; ein Budget zählt die Dateien, die sein Muster nennt."),
+                        QStringLiteral("path"));
+
+        const QJsonValue maxBytes = object.value(QStringLiteral("maxBytes"));
+        const QJsonValue maxTime = object.value(QStringLiteral("maxTime"));
+        if (maxBytes.isUndefined() == maxTime.isUndefined())
+            return fail(maxBytes.isUndefined()
+                            ? text("Es fehlt die Grenze: „maxBytes“ (Bytes) oder „maxTime“ (H:MM:SS).")
+                            : text("Ein Budget hat eine Grenze: „maxBytes“ oder „maxTime“, nicht beide."),
+                        maxBytes.isUndefined() ? QString() : QStringLiteral("maxTime"));
+        if (!maxBytes.isUndefined()) {
+            budget.maxBytes = wholeNumber(maxBytes, 0, double(kLargestBytes));
+            if (!budget.maxBytes)
+                return fail(text("„maxBytes“ muss eine ganze Zahl von Bytes ab 0 sein, nicht ")
+                                + typeName(maxBytes) + QLatin1Char('.'),
+                            QStringLiteral("maxBytes"));
+            for (const char *key : {"profile", "availability"}) {
+                if (object.contains(QLatin1String(key)))
+                    return fail(
+                        quoted(QLatin1String(key))
+                            + text(" gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxBytes“."),
+                        QLatin1String(key));
+            }
+        } else {
+            if (maxTime.isString())
+                budget.maxSeconds = ParseBudget(maxTime.toString());
+            if (!budget.maxSeconds)
+                return fail(text("„maxTime“ muss eine Zeit der Form H:MM:SS sein, z. B. \"0:00:05\", nicht ")
+                                + typeName(maxTime) + QLatin1Char('.'),
+                            QStringLiteral("maxTime"));
+        }
+
+        const QJsonValue profile = object.value(QStringLiteral("profile"));
+        if (!profile.isUndefined()) {
+            budget.profile = profileOf(profile);
+            if (!budget.profile)
+                return fail(text("„profile“ muss 1 bis 11 oder der Name einer Transferrate wie \"Modem 56 "
+                                 "kBit\" sein, nicht ")
+                                + typeName(profile) + QLatin1Char('.'),
+                            QStringLiteral("profile"));
+        }
+        const QJsonValue availability = object.value(QStringLiteral("availability"));
+        if (!availability.isUndefined()) {
+            const std::optional<int64_t> a = wholeNumber(availability, kAvailabilityMin, kAvailabilityMax);
+            if (!a)
+                return fail(text("„availability“ muss eine ganze Zahl von 10 bis 100 (Prozent) sein, nicht ")
+                                + typeName(availability) + QLatin1Char('.'),
+                            QStringLiteral("availability"));
+            budget.availability = int(*a);
+        }
+        const QJsonValue encoding = object.value(QStringLiteral("encoding"));
+        if (!encoding.isUndefined()) {
+            if (encoding.isString())
+                budget.encoding = EncodingFromOptionName(encoding.toString());
+            if (!budget.encoding)
+                return fail(text("„encoding“ muss raw, gzip, br oder zstd sein, nicht ") + typeName(encoding)
+                                + QLatin1Char('.'),
+                            QStringLiteral("encoding"));
+        }
+        return true;
+    }
+
+private:
+    bool failAt(const KeyPlace &k, const QString &what)
+    {
+        const EntryPlace one{k.offset, {}};
+        EntryReader at(m_content, one, m_number, m_result);
+        return at.fail(what);
+    }
+
+    const QByteArray &m_content;
+    const EntryPlace &m_place;
+    int m_number;
+    BudgetFileResult &m_result;
+};
+
+QString bytesText(int64_t bytes)
+{
+    return FormatBytes(double(bytes), 1, 0) + text(" (") + QString::number(bytes) + text(" Bytes)");
+}
+
+} // namespace
+
+BudgetFileResult ParseBudgetFile(const QByteArray &content)
+{
+    BudgetFileResult result;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const Place place = placeOf(content, error.offset);
+        result.errorLine = place.line;
+        result.errorColumn = place.column;
+        result.error = text("Zeile ") + QString::number(place.line) + text(", Spalte ")
+                       + QString::number(place.column) + text(": ") + parseErrorText(error.error);
+        return result;
+    }
+    if (!document.isArray()) {
+        Scanner scanner(content);
+        const Place place = placeOf(content, scanner.firstToken());
+        result.errorLine = place.line;
+        result.errorColumn = place.column;
+        result.error
+            = text("Zeile ") + QString::number(place.line) + text(", Spalte ") + QString::number(place.column)
+              + text(": Die Budgetdatei ist eine JSON-Liste von Budgets: [{\"path\": …, \"maxBytes\": "
+                     "…}, …].");
+        return result;
+    }
+    const QJsonArray entries = document.array();
+    Scanner scanner(content);
+    const std::vector<EntryPlace> places = scanner.entries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const EntryPlace place = size_t(i) < places.size() ? places[size_t(i)] : EntryPlace{};
+        EntryReader reader(content, place, int(i + 1), result);
+        Budget budget;
+        if (!reader.read(entries.at(i), budget)) {
+            result.budgets.clear();
+            return result;
+        }
+        result.budgets.push_back(std::move(budget));
+    }
+    return result;
+}
+
+BudgetFileResult ReadBudgetFile(const QString &fileName)
+{
+    QFile file(fileName);
+    BudgetFileResult result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = text("Die Budgetdatei '") + fileName + text("' kann nicht gelesen werden.");
+        return result;
+    }
+    result = ParseBudgetFile(file.readAll());
+    if (!result.ok())
+        result.error = text("Die Budgetdatei '") + fileName + text("', ") + result.error;
+    return result;
+}
+
+std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
+                                           const std::vector<ReportRow> &rows, int reportProfile,
+                                           int reportAvailability)
+{
+    std::vector<BudgetOutcome> outcomes;
+    outcomes.reserve(budgets.size());
+    for (const Budget &budget : budgets) {
+        BudgetOutcome o;
+        o.profile = budget.profile.value_or(reportProfile);
+        o.availability = budget.availability.value_or(reportAvailability);
+        const float rate = EffectiveRate(o.profile, o.availability);
+        const ContentEncoding encoding = budget.encoding.value_or(ContentEncoding::Raw);
+        for (const ReportRow &row : rows) {
+            if (!row.found || !budget.pattern.matchesFileOrFolderAbove(row.relative))
+                continue;
+            // What the server sends; a file the workers could not read counts as it lies.
+            const int64_t bytes
+                = row.sizes && row.sizes->has(encoding) ? row.sizes->of(encoding) : row.length;
+            o.bytes += bytes;
+            o.seconds = o.seconds + LoadSeconds(bytes, rate);
+        }
+        if (budget.maxBytes)
+            o.over = o.bytes > *budget.maxBytes;
+        else if (budget.maxSeconds)
+            o.over = RoundHalfEven(double(o.seconds)) > *budget.maxSeconds;
+        outcomes.push_back(o);
+    }
+    return outcomes;
+}
+
+BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
+{
+    BudgetTexts t;
+    t.pattern = budget.path;
+    if (budget.maxBytes) {
+        t.limit = bytesText(*budget.maxBytes);
+        t.actual = bytesText(outcome.bytes);
+    } else {
+        t.rate = ProfileName(outcome.profile) + text(", ") + AvailabilityText(outcome.availability);
+        t.limit = FormatDuration(double(budget.maxSeconds.value_or(0)));
+        t.actual = FormatDuration(double(outcome.seconds));
+    }
+    if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
+        t.rate += (t.rate.isEmpty() ? text("mit ") : text(", mit ")) + EncodingDisplayName(*budget.encoding);
+    t.verdict = outcome.over ? text("überschritten") : text("eingehalten");
+    t.over = outcome.over;
+    return t;
+}
+
+QString BudgetLine(const Budget &budget, const BudgetOutcome &outcome)
+{
+    const BudgetTexts t = TextsOf(budget, outcome);
+    const QString rate = t.rate.isEmpty() ? QString() : text(" (") + t.rate + QLatin1Char(')');
+    return text("Budget ") + t.pattern + rate + text(": ") + t.actual + text(", erlaubt ") + t.limit
+           + text(" – ") + t.verdict;
+}

@@ -1,0 +1,257 @@
+#include "report/ci/cireport.h"
+
+#include <algorithm>
+#include <array>
+
+#include "model/figures/format.h"
+#include "model/files/nativepath.h"
+#include "model/list/filelistmodel.h"
+#include "report/markdown/markdown.h"
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+std::string_view viewOf(const QByteArray &bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
+// What the walk put before the names below a given folder (see
+// FolderCollector: the current folder's entries are named as they are).
+std::string prefixOf(std::string_view given)
+{
+    if (given == ".")
+        return {};
+    std::string prefix(given);
+    if (prefix.empty() || prefix.back() != NativeSeparator())
+        prefix += NativeSeparator();
+    return prefix;
+}
+
+QString changeKindText(FileChange::Kind kind)
+{
+    switch (kind) {
+    case FileChange::Kind::Added:
+        return text("neu");
+    case FileChange::Kind::Removed:
+        return text("entfernt");
+    case FileChange::Kind::Changed:
+        break;
+    }
+    return text("geändert");
+}
+
+QString countsText(const Comparison &c)
+{
+    return QString::number(c.added) + text(" neu, ") + QString::number(c.removed) + text(" entfernt, ")
+           + QString::number(c.changed) + text(" geändert");
+}
+
+QString padRight(const QString &s, qsizetype width)
+{
+    return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' '));
+}
+
+QString padLeft(const QString &s, qsizetype width)
+{
+    return s.size() >= width ? s : QString(width - s.size(), QLatin1Char(' ')) + s;
+}
+
+// The changes as an aligned table: kind and name to the left, figures to the right.
+QString changesTable(const Comparison &c, qsizetype most)
+{
+    constexpr size_t kColumns = 6;
+    std::vector<std::array<QString, kColumns>> lines;
+    lines.push_back({text("Änderung"), text("Dateiname"), text("Vorher"), text("Nachher"), text("Größe ±"),
+                     text("Zeit ±")});
+    for (const FileChange &change : c.changes) {
+        if (qsizetype(lines.size()) > most)
+            break;
+        const bool added = change.kind == FileChange::Kind::Added;
+        const bool removed = change.kind == FileChange::Kind::Removed;
+        lines.push_back({changeKindText(change.kind), DisplayPath(viewOf(change.path)),
+                         added ? text("–") : FormatBytes(double(change.oldBytes), 1, 0),
+                         removed ? text("–") : FormatBytes(double(change.newBytes), 1, 0),
+                         SignedBytesText(change.deltaBytes()), SignedSecondsText(change.deltaSeconds())});
+    }
+    std::array<qsizetype, kColumns> width{};
+    for (const auto &line : lines) {
+        for (size_t k = 0; k < kColumns; ++k)
+            width[k] = std::max(width[k], line[k].size());
+    }
+    QString s;
+    for (const auto &line : lines) {
+        s += padRight(line[0], width[0]) + text("  ") + padRight(line[1], width[1]);
+        for (size_t k = 2; k < kColumns; ++k)
+            s += text("  ") + padLeft(line[k], width[k]);
+        s += QLatin1Char('\n');
+    }
+    const qsizetype more = qsizetype(c.changes.size()) - most;
+    if (more > 0)
+        s += text("… und ") + QString::number(more) + text(" weitere Änderungen\n");
+    return s;
+}
+
+} // namespace
+
+std::vector<ReportRow> ReportRowsOf(const FileListModel &model, const std::vector<QByteArray> &givenPaths,
+                                    std::deque<std::string> &store)
+{
+    std::vector<std::string> prefixes;
+    prefixes.reserve(givenPaths.size());
+    for (const QByteArray &given : givenPaths)
+        prefixes.push_back(prefixOf(viewOf(given)));
+    std::vector<ReportRow> rows;
+    rows.reserve(size_t(model.rowCount()));
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const std::string_view path = model.nativePath(r);
+        const RowFacts &facts = model.facts(r);
+        std::string_view relative;
+        bool below = false;
+        for (const std::string &prefix : prefixes) {
+            // A given file has its own path as its prefix's stem: that is no folder of it.
+            if (path.size() > prefix.size() && path.starts_with(prefix)) {
+                relative = path.substr(prefix.size());
+                below = true;
+                break;
+            }
+        }
+        if (!below) {
+            const size_t separator = path.find_last_of(NativeSeparator());
+            relative = separator == std::string_view::npos ? path : path.substr(separator + 1);
+        }
+        if constexpr (NativeSeparator() != '/') {
+            std::string slashed(relative);
+            std::replace(slashed.begin(), slashed.end(), NativeSeparator(), '/');
+            relative = store.emplace_back(std::move(slashed));
+        }
+        rows.push_back({path, relative, facts.length, facts.state() == RowState::Found});
+    }
+    return rows;
+}
+
+QString CiChecks::prepare(const CiOptions &options)
+{
+    if (!options.budgetFile.isEmpty()) {
+        BudgetFileResult budgets = ReadBudgetFile(options.budgetFile);
+        if (!budgets.ok())
+            return budgets.error;
+        m_budgets = std::move(budgets.budgets);
+        m_hasBudgets = true;
+    }
+    if (!options.baselineFile.isEmpty()) {
+        BaselineResult baseline = ReadBaseline(options.baselineFile);
+        if (!baseline.ok())
+            return baseline.error;
+        m_baseline = std::move(baseline.baseline);
+        m_maxIncrease = options.maxIncrease;
+    }
+    return {};
+}
+
+void CiChecks::evaluate(const std::vector<ReportRow> &rows, int profile, int availability)
+{
+    if (m_hasBudgets)
+        m_outcomes = EvaluateBudgets(m_budgets, rows, profile, availability);
+    if (m_baseline)
+        m_comparison = CompareWithBaseline(*m_baseline, rows, profile, availability);
+}
+
+EncodingSet CiChecks::budgetEncodings() const
+{
+    EncodingSet encodings;
+    for (const Budget &budget : m_budgets) {
+        if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
+            encodings.add(*budget.encoding);
+    }
+    return encodings;
+}
+
+bool CiChecks::failed() const
+{
+    const bool overBudget
+        = std::any_of(m_outcomes.begin(), m_outcomes.end(), [](const BudgetOutcome &o) { return o.over; });
+    return overBudget || (m_baseline && m_maxIncrease && ExceedsIncrease(*m_maxIncrease, m_comparison));
+}
+
+QString CiChecks::increaseLine() const
+{
+    if (!m_baseline || !m_maxIncrease)
+        return {};
+    const Comparison &c = m_comparison;
+    const bool over = ExceedsIncrease(*m_maxIncrease, c);
+    QString grown;
+    if (m_maxIncrease->kind == IncreaseLimit::Kind::Seconds) {
+        // The whole seconds the totals show, as the limit counts them.
+        const int64_t delta = RoundHalfEven(double(c.newSeconds)) - RoundHalfEven(double(c.oldSeconds));
+        grown = text("Zuwachs der Gesamtladezeit: ")
+                + (delta > 0   ? text("+")
+                   : delta < 0 ? text("-")
+                               : text("±"))
+                + FormatDuration(double(delta < 0 ? -delta : delta));
+    } else {
+        grown = text("Zuwachs der Gesamtgröße: ") + SignedBytesText(c.deltaBytes());
+        if (c.oldBytes > 0) {
+            const double percent = double(c.deltaBytes()) * 100.0 / double(c.oldBytes);
+            grown += text(" (") + (percent > 0 ? text("+") : QString())
+                     + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
+                     + text(" %)");
+        }
+    }
+    return grown + text(", erlaubt ") + IncreaseLimitText(*m_maxIncrease) + text(" – ")
+           + (over ? text("überschritten") : text("eingehalten"));
+}
+
+QString CiChecks::lines(qsizetype mostChanges) const
+{
+    QString s;
+    if (!m_budgets.empty()) {
+        s += QLatin1Char('\n');
+        for (size_t i = 0; i < m_budgets.size(); ++i)
+            s += BudgetLine(m_budgets[i], m_outcomes[i]) + QLatin1Char('\n');
+    }
+    if (m_baseline) {
+        const Comparison &c = m_comparison;
+        s += text("\nGegenüber dem früheren Bericht: ") + countsText(c) + QLatin1Char('\n');
+        if (c.rateDiffers)
+            s += text("(Der frühere Bericht galt einer anderen Transferrate oder Serververfügbarkeit; seine "
+                      "Zeiten sind zu dieser neu berechnet.)\n");
+        s += TotalChangeText(c) + QLatin1Char('\n');
+        if (m_maxIncrease)
+            s += increaseLine() + QLatin1Char('\n');
+        if (!c.changes.empty() && mostChanges > 0)
+            s += QLatin1Char('\n') + changesTable(c, mostChanges);
+    }
+    return s;
+}
+
+QStringList CiChecks::verdicts() const
+{
+    QStringList verdictLines;
+    const auto over
+        = std::count_if(m_outcomes.begin(), m_outcomes.end(), [](const BudgetOutcome &o) { return o.over; });
+    if (over > 0)
+        verdictLines << (over == 1 && m_outcomes.size() == 1
+                             ? text("Das Budget ist überschritten.")
+                             : QString::number(over) + text(" von ") + QString::number(m_outcomes.size())
+                                   + (over == 1 ? text(" Budgets ist überschritten.")
+                                                : text(" Budgets sind überschritten.")));
+    if (m_baseline && m_maxIncrease && ExceedsIncrease(*m_maxIncrease, m_comparison))
+        verdictLines << text("Der Zuwachs gegenüber dem früheren Bericht ist größer als erlaubt (")
+                            + IncreaseLimitText(*m_maxIncrease) + text(").");
+    return verdictLines;
+}
+
+void CiChecks::addTo(MarkdownReportParts &parts) const
+{
+    for (size_t i = 0; i < m_budgets.size(); ++i)
+        parts.budgets.push_back(TextsOf(m_budgets[i], m_outcomes[i]));
+    if (m_baseline) {
+        parts.comparison = &m_comparison;
+        parts.increase = increaseLine();
+    }
+}

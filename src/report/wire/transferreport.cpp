@@ -1,0 +1,615 @@
+#include "report/wire/transferreport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <numeric>
+#include <string>
+#include <string_view>
+
+#include "model/figures/format.h"
+#include "model/files/nativepath.h"
+#include "model/list/filelistmodel.h"
+#include "model/wire/todayprofiles.h"
+#include "model/wire/transfersizequeue.h"
+#include "report/output/reportwriters.h"
+
+namespace {
+
+const TransferSizes *sizesOf(const TransferFigures &transfer, size_t row)
+{
+    return row < transfer.sizes.size() && transfer.sizes[row] ? &*transfer.sizes[row] : nullptr;
+}
+
+QString padRight(const QString &s, qsizetype width)
+{
+    return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' '));
+}
+
+QString padLeft(const QString &s, qsizetype width)
+{
+    return s.size() >= width ? s : QString(width - s.size(), QLatin1Char(' ')) + s;
+}
+
+// The shortest decimal that reads back as the same double, with ".".
+QByteArray shortestDouble(double value)
+{
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return result.ec == std::errc() ? QByteArray(buffer, result.ptr - buffer) : QByteArray();
+}
+
+// A model time as the report writes it: "0:00:04,96", "≈ " before an
+// estimate (never a figure still being worked out: the report waits).
+QString timeText(double seconds, bool estimated)
+{
+    const QString text = WireDurationText(seconds);
+    return estimated ? QStringLiteral("≈ ") + text : text;
+}
+
+QString profileLine(const ReportFigures &figures, const TransferFigures &transfer)
+{
+    const bool today = transfer.options.choice.profiles == ProfileSet::Today;
+    return (today ? QStringLiteral("Verbindung: ") + WireProfileLabel(transfer.profile)
+                  : QStringLiteral("Transferrate: ") + transfer.profile.name)
+           + QStringLiteral(", Serververfügbarkeit: ") + figures.availabilityText + QLatin1Char('\n');
+}
+
+QString modelLine(const TransferFigures &transfer)
+{
+    return QStringLiteral("Modell, keine Messung: ") + WireChoiceText(transfer.options.choice)
+           + QLatin1Char('\n');
+}
+
+// "Umlaufzeiten: 3 × 150 ms = 0:00:00,45 (HTTP/2, 7 Anfragen)"
+QString roundTripLine(const TransferFigures &transfer)
+{
+    const WireChoice &choice = transfer.options.choice;
+    if (!choice.roundTrips)
+        return QString();
+    const double rtt = RttSeconds(transfer.profile, choice);
+    const int64_t trips = transfer.roundTrips();
+    return QStringLiteral("Umlaufzeiten: %1 × %2 ms = ")
+               .arg(trips)
+               .arg(QString::number(rtt * 1000.0, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')))
+           + WireDurationText(rtt * double(trips)) + QStringLiteral(" (") + HttpDisplayName(choice.http)
+           + QStringLiteral(", ") + QString::number(transfer.totals.requests)
+           + (transfer.totals.requests == 1 ? QStringLiteral(" Anfrage)") : QStringLiteral(" Anfragen)"))
+           + QLatin1Char('\n');
+}
+
+QString totalLine(const TransferFigures &transfer)
+{
+    return timeText(transfer.seconds(), transfer.totals.estimated) + QStringLiteral(" für ")
+           + WireSizeText(transfer.totals, transfer.options.choice.encoding) + QLatin1Char('\n');
+}
+
+// The compressed figure of a row in one of the three encodings, if final.
+std::optional<int64_t> compressedBytes(const TransferFigures &transfer, int row, ContentEncoding encoding)
+{
+    const TransferSizes *sizes = sizesOf(transfer, size_t(row));
+    if (!sizes || sizes->unreadable || !sizes->has(encoding))
+        return std::nullopt;
+    return sizes->of(encoding);
+}
+
+QByteArray numberOrEmpty(const std::optional<int64_t> &n)
+{
+    return n ? QByteArray::number(qint64(*n)) : QByteArray();
+}
+
+QJsonValue numberOrNull(const std::optional<int64_t> &n)
+{
+    return n ? QJsonValue(qint64(*n)) : QJsonValue();
+}
+
+std::optional<int64_t> totalOf(const WireTotals &totals)
+{
+    return totals.complete() ? std::optional<int64_t>(totals.sentBytes) : std::nullopt;
+}
+
+const char *const kCompressedKeys[] = {"gzipBytes", "brotliBytes", "zstdBytes"};
+static_assert(std::size(kCompressedKeys) == kCompressions.size(), "a key for each encoding");
+
+// The rows in the order the report shows them: the model's, and for a sort
+// by time its own times' order (the list sorted by the raw times first, so
+// rows of equal figures keep that order).
+std::vector<int> rowOrder(const TransferFigures &transfer, int rows, int sortColumn, bool reverse)
+{
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    if (sortColumn == ColTime) {
+        const auto bytes = [&](int r) {
+            const WireRow &w = transfer.rows[size_t(r)];
+            return w.found ? w.sentBytes : int64_t(-1);
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return reverse ? bytes(a) > bytes(b) : bytes(a) < bytes(b); });
+    }
+    return order;
+}
+
+// --- rows --------------------------------------------------------------------
+
+struct RowTexts {
+    QString sent;
+    QString time;
+};
+
+RowTexts rowTexts(const TransferFigures &transfer, int r)
+{
+    const WireRow &w = transfer.rows[size_t(r)];
+    if (!w.found)
+        return {};
+    return {WireBytesText(w.sentBytes, w.estimated), timeText(transfer.rowSeconds(r), w.estimated)};
+}
+
+void writeTextRows(const FileListModel &model, const ReportFigures &figures, const TransferFigures &transfer,
+                   const std::vector<int> &order, ReportOutput &out)
+{
+    const bool compressed = transfer.options.compressed;
+    QStringList headers = {ColumnHeader(ColName), ColumnHeader(ColSize), QStringLiteral("Übertragen"),
+                           ColumnHeader(ColDate), ColumnHeader(ColTime)};
+    if (compressed) {
+        for (ContentEncoding encoding : kCompressions)
+            headers.append(EncodingDisplayName(encoding));
+    }
+    const auto cells = [&](int r) {
+        const RowTexts texts = rowTexts(transfer, r);
+        QStringList c = {DisplayPath(model.nativePath(r)), model.text(r, ColSize), texts.sent,
+                         model.text(r, ColDate), texts.time};
+        if (compressed) {
+            for (ContentEncoding encoding : kCompressions) {
+                const std::optional<int64_t> n = compressedBytes(transfer, r, encoding);
+                c.append(n ? WireBytesText(*n, sizesOf(transfer, size_t(r))->estimated
+                                                   && *n != model.facts(r).length)
+                           : QString());
+            }
+        }
+        return c;
+    };
+    std::vector<qsizetype> width(size_t(headers.size()));
+    for (qsizetype c = 0; c < headers.size(); ++c)
+        width[size_t(c)] = headers[c].size();
+    std::vector<QStringList> lines;
+    lines.reserve(order.size());
+    for (int r : order) {
+        lines.push_back(cells(r));
+        for (qsizetype c = 0; c < headers.size(); ++c)
+            width[size_t(c)] = std::max(width[size_t(c)], lines.back()[c].size());
+    }
+    // Names to the left, figures to the right, as the window aligns them.
+    const auto line = [&](const QStringList &c) {
+        QString s;
+        for (qsizetype i = 0; i < c.size(); ++i) {
+            if (i > 0)
+                s += QLatin1String("  ");
+            if (i == 0)
+                s += i == c.size() - 1 ? c[i] : padRight(c[i], width[size_t(i)]);
+            else
+                s += padLeft(c[i], width[size_t(i)]);
+        }
+        out.append(s + QLatin1Char('\n'));
+    };
+
+    out.append(profileLine(figures, transfer) + modelLine(transfer) + QLatin1Char('\n'));
+    line(headers);
+    for (const QStringList &c : lines)
+        line(c);
+    out.append(QLatin1Char('\n') + totalLine(transfer) + roundTripLine(transfer)
+               + CountText(figures.totals.rows, figures.totals.selected) + QLatin1Char('\n'));
+}
+
+void writeCsvRows(const FileListModel &model, const ReportFigures &figures, const TransferFigures &transfer,
+                  const std::vector<int> &order, ReportOutput &out)
+{
+    const char sep = kCsvSeparator;
+    QByteArray s = "\xEF\xBB\xBF";
+    const QString header[]
+        = {ColumnHeader(ColName),      ColumnHeader(ColSize),        QStringLiteral("Bytes"),
+           ColumnHeader(ColDate),      QStringLiteral("Geändert"),   ColumnHeader(ColTime),
+           QStringLiteral("Sekunden"), QStringLiteral("Übertragen"), QStringLiteral("Übertragen (Bytes)")};
+    for (const QString &name : header) {
+        if (&name != header)
+            s += sep;
+        s += CsvField(name);
+    }
+    if (transfer.options.compressed)
+        s += CompressedCsvHeader();
+    s += "\r\n";
+    out.append(s);
+
+    for (int r : order) {
+        const RowFacts &facts = model.facts(r);
+        const WireRow &w = transfer.rows[size_t(r)];
+        const RowTexts texts = rowTexts(transfer, r);
+        s = CsvField(InertInSpreadsheet(PathText(model.nativePath(r))));
+        s += sep + CsvField(model.text(r, ColSize)) + sep;
+        if (w.found)
+            s += QByteArray::number(qint64(facts.length));
+        s += sep + CsvField(model.text(r, ColDate)) + sep + IsoLocalTime(facts).toLatin1() + sep
+             + CsvField(texts.time) + sep;
+        if (w.found)
+            s += shortestDouble(transfer.rowSeconds(r));
+        s += sep + CsvField(texts.sent) + sep;
+        if (w.found)
+            s += QByteArray::number(qint64(w.sentBytes));
+        if (transfer.options.compressed)
+            s += CompressedCsvCells(transfer, r);
+        s += "\r\n";
+        out.append(s);
+    }
+
+    const PassTotals &t = figures.totals;
+    s = QByteArray(1, sep) + CsvField(FormatBytes(double(transfer.totals.rawBytes), 1, 0)) + sep
+        + QByteArray::number(qint64(transfer.totals.rawBytes)) + sep + CsvField(CountText(t.rows, t.selected))
+        + sep + sep + CsvField(timeText(transfer.seconds(), transfer.totals.estimated)) + sep
+        + shortestDouble(transfer.seconds()) + sep
+        + CsvField(WireBytesText(transfer.totals.sentBytes, transfer.totals.estimated)) + sep
+        + QByteArray::number(qint64(transfer.totals.sentBytes));
+    if (transfer.options.compressed)
+        s += CompressedCsvTotals(transfer);
+    out.append(s + "\r\n");
+}
+
+QJsonObject transferObject(const TransferFigures &transfer)
+{
+    const WireChoice &choice = transfer.options.choice;
+    QJsonObject object{
+        {QStringLiteral("model"), WireChoiceText(choice)},
+        {QStringLiteral("encoding"), EncodingOptionName(choice.encoding)},
+        {QStringLiteral("connections"), ProfileSetOptionName(choice.profiles)},
+        {QStringLiteral("roundTrips"), choice.roundTrips},
+        {QStringLiteral("requests"), qint64(transfer.totals.requests)},
+        {QStringLiteral("estimated"), transfer.totals.estimated},
+    };
+    if (choice.roundTrips) {
+        const double rtt = RttSeconds(transfer.profile, choice);
+        object.insert(QStringLiteral("http"), HttpOptionName(choice.http));
+        object.insert(QStringLiteral("rttMs"), rtt * 1000.0);
+        object.insert(QStringLiteral("roundTripCount"), qint64(transfer.roundTrips()));
+        object.insert(QStringLiteral("roundTripSeconds"), rtt * double(transfer.roundTrips()));
+    }
+    return object;
+}
+
+QJsonObject profileObject(const ReportFigures &figures, const TransferFigures &transfer)
+{
+    if (transfer.options.choice.profiles == ProfileSet::Today)
+        return QJsonObject{{QStringLiteral("index"), transfer.options.todayProfile},
+                           {QStringLiteral("name"), transfer.profile.name},
+                           {QStringLiteral("kbitPerSecond"), transfer.profile.bytesPerSecond * 8.0 / 1000.0},
+                           {QStringLiteral("rttMs"), transfer.profile.rttMs}};
+    return QJsonObject{{QStringLiteral("index"), figures.profile},
+                       {QStringLiteral("name"), figures.profileName}};
+}
+
+QJsonObject totalsObject(const ReportFigures &figures, const TransferFigures &transfer)
+{
+    const PassTotals &t = figures.totals;
+    const double seconds = transfer.seconds();
+    QJsonObject totals{
+        {QStringLiteral("count"), CountText(t.rows, t.selected)},
+        {QStringLiteral("total"), totalLine(transfer).chopped(1)},
+        {QStringLiteral("size"), FormatBytes(double(transfer.totals.rawBytes), 1, 0)},
+        {QStringLiteral("bytes"), qint64(transfer.totals.rawBytes)},
+        {QStringLiteral("sent"), WireBytesText(transfer.totals.sentBytes, transfer.totals.estimated)},
+        {QStringLiteral("sentBytes"), qint64(transfer.totals.sentBytes)},
+        {QStringLiteral("time"), timeText(seconds, transfer.totals.estimated)},
+        {QStringLiteral("seconds"), seconds},
+        {QStringLiteral("rows"), t.rows},
+        {QStringLiteral("selected"), t.selected},
+    };
+    if (transfer.options.compressed) {
+        for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
+            totals.insert(QLatin1String(kCompressedKeys[e]),
+                          numberOrNull(totalOf(transfer.compressedTotals[e])));
+    }
+    return totals;
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void writeJsonRows(const FileListModel &model, const ReportFigures &figures, const TransferFigures &transfer,
+                   const std::vector<int> &order, ReportOutput &out)
+{
+    out.append("{\n  \"profile\": " + compact(profileObject(figures, transfer))
+               + ",\n  \"availability\": " + QByteArray::number(figures.availability)
+               + ",\n  \"transfer\": " + compact(transferObject(transfer)) + ",\n  \"rows\": [");
+    bool first = true;
+    for (int r : order) {
+        const RowFacts &facts = model.facts(r);
+        const WireRow &w = transfer.rows[size_t(r)];
+        const RowTexts texts = rowTexts(transfer, r);
+        const std::string_view native = model.nativePath(r);
+        QJsonObject row{
+            {QStringLiteral("path"), PathText(native)},
+            {QStringLiteral("size"), model.text(r, ColSize)},
+            {QStringLiteral("bytes"), w.found ? QJsonValue(qint64(facts.length)) : QJsonValue()},
+            {QStringLiteral("date"), model.text(r, ColDate)},
+            {QStringLiteral("modified"), w.found ? QJsonValue(IsoLocalTime(facts)) : QJsonValue()},
+            {QStringLiteral("time"), texts.time},
+            {QStringLiteral("seconds"), w.found ? QJsonValue(transfer.rowSeconds(r)) : QJsonValue()},
+            {QStringLiteral("sent"), texts.sent},
+            {QStringLiteral("sentBytes"), w.found ? QJsonValue(qint64(w.sentBytes)) : QJsonValue()},
+            {QStringLiteral("estimated"), w.estimated},
+            {QStringLiteral("found"), w.found},
+        };
+        if (!QUtf8StringView(native.data(), qsizetype(native.size())).isValidUtf8()) {
+            const QByteArray bytes(native.data(), qsizetype(native.size()));
+            row.insert(QStringLiteral("pathBytes"), QString::fromLatin1(bytes.toPercentEncoding("/")));
+        }
+        if (transfer.options.compressed) {
+            for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
+                row.insert(QLatin1String(kCompressedKeys[e]),
+                           numberOrNull(compressedBytes(transfer, r, kCompressions[e])));
+        }
+        out.append((first ? "\n    " : ",\n    ") + compact(row));
+        first = false;
+    }
+    out.append(QByteArray(first ? "],\n" : "\n  ],\n")
+               + "  \"totals\": " + compact(totalsObject(figures, transfer)) + "\n}\n");
+}
+
+// --- profiles -------------------------------------------------------------------
+
+void writeTextProfiles(const ReportFigures &figures, const TransferFigures &transfer, ReportOutput &out)
+{
+    const bool today = transfer.options.choice.profiles == ProfileSet::Today;
+    const QString heading = today ? QStringLiteral("Verbindung") : QStringLiteral("Transferrate");
+    qsizetype nameWidth = heading.size();
+    for (const WireProfile &p : transfer.profiles)
+        nameWidth = std::max(nameWidth, WireProfileLabel(p).size());
+    QString s = QStringLiteral("Serververfügbarkeit: ") + figures.availabilityText + QLatin1Char('\n')
+                + modelLine(transfer) + QLatin1Char('\n');
+    s += QStringLiteral("Nr.  ") + padRight(heading, nameWidth) + QStringLiteral("  Gesamtladezeit\n");
+    int number = 0;
+    for (const WireProfile &p : transfer.profiles) {
+        s += padLeft(QString::number(++number), 3) + QLatin1String("  ")
+             + padRight(WireProfileLabel(p), nameWidth) + QLatin1String("  ")
+             + timeText(transfer.secondsAt(p), transfer.totals.estimated) + QLatin1Char('\n');
+    }
+    s += QLatin1Char('\n') + WireSizeText(transfer.totals, transfer.options.choice.encoding)
+         + QLatin1Char('\n') + CountText(figures.totals.rows, figures.totals.selected) + QLatin1Char('\n');
+    out.append(s);
+}
+
+void writeCsvProfiles(const ReportFigures &figures, const TransferFigures &transfer, ReportOutput &out)
+{
+    const char sep = kCsvSeparator;
+    const WireTotals &t = transfer.totals;
+    const bool today = transfer.options.choice.profiles == ProfileSet::Today;
+    QByteArray s = "\xEF\xBB\xBF";
+    s += "Nr.";
+    for (const QString &name : {today ? QStringLiteral("Verbindung") : QStringLiteral("Transferrate"),
+                                QStringLiteral("Serververfügbarkeit (%)"), QStringLiteral("Dauer h:mm:ss"),
+                                QStringLiteral("Sekunden"), QStringLiteral("Größe"), QStringLiteral("Bytes"),
+                                QStringLiteral("Übertragen"), QStringLiteral("Übertragen (Bytes)"),
+                                QStringLiteral("Bandbreite (kbit/s)"), QStringLiteral("Umlaufzeit (ms)"),
+                                QStringLiteral("Umläufe")})
+        s += sep + CsvField(name);
+    s += "\r\n";
+    int number = 0;
+    for (const WireProfile &p : transfer.profiles) {
+        const double seconds = transfer.secondsAt(p);
+        const double rtt = RttSeconds(p, transfer.options.choice);
+        s += QByteArray::number(++number) + sep + CsvField(p.name) + sep
+             + QByteArray::number(figures.availability) + sep + CsvField(timeText(seconds, t.estimated)) + sep
+             + shortestDouble(seconds) + sep + CsvField(FormatBytes(double(t.rawBytes), 1, 0)) + sep
+             + QByteArray::number(qint64(t.rawBytes)) + sep
+             + CsvField(WireBytesText(t.sentBytes, t.estimated)) + sep
+             + QByteArray::number(qint64(t.sentBytes)) + sep + shortestDouble(p.bytesPerSecond * 8.0 / 1000.0)
+             + sep + shortestDouble(rtt * 1000.0) + sep
+             + QByteArray::number(qint64(transfer.options.choice.roundTrips
+                                             ? RoundTrips(t.requests, transfer.options.choice.http)
+                                             : 0))
+             + "\r\n";
+    }
+    out.append(s);
+}
+
+void writeJsonProfiles(const ReportFigures &figures, const TransferFigures &transfer, ReportOutput &out)
+{
+    QJsonArray profiles;
+    int number = 0;
+    for (const WireProfile &p : transfer.profiles) {
+        const double seconds = transfer.secondsAt(p);
+        profiles.append(QJsonObject{
+            {QStringLiteral("index"), ++number},
+            {QStringLiteral("name"), p.name},
+            {QStringLiteral("kbitPerSecond"), p.bytesPerSecond * 8.0 / 1000.0},
+            {QStringLiteral("rttMs"), RttSeconds(p, transfer.options.choice) * 1000.0},
+            {QStringLiteral("time"), timeText(seconds, transfer.totals.estimated)},
+            {QStringLiteral("seconds"), seconds},
+        });
+    }
+    QJsonObject transferInfo = transferObject(transfer);
+    transferInfo.remove(QStringLiteral("rttMs")); // per profile
+    transferInfo.remove(QStringLiteral("roundTripSeconds"));
+    const QJsonObject report{
+        {QStringLiteral("availability"), figures.availability},
+        {QStringLiteral("transfer"), transferInfo},
+        {QStringLiteral("profiles"), profiles},
+        {QStringLiteral("totals"), totalsObject(figures, transfer)},
+    };
+    out.append(QJsonDocument(report).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+double TransferFigures::secondsAt(const WireProfile &at) const
+{
+    return WireTotalSeconds(totals, at, availability, options.choice);
+}
+
+double TransferFigures::rowSeconds(int row) const
+{
+    return WireRowSeconds(rows[size_t(row)], profile, availability);
+}
+
+int64_t TransferFigures::roundTrips() const
+{
+    return options.choice.roundTrips ? RoundTrips(totals.requests, options.choice.http) : 0;
+}
+
+TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListModel &model, int profile,
+                                int availability, const std::function<void(int, int)> &progress,
+                                EncodingSet alsoEncodings)
+{
+    TransferFigures transfer;
+    transfer.options = options;
+    transfer.availability = availability;
+    transfer.profiles = WireProfiles(options.choice.profiles);
+    transfer.profile = transfer.profiles[size_t(
+        (options.choice.profiles == ProfileSet::Today ? options.todayProfile : profile) - 1)];
+    const int n = model.rowCount();
+    transfer.sizes.resize(size_t(n));
+    if (options.needsSizes() || !alsoEncodings.empty()) {
+        // Only what the figures need: the chosen encoding (all three with
+        // --compressed), and for the round trips alone whether a row of 0
+        // bytes is a file or a folder.
+        EncodingSet encodings = alsoEncodings;
+        if (options.compressed)
+            encodings = EncodingSet::compressions();
+        else if (options.choice.encoding != ContentEncoding::Raw)
+            encodings.add(options.choice.encoding);
+        const bool requestsOnly = encodings.empty();
+        if (requestsOnly)
+            encodings = {ContentEncoding::Gzip}; // nothing is compressed: no row has a byte
+        std::vector<std::string_view> paths;
+        std::vector<int> rows;
+        for (int r = 0; r < n; ++r) {
+            const RowFacts &facts = model.facts(r);
+            if (facts.state() == RowState::Found && (!requestsOnly || facts.length == 0)) {
+                paths.push_back(model.nativePath(r));
+                rows.push_back(r);
+            }
+        }
+        TransferSizeCache cache;
+        const std::vector<TransferSizes> found = WorkOutTransferSizes(paths, cache, encodings, 2, progress);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            transfer.sizes[size_t(rows[i])] = found[i];
+            if (found[i].unreadable && model.facts(rows[i]).length > 0)
+                transfer.unreadable.push_back(DisplayPath(paths[i]));
+        }
+    }
+    transfer.rows.reserve(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const TransferSizes *sizes = sizesOf(transfer, size_t(r));
+        const RowFacts &facts = model.facts(r);
+        transfer.rows.push_back(WireRowOf(facts, sizes, options.choice.encoding, options.choice.roundTrips));
+        transfer.totals.add(transfer.rows.back());
+        for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
+            transfer.compressedTotals[e].add(WireRowOf(facts, sizes, kCompressions[e], false));
+    }
+    return transfer;
+}
+
+void WriteWireRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
+                   const TransferFigures &transfer, int sortColumn, bool reverse, ReportOutput &out)
+{
+    const std::vector<int> order = rowOrder(transfer, model.rowCount(), sortColumn, reverse);
+    switch (format) {
+    case ReportFormat::Text:
+        writeTextRows(model, figures, transfer, order, out);
+        break;
+    case ReportFormat::Csv:
+        writeCsvRows(model, figures, transfer, order, out);
+        break;
+    case ReportFormat::Json:
+        writeJsonRows(model, figures, transfer, order, out);
+        break;
+    case ReportFormat::Markdown: // refused with a model when the options are read
+        break;
+    }
+}
+
+void WriteWireProfiles(ReportFormat format, const ReportFigures &figures, const TransferFigures &transfer,
+                       ReportOutput &out)
+{
+    switch (format) {
+    case ReportFormat::Text:
+        writeTextProfiles(figures, transfer, out);
+        break;
+    case ReportFormat::Csv:
+        writeCsvProfiles(figures, transfer, out);
+        break;
+    case ReportFormat::Json:
+        writeJsonProfiles(figures, transfer, out);
+        break;
+    case ReportFormat::Markdown: // refused with a model when the options are read
+        break;
+    }
+}
+
+QByteArray CompressedCsvHeader()
+{
+    QByteArray s;
+    for (const char *key : kCompressedKeys)
+        s += kCsvSeparator + QByteArray(key);
+    return s;
+}
+
+QByteArray CompressedCsvCells(const TransferFigures &transfer, int row)
+{
+    QByteArray s;
+    for (ContentEncoding encoding : kCompressions)
+        s += kCsvSeparator + numberOrEmpty(compressedBytes(transfer, row, encoding));
+    return s;
+}
+
+QByteArray CompressedCsvTotals(const TransferFigures &transfer)
+{
+    QByteArray s;
+    for (const WireTotals &totals : transfer.compressedTotals)
+        s += kCsvSeparator + numberOrEmpty(totalOf(totals));
+    return s;
+}
+
+QByteArray CompressedJsonMembers(const TransferFigures &transfer, int row)
+{
+    QByteArray s;
+    for (size_t e = 0; e < std::size(kCompressedKeys); ++e) {
+        const std::optional<int64_t> n = compressedBytes(transfer, row, kCompressions[e]);
+        s += ",\"" + QByteArray(kCompressedKeys[e]) + "\":" + (n ? QByteArray::number(qint64(*n)) : "null");
+    }
+    return s;
+}
+
+QByteArray CompressedJsonTotals(const TransferFigures &transfer)
+{
+    QByteArray s;
+    for (size_t e = 0; e < std::size(kCompressedKeys); ++e) {
+        const std::optional<int64_t> n = totalOf(transfer.compressedTotals[e]);
+        s += ",\"" + QByteArray(kCompressedKeys[e]) + "\":" + (n ? QByteArray::number(qint64(*n)) : "null");
+    }
+    return s;
+}
+
+RowExtras CompressedExtras(const TransferFigures &transfer)
+{
+    return RowExtras{
+        CompressedCsvHeader(), [&transfer](int row) { return CompressedCsvCells(transfer, row); },
+        CompressedCsvTotals(transfer), [&transfer](int row) { return CompressedJsonMembers(transfer, row); },
+        CompressedJsonTotals(transfer)};
+}
+
+bool OverWireBudget(const TransferFigures &transfer, int64_t budgetSeconds)
+{
+    return WireHundredths(transfer.seconds()) > budgetSeconds * 100;
+}
+
+QString WireBudgetMessage(const TransferFigures &transfer, int64_t budgetSeconds)
+{
+    return QStringLiteral("Die Gesamtladezeit ") + timeText(transfer.seconds(), transfer.totals.estimated)
+           + QStringLiteral(" (") + WireChoiceText(transfer.options.choice)
+           + QStringLiteral(") überschreitet das Zeitbudget ") + FormatDuration(double(budgetSeconds))
+           + QLatin1Char('.');
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "model/wire/transfersizecache.h"
+#include "model/wire/wiretotals.h"
+#include "report/reportoptions.h"
+
+class FileListModel;
+class ReportOutput;
+struct ReportFigures;
+struct RowExtras;
+
+// The report's figures over the wire (see TransferOptions): the rows'
+// transfer sizes, worked out while the report waits, and the request
+// model's times.
+struct TransferFigures {
+    TransferOptions options;
+    int availability = kAvailabilityDefault;
+    std::vector<WireProfile> profiles; // of the chosen set
+    WireProfile profile;               // the chosen one, for the rows and the budget
+    // By list row: what the workers found (nothing for a row not looked at).
+    std::vector<std::optional<TransferSizes>> sizes;
+    std::vector<WireRow> rows; // by list row, in the chosen encoding
+    WireTotals totals;         // of all rows (the report selects them all)
+    // --compressed: the sums in gzip, Brotli and zstd.
+    std::array<WireTotals, 3> compressedTotals{};
+    std::vector<QString> unreadable; // files the workers could not read (they count as they are)
+
+    // The model's time at a profile of the set, and at the chosen one.
+    double secondsAt(const WireProfile &profile) const;
+    double seconds() const { return secondsAt(profile); }
+    double rowSeconds(int row) const;
+    // Round trips at the chosen profile and their time.
+    int64_t roundTrips() const;
+};
+
+// Works out what the options need for the model's rows (all of them
+// selected, as in the report), and the sizes in `alsoEncodings` (the
+// budgets'), in one go with two workers; `progress(done, total)` counts
+// (file, encoding) pairs. No sizes when neither asks for any.
+TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListModel &model, int profile,
+                                int availability, const std::function<void(int, int)> &progress = {},
+                                EncodingSet alsoEncodings = {});
+
+// The rows in the model's order (the model's times taken for --sort time),
+// then the totals, by the request model.
+void WriteWireRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
+                   const TransferFigures &transfer, int sortColumn, bool reverse, ReportOutput &out);
+// One line a profile of the chosen set (--all-profiles), by the request model.
+void WriteWireProfiles(ReportFormat format, const ReportFigures &figures, const TransferFigures &transfer,
+                       ReportOutput &out);
+
+// --compressed with the main window's figures: the cells added at the end
+// of a CSV row (";gzip;brotli;zstd", each empty where no figure is final)
+// and of the totals, the header's names, and the members added to a JSON
+// row or the totals (",\"gzipBytes\":…", null where no figure is final).
+QByteArray CompressedCsvHeader();
+QByteArray CompressedCsvCells(const TransferFigures &transfer, int row);
+QByteArray CompressedCsvTotals(const TransferFigures &transfer);
+QByteArray CompressedJsonMembers(const TransferFigures &transfer, int row);
+QByteArray CompressedJsonTotals(const TransferFigures &transfer);
+// All of them for WriteRows; `transfer` must outlive the result.
+RowExtras CompressedExtras(const TransferFigures &transfer);
+
+// Whether the model's total, in the hundredths it shows, is over the
+// budget; and the message that says so.
+bool OverWireBudget(const TransferFigures &transfer, int64_t budgetSeconds);
+QString WireBudgetMessage(const TransferFigures &transfer, int64_t budgetSeconds);
