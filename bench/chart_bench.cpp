@@ -34,13 +34,13 @@
 #include <vector>
 
 #include "model/figures/transferrates.h"
-#include "model/list/filelistmodel.h"
 #include "model/wire/transfersizequeue.h"
 #include "services/settings.h"
 #include "ui/about/infoform.h"
 #include "ui/compare/profilechart.h"
 #include "ui/compare/profilecomparison.h"
 #include "ui/compare/profilefigures.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/form1.h"
 #include "ui/main/transferwork.h"
@@ -153,9 +153,9 @@ int main(int argc, char *argv[])
             if (waited.elapsed() > 600000)
                 break;
         }
-        if (model->rowCount() != paths || model->totals().selected != paths)
+        if (model->rowCount() != paths || model->list().totals().selected != paths)
             std::fprintf(stderr, "warning: %d rows, %d selected for %d paths\n", model->rowCount(),
-                         model->totals().selected, paths);
+                         model->list().totals().selected, paths);
         // Passes stat every file: fewer runs of them.
         const int quick = 41, slow = 9;
         int step = 0;
@@ -166,7 +166,7 @@ int main(int argc, char *argv[])
         const Timing slider = timeMs(slow, moveSlider);
         std::array<float, kRateMax + 1> sink{};
         const Timing sums
-            = timeMs(quick, [&]() { sink = model->totalSecondsByProfile(kAvailabilityDefault); });
+            = timeMs(quick, [&]() { sink = model->list().totalSecondsByProfile(kAvailabilityDefault); });
         // The first opening in the process pays for what Qt loads once.
         const Timing firstOpen = timeMs(1, [&]() { form.ShowProfileComparison(); });
         const Timing open = timeMs(

@@ -2,10 +2,12 @@
 # The layers hold by construction: every source file below src/, at any
 # depth, may include only what its layer and its domain may use.
 #
-#   model      Qt Core only; its domains use only those listed below
+#   model      Qt Core only, and no Qt item model (the list is a plain
+#              type; only the window adapts it for its views); its
+#              domains use only those listed below
 #   services   no widgets, nothing of the windows
-#   report     no widgets; the program's own headers only from model,
-#              services and report
+#   report     no widgets, no Qt item model; the program's own headers
+#              only from model, services and report
 #   ui         the report only where the list is saved as its CSV; the
 #              About and comparison windows nothing of the main window
 #
@@ -74,6 +76,15 @@ while IFS=: read -r file header; do
     esac
 done < <(includes "${model[@]}" "${services[@]}" "${report[@]}")
 [ "$lines" -gt 0 ] || fail "no include line read from model, services and report"
+
+while IFS=: read -r file header; do
+    case "${header##*/}" in
+        QAbstractItemModel | QAbstractTableModel | QAbstractListModel | QModelIndex \
+            | QPersistentModelIndex | QItemSelectionModel | QSortFilterProxyModel \
+            | QStandardItemModel | qabstractitemmodel.h | qitemselectionmodel.h)
+            fail "$file includes the item-model header $header" ;;
+    esac
+done < <(includes "${model[@]}" "${report[@]}")
 
 while IFS=: read -r file header; do
     case "$header" in services/* | ui/* | report/*) fail "$file (model) includes $header" ;; esac

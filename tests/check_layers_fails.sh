@@ -34,6 +34,8 @@ plants=(
     'services/deep/er/planted.h|#include <QPushButton>|widget header QPushButton'
     'report/ci/deep/er/planted.cpp|#include <QtWidgets/QWidget>|includes QtWidgets/QWidget'
     'report/ci/deep/er/planted.h|#include "ui/messages.h"|(report) includes ui/messages.h'
+    'report/output/deep/er/planted.h|#include <QAbstractItemModel>|item-model header QAbstractItemModel'
+    'model/list/deep/er/planted.h|#include <QtCore/qabstractitemmodel.h>|item-model header QtCore/qabstractitemmodel.h'
     'ui/compare/deep/er/planted.h|#include "ui/main/form1.h"|(comparison window) includes ui/main/form1.h'
     'ui/main/deep/er/planted.cpp|#include "report/report.h"|(windows) includes report/report.h'
 )

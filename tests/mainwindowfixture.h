@@ -18,10 +18,10 @@
 #include <QUrl>
 
 #include "messageboxsupport.h"
-#include "model/list/filelistmodel.h"
 #include "testsupport.h"
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/form1.h"
 #include "ui/toolkittexts.h"

@@ -87,8 +87,8 @@ private Q_SLOTS:
         QCOMPARE(f->rowPaths(), QStringList{path});
         QCOMPARE(f->selection(), QList<bool>{false}); // selection untouched
         QCOMPARE(f->hintText(), QStringLiteral("Eintragung beendet"));
-        QCOMPARE(f->model()->containsPath(NativePath(path.toUpper()).toStdString()), true);
-        QCOMPARE(f->model()->containsPath(NativePath(path + "x").toStdString()), false);
+        QCOMPARE(f->model()->list().containsPath(NativePath(path.toUpper()).toStdString()), true);
+        QCOMPARE(f->model()->list().containsPath(NativePath(path + "x").toStdString()), false);
     }
 
     void caseInsensitiveBeyondAscii()
@@ -97,8 +97,8 @@ private Q_SLOTS:
             QSKIP("a case-sensitive file system: another spelling is another file");
         const QString path = f->makeFile(QStringLiteral("Äpfel-Öl.txt"), 10);
         f->dropPaths({path});
-        QVERIFY(f->model()->containsPath(NativePath(path.toUpper()).toStdString()));
-        QVERIFY(f->model()->containsPath(NativePath(path.toLower()).toStdString()));
+        QVERIFY(f->model()->list().containsPath(NativePath(path.toUpper()).toStdString()));
+        QVERIFY(f->model()->list().containsPath(NativePath(path.toLower()).toStdString()));
     }
 
     void textIsRefused()

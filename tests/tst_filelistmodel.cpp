@@ -1,21 +1,16 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <bit>
-#include <numeric>
-#include <random>
+#include "model/figures/transferrates.h"
+#include "ui/main/filelistmodel.h"
 
-#include "model/figures/format.h"
-#include "model/list/filelistmodel.h"
-#include "model/list/rowsort.h"
-#include "model/list/rowstore.h"
-
-// The list model without a window: its row store, its use of the selection
-// and the recalculation, and its behaviour as a Qt item model.
+// The list as the window's views see it: what they are told, when, and
+// that their persistent indexes stay on their rows.
 class TestFileListModel : public QObject
 {
     Q_OBJECT
@@ -24,22 +19,20 @@ private:
     QTemporaryDir dir;
     static constexpr float kWorkedRate = 4764.375f; // profile 4 at 90 %
 
-    std::string make(const QString &relative, qint64 size, const QDateTime &modified = QDateTime())
+    std::string make(const QString &relative, qint64 size)
     {
         const QString path = dir.filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
             return std::string();
-        if (modified.isValid())
-            f.setFileTime(modified, QFileDevice::FileModificationTime);
         return QFile::encodeName(path).toStdString();
     }
-    static QStringList paths(const FileListModel &m)
+    static QStringList names(const FileListModel &m)
     {
         QStringList list;
         for (int r = 0; r < m.rowCount(); ++r)
-            list.append(QFileInfo(m.path(r)).fileName());
+            list.append(QFileInfo(m.data(m.index(r, ColName)).toString()).fileName());
         return list;
     }
 
@@ -48,433 +41,98 @@ private Q_SLOTS:
     {
         FileListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FileList &list = model.list();
         const std::string a = make("t/a.txt", 300), b = make("t/b.txt", 100), c = make("t/c.txt", 200);
-        QVERIFY(model.addRow(c));
-        QVERIFY(model.addRow(a));
-        QCOMPARE(model.rowCount(), 0); // not yet told
+        QVERIFY(list.addRow(c));
+        QVERIFY(list.addRow(a));
+        QCOMPARE(model.rowCount(), 0); // the views are not told yet ...
+        QCOMPARE(list.size(), 2);      // ... but the list has them
         model.flushAdded();
         QCOMPARE(model.rowCount(), 2);
-        QVERIFY(model.addRow(b));
-        QVERIFY(!model.addRow(a));                                // already listed
-        const PassTotals totals = model.recalculate(kWorkedRate); // flushes first
-        QCOMPARE(totals.rows, 3);
-        QCOMPARE(totals.selected, 3); // new rows are selected
-        QCOMPARE(totals.size, 600.0f);
-        QCOMPARE(paths(model), QStringList({"b.txt", "a.txt", "c.txt"})); // newest on top
-
-        model.sort(ColSize); // by the hidden length key
-        QCOMPARE(model.sortKey(), int(ColLengthKey));
-        QVERIFY(model.sorted());
-        QCOMPARE(paths(model), QStringList({"b.txt", "c.txt", "a.txt"}));
-        model.sort(ColName, Qt::DescendingOrder);
-        QCOMPARE(paths(model), QStringList({"c.txt", "b.txt", "a.txt"}));
-
-        model.setSelected(1, false);
-        model.removeSelected();
-        QCOMPARE(paths(model), QStringList({"b.txt"}));
-        QVERIFY(model.containsPath(b));
-        QVERIFY(!model.containsPath(a));
-        QVERIFY(model.addRow(a)); // removed rows may come back
-        model.clear();
-        QCOMPARE(model.rowCount(), 0);
-        QVERIFY(!model.containsPath(b));
-    }
-
-    void workedRow()
-    {
-        FileListModel model;
-        const std::string page = make("seite.htm", 100000, QDateTime(QDate(2002, 3, 5), QTime(14, 7, 9)));
-        model.addRow(page);
-        model.flushAdded();
-        QCOMPARE(model.text(0, ColSize), QString()); // unmeasured rows show no figures
-        const PassTotals totals = model.recalculate(kWorkedRate);
-        QStringList texts;
-        for (int c = ColSize; c < ColumnCount; ++c)
-            texts << model.text(0, c);
-        QCOMPARE(texts, QStringList({"97,7 KB", "05.03.2002 14:07:09", "0:00:21", "", "20020305140709",
-                                     "000186A0", "000000D2"}));
-        QCOMPARE(CountText(totals.rows, totals.selected), QStringLiteral("1 Datei, davon 1 ausgewählt"));
-        QCOMPARE(TotalText(totals.seconds, totals.size), QStringLiteral("0:00:21 für 97,7 KB"));
+        QVERIFY(list.addRow(b));
+        QVERIFY(!list.addRow(a)); // already listed
+        // A row the views do not know yet lies above the ones they do.
+        QCOMPARE(QFileInfo(model.path(0)).fileName(), QStringLiteral("a.txt"));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const PassTotals totals = list.recalculate(kWorkedRate); // the views hear of every row
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(totals.selected, 3);
+        QCOMPARE(names(model), QStringList({"b.txt", "a.txt", "c.txt"})); // newest on top
+        QCOMPARE(model.data(model.index(0, ColSize)).toString(), QStringLiteral("100 Byte"));
         QCOMPARE(model.data(model.index(0, ColSize), Qt::TextAlignmentRole).value<Qt::Alignment>(),
                  Qt::AlignRight | Qt::AlignVCenter);
         QCOMPARE(model.headerData(ColTimeKey, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("---hiddenladezeit---"));
-    }
 
-    void summaryTexts_data()
-    {
-        QTest::addColumn<int>("rows");
-        QTest::addColumn<int>("selected");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("none") << 0 << 0 << "0 Dateien, davon 0 ausgewählt";
-        QTest::newRow("one") << 1 << 0 << "1 Datei, davon 0 ausgewählt";
-        QTest::newRow("several") << 3 << 2 << "3 Dateien, davon 2 ausgewählt";
-    }
-    void summaryTexts()
-    {
-        QFETCH(int, rows);
-        QFETCH(int, selected);
-        QFETCH(QString, text);
-        QCOMPARE(CountText(rows, selected), text);
-        QCOMPARE(TotalText(0.0f, 1234.0f), QStringLiteral("( keine Auswahl )")); // the time decides
-    }
+        model.sort(ColSize); // a view's header: by the hidden length key
+        QCOMPARE(list.sort().keyColumn, int(ColLengthKey));
+        QVERIFY(list.sort().on);
+        QCOMPARE(names(model), QStringList({"b.txt", "c.txt", "a.txt"}));
 
-    void totalsAtEveryProfile()
-    {
-        FileListModel model;
-        model.addRow(make("p/seite.htm", 100000));
-        model.addRow(make("p/bild.png", 1048576));
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setSelected(1, false);
+        list.removeSelected(); // two rows apart: a reset
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(names(model), QStringList({"c.txt"}));
+        QVERIFY(list.addRow(a));
+        QVERIFY(list.addRow(b));
         model.flushAdded();
-        model.setSelected(0, false); // only the page counts
-        const PassTotals pass = model.recalculate(EffectiveRate(4, 90));
-        const std::array<float, kRateMax + 1> totals = model.totalSecondsByProfile(90);
-        QCOMPARE(totals[4], pass.seconds);
-        QCOMPARE(FormatDuration(totals[4]), QStringLiteral("0:00:21"));
-        QCOMPARE(FormatDuration(totals[1]), QStringLiteral("0:01:11"));  // 100000 / 1417.5
-        QCOMPARE(FormatDuration(totals[11]), QStringLiteral("0:00:01")); // 100000 / 86400
-        QCOMPARE(model.recalculate(EffectiveRate(11, 90)).seconds, totals[11]);
-        QCOMPARE(totals[0], 0.0f); // no profile 0
+        model.setSelected(2, false);
+        list.removeSelected(); // one block: a removal of just those rows
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(removed.at(0).at(2).toInt(), 1);
+        QCOMPARE(names(model), QStringList({"c.txt"}));
+        list.clear();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(reset.count(), 2);
     }
 
-    void totalsFollowTheListOrder()
-    {
-        // Single-precision sums depend on their order: one large file and
-        // many small ones whose times each round up against the large one.
-        FileListModel model;
-        model.addRow(make("o/gross.bin", qint64(1) << 28)); // 56342,7 s: steps of 1/256 s
-        for (int i = 0; i < 100; ++i)
-            model.addRow(make(QStringLiteral("o/klein%1.txt").arg(i), 10)); // 0,0021 s each
-        model.recalculate(kWorkedRate);
-        model.sort(ColSize, Qt::AscendingOrder);
-        const PassTotals smallFirst = model.totals();
-        model.sort(ColSize, Qt::DescendingOrder);
-        const PassTotals largeFirst = model.totals();
-        QVERIFY(smallFirst.seconds != largeFirst.seconds);
-
-        // After a sort, the totals are those of a pass in the new order.
-        const PassTotals pass = model.recalculate(kWorkedRate);
-        QVERIFY(pass.seconds == largeFirst.seconds);
-        QVERIFY(pass.size == largeFirst.size);
-        QCOMPARE(largeFirst.rows, 101);
-        QCOMPARE(largeFirst.selected, 101);
-        QVERIFY(!largeFirst.factsChanged);
-        model.setSelected(0, false);
-        QCOMPARE(model.totals().selected, 100);
-    }
-
-    void sumsAtAllProfilesMatchEachAlone_data()
-    {
-        QTest::addColumn<int>("availability");
-        for (int percent : {10, 37, 90, 100})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(percent))) << percent;
-    }
-    void sumsAtAllProfilesMatchEachAlone()
-    {
-        // Many rows of sizes from a byte to gigabytes, some missing, some not
-        // measured, a third unselected, in a shuffled list order: any change
-        // of order or precision in the sums shows in the last bits.
-        QFETCH(int, availability);
-        RowStore rows(PathIdentity::Exact);
-        RowSelection selection;
-        std::mt19937_64 random(20261213);
-        const int count = 50000;
-        for (int i = 0; i < count; ++i) {
-            QVERIFY(rows.addAtTop("/t/" + std::to_string(i)));
-            selection.insertTop(random() % 3 != 0);
-            RowFacts &facts = rows.facts(uint32_t(i));
-            const uint64_t pick = random();
-            facts.length = int64_t(pick % 4 == 0 ? pick % 5000000000 : pick % 200000);
-            facts.modified = pick % 50 == 0   ? RowFacts::kMissing
-                             : pick % 77 == 0 ? RowFacts::kUnmeasured
-                                              : int64_t(pick % 2000000000);
-        }
-        std::vector<uint32_t> order(count);
-        for (int i = 0; i < count; ++i)
-            order[size_t(i)] = uint32_t(i);
-        std::shuffle(order.begin(), order.end(), random);
-        rows.reorder(order);
-        selection.reorder(order);
-
-        const std::array<float, kRateMax + 1> totals
-            = Recalculation::totalSecondsByProfile(rows, selection, availability);
-        for (int p = kRateMin; p <= kRateMax; ++p) {
-            const float one = Recalculation::totalSeconds(rows, selection, EffectiveRate(p, availability));
-            QVERIFY(one > 0.0f);
-            QCOMPARE(std::bit_cast<uint32_t>(totals[size_t(p)]), std::bit_cast<uint32_t>(one));
-        }
-        QCOMPARE(totals[0], 0.0f);
-    }
-
-    void theRateChangesTimesNotSizes()
+    void persistentIndexesFollowTheirRows()
     {
         FileListModel model;
-        model.addRow(make("r/bild.jpg", 100000));
-        model.recalculate(kWorkedRate);
-        QCOMPARE(model.text(0, ColTime), QStringLiteral("0:00:21"));
-        model.recalculate(5293.75f); // 100 %
-        QCOMPARE(model.text(0, ColTime), QStringLiteral("0:00:19"));
-        QCOMPARE(model.text(0, ColTimeKey), QStringLiteral("000000BD"));
-        QCOMPARE(model.text(0, ColSize), QStringLiteral("97,7 KB"));
+        FileList &list = model.list();
+        for (const auto &[name, size] : {std::pair{"p/k.txt", 5}, {"p/m.txt", 1}, {"p/l.txt", 3}})
+            list.addRow(make(QString::fromLatin1(name), size));
+        list.recalculate(kWorkedRate);
+        const QPersistentModelIndex small(model.index(1, ColName)); // m.txt
+        const QPersistentModelIndex large(model.index(2, ColSize)); // k.txt
+        // The window's column click: through the list's one way to sort.
+        QSignalSpy moved(&model, &QAbstractItemModel::layoutChanged);
+        list.setSort({.on = true, .keyColumn = ColLengthKey});
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(names(model), QStringList({"m.txt", "l.txt", "k.txt"}));
+        QCOMPARE(small.row(), 0);
+        QCOMPARE(large.row(), 2);
+        QCOMPARE(large.column(), int(ColSize));
+        list.setSort({.on = true, .keyColumn = ColLengthKey, .descending = true});
+        QCOMPARE(small.row(), 2);
+        QCOMPARE(large.row(), 0);
+        // Rows added while sorted wait above, unsorted, until the next pass sorts them in.
+        list.addRow(make("p/a.txt", 2));
+        QCOMPARE(model.rowCount(), 3);
+        list.recalculate(kWorkedRate);
+        QCOMPARE(names(model), QStringList({"k.txt", "l.txt", "a.txt", "m.txt"}));
+        QCOMPARE(small.row(), 3);
     }
 
-    void sortingByTimeFollowsTheRate()
+    void selectionChangesAreTold()
     {
-        // Two files whose times differ only at another rate: equal keys keep their order.
         FileListModel model;
-        model.addRow(make("s/a", 1000));
-        model.addRow(make("s/b", 1001));
-        model.sort(ColTime);
-        model.recalculate(96000.0f); // both take 0 tenths: the order stays
-        QCOMPARE(paths(model), QStringList({"b", "a"}));
-        model.recalculate(157.5f); // 6,349 s and 6,356 s: 63 and 64 tenths
-        QCOMPARE(paths(model), QStringList({"a", "b"}));
-    }
-
-    void theFastPathOrderIsTheComparisonsOrder()
-    {
-        // Names in mixed case and beyond ASCII, sharing long prefixes, of
-        // lengths around the eight-byte steps of the sort, with letters that
-        // fold to ASCII (Kelvin sign, long s), a character outside the basic
-        // plane and bytes that are not UTF-8: the sort must order them as the
-        // comparison of decoded texts does (without case, with case, bytes).
-        const std::vector<QByteArray> parts = {"a",
-                                               "A",
-                                               "b",
-                                               "B",
-                                               "z",
-                                               "Z",
-                                               "_",
-                                               "-",
-                                               ".",
-                                               "0",
-                                               "9",
-                                               "ä",
-                                               "Ä",
-                                               "ö",
-                                               "Ö",
-                                               "ü",
-                                               "ß",
-                                               "ẞ",
-                                               "é",
-                                               "É",
-                                               "\xE2\x84\xAA" /* Kelvin sign */,
-                                               "k",
-                                               "K",
-                                               "\xC5\xBF" /* long s */,
-                                               "s",
-                                               "S",
-                                               "\xF0\x9F\x98\x80" /* outside the BMP */,
-                                               "\xEF\xBF\xBD",
-                                               "\xE9",
-                                               "\xE8",
-                                               "/",
-                                               "seite",
-                                               "Seite",
-                                               "bild",
-                                               "BILD",
-                                               "abcdefgh",
-                                               "ABCDEFGH",
-                                               "abcdefghi",
-                                               "abcdefg"};
-        // A small list, and one large enough that two threads share the sort.
-        for (const int count : {3000, 60000}) {
-            std::vector<std::string> paths;
-            uint32_t seed = 7;
-            auto next = [&]() { return seed = seed * 1103515245u + 12345u; };
-            for (int i = 0; i < count; ++i) {
-                std::string path = "/gemeinsamer/langer/Pfad/";
-                const int pieces = 1 + int(next() >> 16) % 4;
-                for (int k = 0; k < pieces; ++k)
-                    path += parts[(next() >> 8) % parts.size()].toStdString();
-                paths.push_back(path);
-            }
-            RowStore rows(PathIdentity::Exact);
-            for (const std::string &p : paths)
-                rows.addAtTop(p);
-            const int n = rows.size();
-            QVERIFY(n > count / 3);
-            std::vector<uint32_t> expected(static_cast<size_t>(n));
-            std::iota(expected.begin(), expected.end(), 0u);
-            std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-                return ComparePathsForSort(rows.path(rows.idAt(int(a))), rows.path(rows.idAt(int(b)))) < 0;
-            });
-            QCOMPARE(SortedOrder(rows, ColName, false, 1.0f), expected);
-            std::reverse(expected.begin(), expected.end());
-            QCOMPARE(SortedOrder(rows, ColName, true, 1.0f), expected);
-        }
-        // And the comparison itself: without case first, then with case.
-        QVERIFY(ComparePathsForSort("/a/README", "/a/readme") < 0);
-        QVERIFY(ComparePathsForSort("/a/readme", "/a/Seite") < 0);
-        QVERIFY(ComparePathsForSort("/a/Äpfel", "/a/äpfel") < 0);
-        QVERIFY(ComparePathsForSort("/a/äpfel", "/a/Birne") > 0); // "ä" sorts after the ASCII letters
-    }
-
-    void rowsTakeAWalksPathsWithoutCopies()
-    {
-        RowStore rows(PathIdentity::Exact);
-        QVERIFY(rows.addAtTop("/vorher"));
-        auto found = std::make_unique<PathList>();
-        PathList folders;
-        for (int i = 0; i < 3000; ++i) // several blocks
-            found->append("/gefunden/" + std::to_string(i));
-        rows.share(*found, folders);
-        for (qsizetype k = 0; k < found->size(); ++k)
-            QVERIFY(rows.addAtTop(found->at(k)));
-        // The rows point at the walk's own bytes...
-        QVERIFY(rows.pathData(rows.idAt(0)) == found->at(found->size() - 1).data());
-        const std::string last(found->at(found->size() - 1));
-        // ...which outlive the walk's list.
-        found.reset();
-        QCOMPARE(rows.path(rows.idAt(0)), std::string_view(last));
-        QCOMPARE(rows.path(rows.idAt(rows.size() - 1)), std::string_view("/vorher"));
-        QVERIFY(rows.addAtTop("/danach")); // an own path again
-        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/danach"));
-
-        // A path that is not a stored one's end is copied.
-        PathList other;
-        other.append("/anders/name.txt");
-        rows.share(other, folders);
-        const std::string_view inner = other.at(0).substr(0, 7); // "/anders", not NUL-terminated there
-        QVERIFY(rows.addAtTop(inner));
-        QVERIFY(rows.pathData(rows.idAt(0)) != inner.data());
-        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/anders"));
-        // Removing rows repacks what stays.
-        std::vector<bool> every(size_t(rows.size()), false);
-        every[0] = true;
-        rows.removeAt(every);
-        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/danach"));
-        QCOMPARE(rows.size(), 3002);
-    }
-
-    void rowStoreKeepsIdsAndOrderApart()
-    {
-        RowStore rows(PathIdentity::Exact);
-        for (const char *p : {"/x/1", "/x/2", "/x/3", "/x/4"})
-            QVERIFY(rows.addAtTop(p));
-        // The list shows the newest first; ids keep the order of adding.
-        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/4"));
-        QCOMPARE(rows.idAt(0), 3u);
-        rows.reorder({3, 2, 1, 0}); // reverse the list
-        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/1"));
-        QCOMPARE(rows.idAt(0), 0u);
-        rows.facts(rows.idAt(1)).length = 22;      // "/x/2"
-        rows.removeAt({true, false, true, false}); // "/x/1" and "/x/3"
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.path(rows.idAt(0)), std::string_view("/x/2"));
-        QCOMPARE(rows.facts(rows.idAt(0)).length, int64_t(22));
-        QCOMPARE(rows.path(rows.idAt(1)), std::string_view("/x/4"));
-        QVERIFY(rows.contains("/x/4"));
-        QVERIFY(!rows.contains("/x/3"));
-        QVERIFY(std::string_view(rows.pathData(rows.idAt(1))) == "/x/4"); // NUL-terminated
-    }
-
-    void identity_data()
-    {
-        QTest::addColumn<bool>("ignoreCase");
-        QTest::addColumn<QByteArray>("first");
-        QTest::addColumn<QByteArray>("second");
-        QTest::addColumn<bool>("same");
-        QTest::newRow("exact: case differs")
-            << false << QByteArray("/a/README") << QByteArray("/a/readme") << false;
-        QTest::newRow("exact: equal") << false << QByteArray("/a/b") << QByteArray("/a/b") << true;
-        QTest::newRow("exact: bytes that decode alike")
-            << false << QByteArray("/caf\xE9") << QByteArray("/caf\xE8") << false;
-        QTest::newRow("ignore case: ASCII")
-            << true << QByteArray("/a/README") << QByteArray("/a/readme") << true;
-        QTest::newRow("ignore case: beyond ASCII")
-            << true << QByteArray("/Äpfel/Öl") << QByteArray("/äpfel/öl") << true;
-        QTest::newRow("ignore case: different") << true << QByteArray("/a/b") << QByteArray("/a/c") << false;
-    }
-    void identity()
-    {
-        QFETCH(bool, ignoreCase);
-        QFETCH(QByteArray, first);
-        QFETCH(QByteArray, second);
-        QFETCH(bool, same);
-        RowStore rows(ignoreCase ? PathIdentity::IgnoreCase : PathIdentity::Exact);
-        QVERIFY(rows.addAtTop(first.toStdString()));
-        QCOMPARE(rows.addAtTop(second.toStdString()), !same);
-        QCOMPARE(rows.size(), same ? 1 : 2);
-    }
-
-    void pathOrder_data()
-    {
-        // Long shared beginnings, with the first difference before, at and
-        // after an eight-byte boundary.
-        QTest::addColumn<QByteArray>("a");
-        QTest::addColumn<QByteArray>("b");
-        QTest::addColumn<int>("order");
-        QTest::newRow("equal") << QByteArray("/gemeinsamer/pfad/x") << QByteArray("/gemeinsamer/pfad/x") << 0;
-        QTest::newRow("case comes second")
-            << QByteArray("/gemeinsamer/pfad/Datei") << QByteArray("/gemeinsamer/pfad/datei") << -1;
-        QTest::newRow("letters before case")
-            << QByteArray("/gemeinsamer/pfad/a") << QByteArray("/gemeinsamer/pfad/B") << -1;
-        QTest::newRow("case at byte 7") << QByteArray("/123456b8") << QByteArray("/123456A8") << 1;
-        QTest::newRow("case at byte 8") << QByteArray("/1234567b") << QByteArray("/1234567A") << 1;
-        QTest::newRow("case in the first word and a later difference")
-            << QByteArray("/ABCDEFGHIJKLa") << QByteArray("/abcdefghijklb") << -1;
-        QTest::newRow("beyond ASCII after the prefix")
-            << QByteArray("/gemeinsamer/pfad/Äpfel") << QByteArray("/gemeinsamer/pfad/zebra") << 1;
-        QTest::newRow("beyond ASCII in the first word")
-            << QByteArray("/Öl/a/b/c/d") << QByteArray("/ol/a/b/c/d") << 1;
-        QTest::newRow("a prefix first")
-            << QByteArray("/gemeinsamer/pfad") << QByteArray("/gemeinsamer/pfad/x") << -1;
-        QTest::newRow("bytes that decode alike")
-            << QByteArray("/gemeinsam/caf\xE9") << QByteArray("/gemeinsam/caf\xE8") << 1;
-    }
-    void pathOrder()
-    {
-        QFETCH(QByteArray, a);
-        QFETCH(QByteArray, b);
-        QFETCH(int, order);
-        const auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
-        QCOMPARE(sign(ComparePathsForSort(a.toStdString(), b.toStdString())), order);
-        QCOMPARE(sign(ComparePathsForSort(b.toStdString(), a.toStdString())), -order);
-    }
-
-    void rowsAddedAsNewAreFoundLater()
-    {
-        // Rows added without the duplicate test (a walk's finds into an
-        // empty list) count for every later test: after more rows, after
-        // removals, and in an index made for a larger list.
-        RowStore rows(PathIdentity::Exact);
-        rows.reserve(3000);
-        for (int i = 0; i < 3000; ++i)
-            rows.addNewAtTop("/neu/" + std::to_string(i));
-        QVERIFY(!rows.addAtTop("/neu/2999"));
-        QVERIFY(!rows.addAtTop("/neu/0"));
-        QVERIFY(rows.addAtTop("/danach"));
-        QVERIFY(!rows.addAtTop("/danach"));
-        rows.addNewAtTop("/noch/eins");
-        QVERIFY(rows.contains("/noch/eins") && rows.contains("/neu/17"));
-        std::vector<bool> gone(size_t(rows.size()), false);
-        gone[0] = gone[5] = true; // "/noch/eins" and "/neu/2996"
-        rows.removeAt(gone);
-        QVERIFY(!rows.contains("/noch/eins") && !rows.contains("/neu/2996"));
-        QVERIFY(rows.contains("/neu/2995") && rows.contains("/danach"));
-        rows.reserve(10000);
-        QVERIFY(rows.addAtTop("/noch/eins"));
-        QVERIFY(!rows.addAtTop("/neu/1"));
-        QCOMPARE(rows.size(), 3001);
-    }
-
-    void manyRowsKeepTheirIndex()
-    {
-        // The hash index grows and is rebuilt after removals.
-        FileListModel model(nullptr, PathIdentity::Exact);
-        for (int i = 0; i < 5000; ++i)
-            QVERIFY(model.addRow("/viele/" + std::to_string(i)));
-        model.flushAdded();
-        model.editSelection([](RowSelection &s) {
-            for (int p = 0; p < s.size(); ++p)
-                s.set(p, p % 3 == 0);
-        });
-        model.removeSelected();
-        QCOMPARE(model.rowCount(), 5000 - 1667);
-        for (int i = 0; i < 5000; ++i)
-            QCOMPARE(model.containsPath("/viele/" + std::to_string(i)), (4999 - i) % 3 != 0);
+        model.list().addRow(make("s/a.txt", 1));
+        model.list().addRow(make("s/b.txt", 1));
+        QSignalSpy told(&model, &FileListModel::selectionFlagsChanged);
+        model.list().select(SelectionMode::None);
+        model.setSelected(0, true); // a view's row
+        QCOMPARE(told.count(), 2);
+        QCOMPARE(model.rowCount(), 2); // a view's edit shows every row first
+        QVERIFY(model.isSelected(0));
+        QVERIFY(!model.isSelected(1));
+        QCOMPARE(model.list().selection().count(), 1);
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileListModel)
+QTEST_MAIN(TestFileListModel)
 #include "tst_filelistmodel.moc"

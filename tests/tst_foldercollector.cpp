@@ -9,7 +9,7 @@
 #include "model/files/nativepath.h"
 #include "model/intake/dropintake.h"
 #include "model/intake/foldercollector.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -162,21 +162,20 @@ private Q_SLOTS:
         const std::vector<QByteArray> dropped = {top, top + "/alt.htm", top + "/fehlt.htm"};
         FolderCollector collector;
         collector.setMeasuring(true);
-        FileListModel measured(nullptr, PathIdentity::Exact);
+        FileList measured(PathIdentity::Exact);
         TakeInDroppedPaths(dropped, collector, measured, {});
-        measured.flushAdded();
         int unmeasured = 0;
-        for (int r = 0; r < measured.storedRows(); ++r)
+        for (int r = 0; r < measured.size(); ++r)
             unmeasured += measured.facts(r).state() == RowState::Unmeasured;
         QCOMPARE(unmeasured, 1); // "fehlt.htm"; "alt.htm" was found already
         const PassTotals part = measured.recalculate(4764.375f, {}, PassScope::UnmeasuredRows);
 
         FolderCollector plainCollector;
-        FileListModel plain(nullptr, PathIdentity::Exact);
+        FileList plain(PathIdentity::Exact);
         TakeInDroppedPaths(dropped, plainCollector, plain, {});
         const PassTotals whole = plain.recalculate(4764.375f);
-        QCOMPARE(measured.storedRows(), plain.storedRows());
-        for (int r = 0; r < plain.storedRows(); ++r) {
+        QCOMPARE(measured.size(), plain.size());
+        for (int r = 0; r < plain.size(); ++r) {
             QCOMPARE(measured.nativePath(r), plain.nativePath(r));
             QCOMPARE(measured.facts(r).length, plain.facts(r).length);
             QCOMPARE(measured.facts(r).modified, plain.facts(r).modified);
@@ -185,11 +184,11 @@ private Q_SLOTS:
         QCOMPARE(part.seconds, whole.seconds);
         QCOMPARE(part.selected, whole.selected);
 
-        const int rows = measured.storedRows();
+        const int rows = measured.size();
         TakeInDroppedPaths(dropped, collector, measured, {});
-        QCOMPARE(measured.storedRows(), rows);
+        QCOMPARE(measured.size(), rows);
         TakeInDroppedPaths({top + "/bereich1"}, collector, measured, {});
-        QCOMPARE(measured.storedRows(), rows);
+        QCOMPARE(measured.size(), rows);
     }
 #endif
 
@@ -200,7 +199,7 @@ private Q_SLOTS:
         make(QStringLiteral("einzeln.txt"));
         QStringList steps;
         FolderCollector collector;
-        FileListModel list;
+        FileList list;
         const std::vector<QByteArray> dropped = {
             QByteArray::fromStdString(root + "/was?.txt"), QByteArray::fromStdString(root + "/ordner"),
             QByteArray::fromStdString(root + "/einzeln.txt"), QByteArray::fromStdString(root + "/fehlt.txt")};
@@ -215,8 +214,7 @@ private Q_SLOTS:
         QCOMPARE(steps, QStringList({"#1", "refused was?.txt", "#2", "ordner/a.txt", "ordner/sub/b.txt",
                                      "ordner/sub", "#3", "einzeln.txt", "#4", "fehlt.txt"}));
         // Each became a row, at the top of the list as it came.
-        list.flushAdded();
-        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(list.size(), 5);
         QCOMPARE(list.path(0), DisplayPath(root + "/fehlt.txt"));
         QCOMPARE(list.path(4), DisplayPath(root + "/ordner/a.txt"));
 
@@ -224,9 +222,9 @@ private Q_SLOTS:
         steps.clear();
         TakeInDroppedPaths(dropped, collector, list, hooks);
         QCOMPARE(steps, QStringList({"#1", "refused was?.txt", "#2", "#3", "#4"}));
-        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(list.size(), 5);
 
-        FileListModel other;
+        FileList other;
         int added = 0;
         TakeInDroppedPaths(dropped, collector, other,
                            {.beginEntry = {},
@@ -234,8 +232,7 @@ private Q_SLOTS:
                             .added = [&](std::string_view) { ++added; },
                             .stop = [&]() { return added == 2; }});
         QCOMPARE(added, 2); // stopping ends at once
-        other.flushAdded();
-        QCOMPARE(other.rowCount(), 2);
+        QCOMPARE(other.size(), 2);
     }
 
     void missingFolderAddsNothing()

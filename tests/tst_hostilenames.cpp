@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTest::keyClick(f->liste(), Qt::Key_Home);
         const int row = f->liste()->currentIndex().row();
         QVERIFY(row >= 0);
-        f->model()->select(SelectionMode::None);
+        f->model()->list().select(SelectionMode::None);
         f->model()->setSelected(row, true);
         QTest::keyClick(f->liste(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY2(QGuiApplication::clipboard()->text().contains(f->model()->path(row)),

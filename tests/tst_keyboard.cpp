@@ -231,7 +231,7 @@ private Q_SLOTS:
         // Sorting follows the header's rule: a new column sets the key, the same one reverses.
         openMenu([&](QMenu *m) { entry(m, QStringLiteral("nach &Größe"))->trigger(); });
         QCOMPARE(f->rowPaths(), QStringList({paths[3], paths[2], paths[1], paths[0]}));
-        QCOMPARE(f->model()->sortKey(), int(ColLengthKey));
+        QCOMPARE(f->model()->list().sort().keyColumn, int(ColLengthKey));
         bool checked = false;
         openMenu([&](QMenu *m) {
             checked = entry(m, QStringLiteral("nach &Größe"))->isChecked();
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QString whyNot;
-        QVERIFY(!SaveListAsCsv(*f->model(), 4, 90, scratch.filePath(target), &whyNot));
+        QVERIFY(!SaveListAsCsv(f->model()->list(), 4, 90, scratch.filePath(target), &whyNot));
         QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(whyNot, cause);

@@ -35,7 +35,7 @@ private Q_SLOTS:
         QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
 
         clickHeader(2); // first click: sets the key, never reverses
-        QCOMPARE(m->sortKey(), int(ColLengthKey));
+        QCOMPARE(m->list().sort().keyColumn, int(ColLengthKey));
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
         QCOMPARE(f->rowTexts(2)[1], QStringLiteral("1 KB"));
         clickHeader(2);
@@ -44,24 +44,24 @@ private Q_SLOTS:
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
 
         clickHeader(3); // date, by the key not the day-first text
-        QCOMPARE(m->sortKey(), int(ColDateKey));
+        QCOMPARE(m->list().sort().keyColumn, int(ColDateKey));
         QCOMPARE(f->rowPaths(), QStringList({middle, small, large}));
         clickHeader(4); // load time in tenths: all three take 0,2 s and keep their order
-        QCOMPARE(m->sortKey(), int(ColTimeKey));
+        QCOMPARE(m->list().sort().keyColumn, int(ColTimeKey));
         QCOMPARE(f->rowTexts(0)[7], f->rowTexts(2)[7]);
         QCOMPARE(f->rowPaths(), QStringList({middle, small, large}));
 
         // Descending under "Dateiname", then "Größe" keeps the descending order.
         clickHeader(1);
         clickHeader(1);
-        QCOMPARE(m->sortOrder(), Qt::DescendingOrder);
+        QVERIFY(m->list().sort().descending);
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
         clickHeader(2);
         QCOMPARE(f->rowPaths(), QStringList({large, middle, small}));
 
         // The untitled column sorts by a key that is empty in every row.
         clickHeader(5);
-        QCOMPARE(m->sortKey(), int(ColSpacer));
+        QCOMPARE(m->list().sort().keyColumn, int(ColSpacer));
         QCOMPARE(f->rowPaths().size(), 3);
 
         // Each click recalculates.
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void keyColumnsAreClickableByNumber()
     {
         f->form->ListeColumnClick(7); // the hidden length key itself
-        QCOMPARE(f->model()->sortKey(), int(ColLengthKey));
+        QCOMPARE(f->model()->list().sort().keyColumn, int(ColLengthKey));
         QCOMPARE(f->rowPaths(), QStringList({small, middle, large}));
     }
 

@@ -126,7 +126,7 @@ private:
         const ProfileFigures &shown = window->chart()->figures();
         QCOMPARE(shown.current, f->slider(0)->value());
         QCOMPARE(shown.availabilityPercent, f->slider(1)->value());
-        QCOMPARE(shown.seconds, f->model()->totalSecondsByProfile(f->slider(1)->value()));
+        QCOMPARE(shown.seconds, f->model()->list().totalSecondsByProfile(f->slider(1)->value()));
         QCOMPARE(QStringLiteral("davon %1 ausgewählt").arg(shown.selected),
                  f->countText().section(QStringLiteral(", "), 1));
         if (shown.hasSelection())

@@ -437,7 +437,7 @@ private Q_SLOTS:
             const int x = h->sectionViewportPosition(header - 1) + h->sectionSize(header - 1) / 2;
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
         }
-        QCOMPARE(f.model()->sortOrder(), reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(f.model()->list().sort().descending, reverse);
 
         QList<QByteArray> options{"--profile",      QByteArray::number(profile),
                                   "--availability", QByteArray::number(availability),

@@ -25,7 +25,7 @@
 #include "model/intake/dropintake.h"
 #include "model/intake/foldercollector.h"
 #include "model/intake/leftouttext.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 #include "report/ci/cireport.h"
 #include "report/markdown/markdownreport.h"
 #include "report/output/reportwriters.h"
@@ -126,7 +126,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
 
     // Taken in exactly as a drop: the same walk, the same duplicate test,
     // rows added at the top.
-    FileListModel model;
+    FileList list;
     size_t entry = 0;
     FolderCollector collector([&]() {
         if (progress.due())
@@ -149,7 +149,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
             --existing;
         }
     };
-    TakeInDroppedPaths(paths, collector, model,
+    TakeInDroppedPaths(paths, collector, list,
                        {.beginEntry =
                             [&](int number) {
                                 if (number > 1)
@@ -173,10 +173,10 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     // As after a drop: sorted by name, then one pass. A sort by a figure
     // needs the pass's facts and is made as a header click makes it; the
     // window's totals are then summed in the new order.
-    model.setSorted(true);
+    list.setSort({.on = true});
     const float rate = EffectiveRate(options.profile, options.availability);
-    const int rowCount = model.rowCount();
-    PassTotals totals = model.recalculate(
+    const int rowCount = list.size();
+    PassTotals totals = list.recalculate(
         rate,
         [&](int percent) {
             if (progress.due())
@@ -186,14 +186,15 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         },
         measureInWalk ? PassScope::UnmeasuredRows : PassScope::AllRows);
     if (options.sortColumn != ColName || options.reverse) {
-        model.sort(options.sortColumn, options.reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
-        totals = model.totals();
+        list.setSort(
+            {.on = true, .keyColumn = SortKeyOfColumn(options.sortColumn), .descending = options.reverse});
+        totals = list.totals();
     }
 
-    ReportFigures figures = FiguresOf(model, options.profile, options.availability, totals);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        if (model.facts(r).state() != RowState::Found)
-            message(QStringLiteral("Der Pfad ") + quoted(model.nativePath(r))
+    ReportFigures figures = FiguresOf(list, options.profile, options.availability, totals);
+    for (int r = 0; r < list.size(); ++r) {
+        if (list.facts(r).state() != RowState::Found)
+            message(QStringLiteral("Der Pfad ") + quoted(list.nativePath(r))
                     + QStringLiteral(" wurde nicht gefunden oder ist nicht lesbar."));
     }
     // Told on standard error, so that the output stays as it was.
@@ -201,13 +202,13 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     if (!leftOut.isEmpty())
         message(leftOut + QLatin1Char('.'));
     if (options.allProfiles)
-        figures.secondsByProfile = model.totalSecondsByProfile(options.availability);
+        figures.secondsByProfile = list.totalSecondsByProfile(options.availability);
     const bool modelled = options.transfer.modelled();
     const EncodingSet budgetEncodings = checks.budgetEncodings();
     TransferFigures transfer;
     if (modelled || options.transfer.needsSizes() || !budgetEncodings.empty()) {
         transfer = WorkOutTransfer(
-            options.transfer, model, options.profile, options.availability,
+            options.transfer, list, options.profile, options.availability,
             [&](int done, int total) {
                 if (progress.due())
                     progress.show(QStringLiteral("Komprimiere: %1 von %2").arg(done).arg(total));
@@ -219,7 +220,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     }
     if (checks.any()) {
         std::deque<std::string> relativeStore;
-        std::vector<ReportRow> rows = ReportRowsOf(model, paths, relativeStore);
+        std::vector<ReportRow> rows = ReportRowsOf(list, paths, relativeStore);
         for (size_t r = 0; r < rows.size() && r < transfer.sizes.size(); ++r)
             rows[r].sizes = transfer.sizes[r] ? &*transfer.sizes[r] : nullptr;
         checks.evaluate(rows, options.profile, options.availability);
@@ -231,18 +232,18 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
         if (options.format == ReportFormat::Markdown && options.allProfiles)
             WriteMarkdownProfiles(figures, checks, leftOut, out);
         else if (options.format == ReportFormat::Markdown)
-            WriteMarkdownRows(model, figures, checks, leftOut, out);
+            WriteMarkdownRows(list, figures, checks, leftOut, out);
         else if (modelled && options.allProfiles)
             WriteWireProfiles(options.format, figures, transfer, out);
         else if (modelled)
-            WriteWireRows(options.format, model, figures, transfer, options.sortColumn, options.reverse, out);
+            WriteWireRows(options.format, list, figures, transfer, options.sortColumn, options.reverse, out);
         else if (options.allProfiles)
             WriteProfiles(options.format, figures, out);
         else if (options.transfer.compressed) {
             const RowExtras extras = CompressedExtras(transfer);
-            WriteRows(options.format, model, figures, out, &extras);
+            WriteRows(options.format, list, figures, out, &extras);
         } else
-            WriteRows(options.format, model, figures, out);
+            WriteRows(options.format, list, figures, out);
         // The budgets and the comparison belong to a text report; CSV and
         // JSON stay readable by programs, so there they go to standard error.
         if (options.format == ReportFormat::Text)

@@ -3,7 +3,7 @@
 #include "model/files/filesystem.h"
 #include "model/files/nativepath.h"
 #include "model/intake/foldercollector.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 
 bool DroppedFolderGetsOwnRow(std::string_view path)
 {
@@ -37,7 +37,7 @@ QString RefusedPathsText(const std::vector<QByteArray> &shown, int count)
     return text;
 }
 
-void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector, FileListModel &list,
+void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector, FileList &list,
                         const IntakeHooks &hooks)
 {
     auto stopped = [&]() { return hooks.stop && hooks.stop(); };
@@ -67,7 +67,7 @@ void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &c
             // One walk finds each path once; into an empty list its finds
             // are all new where paths are told apart by their bytes, and
             // need no test. (Nothing else adds rows while a drop runs.)
-            const bool allNew = list.storedRows() == 0 && list.identity() == PathIdentity::Exact;
+            const bool allNew = list.size() == 0 && list.identity() == PathIdentity::Exact;
             const auto addFound = [&](std::string_view found, const RowFacts &facts) {
                 if (!allNew) {
                     add(found, facts);

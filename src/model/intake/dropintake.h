@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-class FileListModel;
+class FileList;
 class FolderCollector;
 
 // What the window or the report does at the steps of taking entries in;
@@ -23,7 +23,7 @@ struct IntakeHooks {
 // its subfolders are added, up to what this walk found; anything else is
 // added as a file (a path that does not exist becomes a row that is not
 // found). A path already listed adds nothing.
-void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector, FileListModel &list,
+void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &collector, FileList &list,
                         const IntakeHooks &hooks);
 
 // What a refused path is told with.

@@ -5,7 +5,7 @@
 
 #include "model/figures/format.h"
 #include "model/files/nativepath.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 #include "report/markdown/markdown.h"
 
 namespace {
@@ -98,7 +98,7 @@ QString changesTable(const Comparison &c, qsizetype most)
 
 } // namespace
 
-std::vector<ReportRow> ReportRowsOf(const FileListModel &model, const std::vector<QByteArray> &givenPaths,
+std::vector<ReportRow> ReportRowsOf(const FileList &list, const std::vector<QByteArray> &givenPaths,
                                     std::deque<std::string> &store)
 {
     std::vector<std::string> prefixes;
@@ -106,10 +106,10 @@ std::vector<ReportRow> ReportRowsOf(const FileListModel &model, const std::vecto
     for (const QByteArray &given : givenPaths)
         prefixes.push_back(prefixOf(viewOf(given)));
     std::vector<ReportRow> rows;
-    rows.reserve(size_t(model.rowCount()));
-    for (int r = 0; r < model.rowCount(); ++r) {
-        const std::string_view path = model.nativePath(r);
-        const RowFacts &facts = model.facts(r);
+    rows.reserve(size_t(list.size()));
+    for (int r = 0; r < list.size(); ++r) {
+        const std::string_view path = list.nativePath(r);
+        const RowFacts &facts = list.facts(r);
         std::string_view relative;
         bool below = false;
         for (const std::string &prefix : prefixes) {

@@ -13,7 +13,7 @@
 #include "report/ci/cioptions.h"
 #include "report/output/reportrow.h"
 
-class FileListModel;
+class FileList;
 struct MarkdownReportParts;
 
 // The list's rows as the budgets and the comparison see them, in the
@@ -21,7 +21,7 @@ struct MarkdownReportParts;
 // folder it lies in ("/"-separated); a row given by itself is its name.
 // The views point into the list and into `store` (where the system's
 // separator is not "/").
-std::vector<ReportRow> ReportRowsOf(const FileListModel &model, const std::vector<QByteArray> &givenPaths,
+std::vector<ReportRow> ReportRowsOf(const FileList &list, const std::vector<QByteArray> &givenPaths,
                                     std::deque<std::string> &store);
 
 // What a CI job asks of the report besides the rows: budgets per path and

@@ -1,6 +1,6 @@
 #include "report/markdown/markdownreport.h"
 
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 #include "model/list/listcolumns.h"
 #include "report/ci/cireport.h"
 #include "report/markdown/markdown.h"
@@ -29,7 +29,7 @@ void write(const ReportFigures &figures, const MarkdownTable &table, const CiChe
 
 } // namespace
 
-void WriteMarkdownRows(const FileListModel &model, const ReportFigures &figures, const CiChecks &checks,
+void WriteMarkdownRows(const FileList &list, const ReportFigures &figures, const CiChecks &checks,
                        const QString &leftOut, ReportOutput &out)
 {
     std::vector<MarkdownTable::Column> columns;
@@ -40,11 +40,11 @@ void WriteMarkdownRows(const FileListModel &model, const ReportFigures &figures,
                                                 : MarkdownTable::Align::Left});
     MarkdownTable table(std::move(columns));
     QStringList cells;
-    for (int r = 0; r < model.rowCount(); ++r) {
+    for (int r = 0; r < list.size(); ++r) {
         cells.clear();
-        cells << MarkdownCode(model.path(r));
+        cells << MarkdownCode(list.path(r));
         for (int c = ColSize; c < kVisibleColumnCount; ++c)
-            cells << MarkdownText(model.text(r, c));
+            cells << MarkdownText(list.text(r, c));
         table.addRow(cells);
     }
     write(figures, table, checks, leftOut, out);

@@ -3,7 +3,7 @@
 #include <QString>
 
 class CiChecks;
-class FileListModel;
+class FileList;
 class ReportOutput;
 struct ReportFigures;
 
@@ -12,7 +12,7 @@ struct ReportFigures;
 // profile), the totals, then the budgets and the comparison with an
 // earlier report, its largest changes first. `leftOut` (may be empty)
 // tells what the exclusions left out.
-void WriteMarkdownRows(const FileListModel &model, const ReportFigures &figures, const CiChecks &checks,
+void WriteMarkdownRows(const FileList &list, const ReportFigures &figures, const CiChecks &checks,
                        const QString &leftOut, ReportOutput &out);
 void WriteMarkdownProfiles(const ReportFigures &figures, const CiChecks &checks, const QString &leftOut,
                            ReportOutput &out);

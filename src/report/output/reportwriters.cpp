@@ -12,7 +12,7 @@
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
 #include "model/files/nativepath.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 
 namespace {
 
@@ -255,16 +255,16 @@ QString settingsLine(const ReportFigures &figures)
 
 // --- the rows -------------------------------------------------------------------
 
-void writeTextRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out)
+void writeTextRows(const FileList &list, const ReportFigures &figures, ReportOutput &out)
 {
-    const int n = model.rowCount();
+    const int n = list.size();
     std::array<qsizetype, kVisibleColumnCount> width{};
     for (int c = 0; c < kVisibleColumnCount; ++c)
         width[size_t(c)] = ColumnHeader(c).size();
     for (int r = 0; r < n; ++r) {
-        width[ColName] = std::max(width[ColName], displayWidth(model.nativePath(r)));
+        width[ColName] = std::max(width[ColName], displayWidth(list.nativePath(r)));
         for (int c = ColSize; c < kVisibleColumnCount; ++c)
-            width[size_t(c)] = std::max(width[size_t(c)], model.text(r, c).size());
+            width[size_t(c)] = std::max(width[size_t(c)], list.text(r, c).size());
     }
     // Columns as the window aligns them: names to the left, figures to the right.
     const auto line = [&](const auto &cell) {
@@ -287,14 +287,14 @@ void writeTextRows(const FileListModel &model, const ReportFigures &figures, Rep
     out.append(settingsLine(figures) + QLatin1Char('\n'));
     line([](int c) { return ColumnHeader(c); });
     for (int r = 0; r < n; ++r)
-        line([&](int c) { return model.text(r, c); });
+        line([&](int c) { return list.text(r, c); });
     out.append(QLatin1Char('\n') + TotalText(figures.totals.seconds, figures.totals.size) + QLatin1Char('\n')
                + CountText(figures.totals.rows, figures.totals.selected) + QLatin1Char('\n'));
 }
 
 // Header, one line a row, and a last line with the totals whose Dateiname
 // is empty (no row's path is).
-void writeCsvRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out,
+void writeCsvRows(const FileList &list, const ReportFigures &figures, ReportOutput &out,
                   const RowExtras *extras)
 {
     const char sep = kCsvSeparator;
@@ -313,13 +313,13 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, Repo
     out.append(line);
 
     RowTexts texts(figures.effectiveRate);
-    const int n = model.rowCount();
+    const int n = list.size();
     for (int r = 0; r < n; ++r) {
-        const RowFacts &facts = model.facts(r);
+        const RowFacts &facts = list.facts(r);
         const bool found = facts.state() == RowState::Found;
         texts.make(facts);
         line.clear();
-        appendPathCsv(line, model.nativePath(r));
+        appendPathCsv(line, list.nativePath(r));
         line += sep;
         appendCsv(line, texts.size());
         line += sep;
@@ -429,18 +429,18 @@ void appendJsonNumber(std::string &json, double value)
 // QJsonDocument gives them (sorted), written as it writes them; only the
 // totals and the profile go through QJsonDocument. A long list is never
 // held twice.
-void writeJsonRows(const FileListModel &model, const ReportFigures &figures, ReportOutput &out,
+void writeJsonRows(const FileList &list, const ReportFigures &figures, ReportOutput &out,
                    const RowExtras *extras)
 {
     out.append("{\n  \"profile\": " + compactJson(profileObject(figures))
                + ",\n  \"availability\": " + QByteArray::number(figures.availability) + ",\n  \"rows\": [");
     RowTexts texts(figures.effectiveRate);
     std::string line;
-    const int n = model.rowCount();
+    const int n = list.size();
     for (int r = 0; r < n; ++r) {
-        const RowFacts &facts = model.facts(r);
+        const RowFacts &facts = list.facts(r);
         const bool found = facts.state() == RowState::Found;
-        const std::string_view native = model.nativePath(r);
+        const std::string_view native = list.nativePath(r);
         const bool utf8 = isValidUtf8(native);
         texts.make(facts);
         line.assign(r == 0 ? "\n    {" : ",\n    {");
@@ -580,7 +580,7 @@ void ReportOutput::flush()
     m_buffer.clear();
 }
 
-ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, const PassTotals &totals)
+ReportFigures FiguresOf(const FileList &list, int profile, int availability, const PassTotals &totals)
 {
     ReportFigures figures;
     figures.profile = profile;
@@ -589,26 +589,26 @@ ReportFigures FiguresOf(const FileListModel &model, int profile, int availabilit
     figures.availabilityText = AvailabilityText(availability);
     figures.effectiveRate = EffectiveRate(profile, availability);
     figures.totals = totals;
-    for (int r = 0; r < model.rowCount(); ++r) {
-        const RowFacts &facts = model.facts(r);
-        if (facts.state() == RowState::Found && model.isSelected(r))
+    for (int r = 0; r < list.size(); ++r) {
+        const RowFacts &facts = list.facts(r);
+        if (facts.state() == RowState::Found && list.isSelected(r))
             figures.bytes += facts.length;
     }
     return figures;
 }
 
-void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
-               ReportOutput &out, const RowExtras *extras)
+void WriteRows(ReportFormat format, const FileList &list, const ReportFigures &figures, ReportOutput &out,
+               const RowExtras *extras)
 {
     switch (format) {
     case ReportFormat::Text:
-        writeTextRows(model, figures, out);
+        writeTextRows(list, figures, out);
         break;
     case ReportFormat::Csv:
-        writeCsvRows(model, figures, out, extras);
+        writeCsvRows(list, figures, out, extras);
         break;
     case ReportFormat::Json:
-        writeJsonRows(model, figures, out, extras);
+        writeJsonRows(list, figures, out, extras);
         break;
     case ReportFormat::Markdown: // markdownreport.cpp
         break;

@@ -11,7 +11,7 @@
 #include "model/list/recalculation.h"
 #include "report/reportoptions.h"
 
-class FileListModel;
+class FileList;
 
 // Collects the report's bytes and hands them on in large pieces, so a
 // long list costs few writes and no copy of the whole text.
@@ -51,7 +51,7 @@ struct ReportFigures {
 // The figures of a report of `model` at a profile and availability (per
 // cent), with `totals` summed as the window sums them; `bytes` from its
 // selected rows.
-ReportFigures FiguresOf(const FileListModel &model, int profile, int availability, const PassTotals &totals);
+ReportFigures FiguresOf(const FileList &list, int profile, int availability, const PassTotals &totals);
 
 // What a report adds at the end of each CSV or JSON row and of the totals
 // (--compressed), as the bytes that go into the line: CSV cells each with
@@ -65,8 +65,8 @@ struct RowExtras {
 };
 
 // The rows in the model's order, then the totals.
-void WriteRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
-               ReportOutput &out, const RowExtras *extras = nullptr);
+void WriteRows(ReportFormat format, const FileList &list, const ReportFigures &figures, ReportOutput &out,
+               const RowExtras *extras = nullptr);
 // One line a connection profile (--all-profiles).
 void WriteProfiles(ReportFormat format, const ReportFigures &figures, ReportOutput &out);
 

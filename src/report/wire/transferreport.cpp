@@ -13,7 +13,7 @@
 
 #include "model/figures/format.h"
 #include "model/files/nativepath.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 #include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizequeue.h"
 #include "report/output/reportwriters.h"
@@ -148,7 +148,7 @@ RowTexts rowTexts(const TransferFigures &transfer, int r)
     return {WireBytesText(w.sentBytes, w.estimated), timeText(transfer.rowSeconds(r), w.estimated)};
 }
 
-void writeTextRows(const FileListModel &model, const ReportFigures &figures, const TransferFigures &transfer,
+void writeTextRows(const FileList &list, const ReportFigures &figures, const TransferFigures &transfer,
                    const std::vector<int> &order, ReportOutput &out)
 {
     const bool compressed = transfer.options.compressed;
@@ -160,13 +160,13 @@ void writeTextRows(const FileListModel &model, const ReportFigures &figures, con
     }
     const auto cells = [&](int r) {
         const RowTexts texts = rowTexts(transfer, r);
-        QStringList c = {DisplayPath(model.nativePath(r)), model.text(r, ColSize), texts.sent,
-                         model.text(r, ColDate), texts.time};
+        QStringList c = {DisplayPath(list.nativePath(r)), list.text(r, ColSize), texts.sent,
+                         list.text(r, ColDate), texts.time};
         if (compressed) {
             for (ContentEncoding encoding : kCompressions) {
                 const std::optional<int64_t> n = compressedBytes(transfer, r, encoding);
                 c.append(n ? WireBytesText(*n, sizesOf(transfer, size_t(r))->estimated
-                                                   && *n != model.facts(r).length)
+                                                   && *n != list.facts(r).length)
                            : QString());
             }
         }
@@ -204,7 +204,7 @@ void writeTextRows(const FileListModel &model, const ReportFigures &figures, con
                + CountText(figures.totals.rows, figures.totals.selected) + QLatin1Char('\n'));
 }
 
-void writeCsvRows(const FileListModel &model, const ReportFigures &figures, const TransferFigures &transfer,
+void writeCsvRows(const FileList &list, const ReportFigures &figures, const TransferFigures &transfer,
                   const std::vector<int> &order, ReportOutput &out)
 {
     const char sep = kCsvSeparator;
@@ -224,14 +224,14 @@ void writeCsvRows(const FileListModel &model, const ReportFigures &figures, cons
     out.append(s);
 
     for (int r : order) {
-        const RowFacts &facts = model.facts(r);
+        const RowFacts &facts = list.facts(r);
         const WireRow &w = transfer.rows[size_t(r)];
         const RowTexts texts = rowTexts(transfer, r);
-        s = CsvField(InertInSpreadsheet(PathText(model.nativePath(r))));
-        s += sep + CsvField(model.text(r, ColSize)) + sep;
+        s = CsvField(InertInSpreadsheet(PathText(list.nativePath(r))));
+        s += sep + CsvField(list.text(r, ColSize)) + sep;
         if (w.found)
             s += QByteArray::number(qint64(facts.length));
-        s += sep + CsvField(model.text(r, ColDate)) + sep + IsoLocalTime(facts).toLatin1() + sep
+        s += sep + CsvField(list.text(r, ColDate)) + sep + IsoLocalTime(facts).toLatin1() + sep
              + CsvField(texts.time) + sep;
         if (w.found)
             s += shortestDouble(transfer.rowSeconds(r));
@@ -317,7 +317,7 @@ QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-void writeJsonRows(const FileListModel &model, const ReportFigures &figures, const TransferFigures &transfer,
+void writeJsonRows(const FileList &list, const ReportFigures &figures, const TransferFigures &transfer,
                    const std::vector<int> &order, ReportOutput &out)
 {
     out.append("{\n  \"profile\": " + compact(profileObject(figures, transfer))
@@ -325,15 +325,15 @@ void writeJsonRows(const FileListModel &model, const ReportFigures &figures, con
                + ",\n  \"transfer\": " + compact(transferObject(transfer)) + ",\n  \"rows\": [");
     bool first = true;
     for (int r : order) {
-        const RowFacts &facts = model.facts(r);
+        const RowFacts &facts = list.facts(r);
         const WireRow &w = transfer.rows[size_t(r)];
         const RowTexts texts = rowTexts(transfer, r);
-        const std::string_view native = model.nativePath(r);
+        const std::string_view native = list.nativePath(r);
         QJsonObject row{
             {QStringLiteral("path"), PathText(native)},
-            {QStringLiteral("size"), model.text(r, ColSize)},
+            {QStringLiteral("size"), list.text(r, ColSize)},
             {QStringLiteral("bytes"), w.found ? QJsonValue(qint64(facts.length)) : QJsonValue()},
-            {QStringLiteral("date"), model.text(r, ColDate)},
+            {QStringLiteral("date"), list.text(r, ColDate)},
             {QStringLiteral("modified"), w.found ? QJsonValue(IsoLocalTime(facts)) : QJsonValue()},
             {QStringLiteral("time"), texts.time},
             {QStringLiteral("seconds"), w.found ? QJsonValue(transfer.rowSeconds(r)) : QJsonValue()},
@@ -459,7 +459,7 @@ int64_t TransferFigures::roundTrips() const
     return options.choice.roundTrips ? RoundTrips(totals.requests, options.choice.http) : 0;
 }
 
-TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListModel &model, int profile,
+TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &list, int profile,
                                 int availability, const std::function<void(int, int)> &progress,
                                 EncodingSet alsoEncodings)
 {
@@ -469,7 +469,7 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListMo
     transfer.profiles = WireProfiles(options.choice.profiles);
     transfer.profile = transfer.profiles[size_t(
         (options.choice.profiles == ProfileSet::Today ? options.todayProfile : profile) - 1)];
-    const int n = model.rowCount();
+    const int n = list.size();
     transfer.sizes.resize(size_t(n));
     if (options.needsSizes() || !alsoEncodings.empty()) {
         // Only what the figures need: the chosen encoding (all three with
@@ -486,9 +486,9 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListMo
         std::vector<std::string_view> paths;
         std::vector<int> rows;
         for (int r = 0; r < n; ++r) {
-            const RowFacts &facts = model.facts(r);
+            const RowFacts &facts = list.facts(r);
             if (facts.state() == RowState::Found && (!requestsOnly || facts.length == 0)) {
-                paths.push_back(model.nativePath(r));
+                paths.push_back(list.nativePath(r));
                 rows.push_back(r);
             }
         }
@@ -496,14 +496,14 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListMo
         const std::vector<TransferSizes> found = WorkOutTransferSizes(paths, cache, encodings, 2, progress);
         for (size_t i = 0; i < rows.size(); ++i) {
             transfer.sizes[size_t(rows[i])] = found[i];
-            if (found[i].unreadable && model.facts(rows[i]).length > 0)
+            if (found[i].unreadable && list.facts(rows[i]).length > 0)
                 transfer.unreadable.push_back(DisplayPath(paths[i]));
         }
     }
     transfer.rows.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         const TransferSizes *sizes = sizesOf(transfer, size_t(r));
-        const RowFacts &facts = model.facts(r);
+        const RowFacts &facts = list.facts(r);
         transfer.rows.push_back(WireRowOf(facts, sizes, options.choice.encoding, options.choice.roundTrips));
         transfer.totals.add(transfer.rows.back());
         for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
@@ -512,19 +512,19 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListMo
     return transfer;
 }
 
-void WriteWireRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
+void WriteWireRows(ReportFormat format, const FileList &list, const ReportFigures &figures,
                    const TransferFigures &transfer, int sortColumn, bool reverse, ReportOutput &out)
 {
-    const std::vector<int> order = rowOrder(transfer, model.rowCount(), sortColumn, reverse);
+    const std::vector<int> order = rowOrder(transfer, list.size(), sortColumn, reverse);
     switch (format) {
     case ReportFormat::Text:
-        writeTextRows(model, figures, transfer, order, out);
+        writeTextRows(list, figures, transfer, order, out);
         break;
     case ReportFormat::Csv:
-        writeCsvRows(model, figures, transfer, order, out);
+        writeCsvRows(list, figures, transfer, order, out);
         break;
     case ReportFormat::Json:
-        writeJsonRows(model, figures, transfer, order, out);
+        writeJsonRows(list, figures, transfer, order, out);
         break;
     case ReportFormat::Markdown: // refused with a model when the options are read
         break;

@@ -12,7 +12,7 @@
 #include "model/wire/wiretotals.h"
 #include "report/reportoptions.h"
 
-class FileListModel;
+class FileList;
 class ReportOutput;
 struct ReportFigures;
 struct RowExtras;
@@ -45,15 +45,15 @@ struct TransferFigures {
 // selected, as in the report), and the sizes in `alsoEncodings` (the
 // budgets'), in one go with two workers; `progress(done, total)` counts
 // (file, encoding) pairs. No sizes when neither asks for any.
-TransferFigures WorkOutTransfer(const TransferOptions &options, const FileListModel &model, int profile,
+TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &list, int profile,
                                 int availability, const std::function<void(int, int)> &progress = {},
                                 EncodingSet alsoEncodings = {});
 
 // The rows in the model's order (the model's times taken for --sort time),
-// then the totals, by the request model.
-void WriteWireRows(ReportFormat format, const FileListModel &model, const ReportFigures &figures,
+// then the totals, by the request list.
+void WriteWireRows(ReportFormat format, const FileList &list, const ReportFigures &figures,
                    const TransferFigures &transfer, int sortColumn, bool reverse, ReportOutput &out);
-// One line a profile of the chosen set (--all-profiles), by the request model.
+// One line a profile of the chosen set (--all-profiles), by the request list.
 void WriteWireProfiles(ReportFormat format, const ReportFigures &figures, const TransferFigures &transfer,
                        ReportOutput &out);
 

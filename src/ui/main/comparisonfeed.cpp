@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "model/list/filelistmodel.h"
 #include "model/wire/transfersizequeue.h"
 #include "ui/compare/comparisonsettings.h"
 #include "ui/compare/profilecomparison.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/transferwork.h"
 
 ComparisonFeed::ComparisonFeed(const Controls &controls, QObject *parent)
@@ -30,7 +30,7 @@ ProfileFigures ComparisonFeed::compute(std::vector<std::string_view> *missing) c
     ProfileFigures figures;
     for (int profile = kRateMin; profile <= kRateMax; ++profile)
         figures.names[size_t(profile)] = ProfileName(profile);
-    figures.seconds = m_ui.model->totalSecondsByProfile(m_ui.availability->value());
+    figures.seconds = m_ui.model->list().totalSecondsByProfile(m_ui.availability->value());
     figures.current = m_ui.rate->value();
     figures.availabilityPercent = m_ui.availability->value();
     figures.selected = m_ui.selectedCount();
@@ -48,16 +48,16 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
 
     // The selected rows the last pass found, as it found them: answered
     // from the cache's memory in one go, without a system call.
-    const FileListModel &model = *m_ui.model;
+    const FileList &list = m_ui.model->list();
     std::vector<TransferSizeCache::Query> queries;
     std::vector<RowFacts> facts;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        if (!model.isSelected(row))
+    for (int row = 0; row < list.size(); ++row) {
+        if (!list.isSelected(row))
             continue;
-        const RowFacts &f = model.facts(row);
+        const RowFacts &f = list.facts(row);
         if (f.state() != RowState::Found)
             continue;
-        queries.push_back({model.nativePath(row), f.length, f.modified});
+        queries.push_back({list.nativePath(row), f.length, f.modified});
         facts.push_back(f);
     }
     std::vector<std::optional<TransferSizes>> known;

@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include "model/intake/dropintake.h"
-#include "model/list/filelistmodel.h"
 #include "services/exclusionsetting.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/hintpanel.h"
 #include "ui/messages.h"
@@ -46,13 +46,13 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
     m_ui.hints->setDeferred(true);
     m_ui.list->setDropsAccepted(false);
 
-    m_ui.model->setSorted(false);
+    sortRows(false);
     m_ui.progress->setMinimum(0);
     m_ui.progress->setValue(0);
     m_ui.progress->setMaximum(int(paths.size()));
     m_ui.window->setCursor(Qt::WaitCursor);
 
-    TakeInDroppedPaths(paths, m_collector, *m_ui.model,
+    TakeInDroppedPaths(paths, m_collector, m_ui.model->list(),
                        {.beginEntry = [this](int entry) { m_ui.progress->setValue(entry); },
                         .refuse = [this](std::string_view path) { refuse(path); },
                         .added = [this](std::string_view path) { rowAdded(path); },
@@ -78,7 +78,7 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
         return;
     }
     m_ui.progress->setValue(0);
-    m_ui.model->setSorted(true);
+    sortRows(true);
     m_ui.window->unsetCursor();
     Q_EMIT finished(true);
     if (!m_waiting.empty()) {
@@ -88,6 +88,14 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
         QMetaObject::invokeMethod(
             this, [this, next = std::move(next)]() { TakeIn(next); }, Qt::QueuedConnection);
     }
+}
+
+void DropController::sortRows(bool on)
+{
+    m_ui.model->flushAdded();
+    ListSort sort = m_ui.model->list().sort();
+    sort.on = on;
+    m_ui.model->list().setSort(sort);
 }
 
 void DropController::refuse(std::string_view path)

@@ -55,6 +55,9 @@ private:
     // Tells of every path this drop refused, in one message.
     void tellRefused();
     void yieldToEvents();
+    // Sorting off while rows come in, on again after; the views hear of
+    // every row first.
+    void sortRows(bool on);
 
     Controls m_ui;
     FolderCollector m_collector;

@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QPointer>
 
-#include "model/list/filelistmodel.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 
 namespace {
@@ -181,7 +181,7 @@ public:
     QString columnDescription(int column) const override { return ColumnHeader(column); }
     QString rowDescription(int) const override { return QString(); }
 
-    int selectedRowCount() const override { return model() ? model()->selection().count() : 0; }
+    int selectedRowCount() const override { return model() ? model()->list().selection().count() : 0; }
     QList<int> selectedRows() const override
     {
         QList<int> rows;

@@ -15,9 +15,9 @@
 
 #include <algorithm>
 
-#include "model/list/filelistmodel.h"
 #include "ui/focusframe.h"
 #include "ui/main/filelistaccessible.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/twips.h"
 
 FileListView::FileListView(QWidget *parent)

@@ -14,7 +14,6 @@
 #include "model/figures/transferrates.h"
 #include "model/intake/droppedpaths.h"
 #include "model/intake/leftouttext.h"
-#include "model/list/filelistmodel.h"
 #include "model/list/listcolumns.h"
 #include "services/banner.h"
 #include "services/settings.h"
@@ -23,6 +22,7 @@
 #include "ui/clickablepicture.h"
 #include "ui/main/comparisonfeed.h"
 #include "ui/main/dropcontroller.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listactions.h"
 #include "ui/main/statuspanels.h"
@@ -181,8 +181,7 @@ void Form1::ServeRegler(SliderIndex index)
     m_ui.ReglerLabel[size_t(index)]->setText(valueText);
     m_ui.Regler[size_t(index)]->setValueText(valueText);
     SaveProgSetting(QStringLiteral("Regler%1").arg(int(index)), int(position));
-    m_model->flushAdded();
-    if (m_model->rowCount() > 0)
+    if (m_model->list().size() > 0)
         ChkSituation();
     else
         Q_EMIT figuresChanged();
@@ -192,7 +191,7 @@ void Form1::BtnClick(ButtonIndex index)
 {
     switch (index) {
     case BtnClearList:
-        m_model->clear();
+        m_model->list().clear();
         m_ui.Liste->setFocus();
         UserInfoLeereListe();
         ChkSituation();
@@ -275,7 +274,7 @@ void Form1::ChkSituation()
     clock.start();
     const float rate
         = EffectiveRate(m_ui.Regler[SliderRate]->value(), m_ui.Regler[SliderAvailability]->value());
-    const PassTotals totals = m_model->recalculate(rate, [&](int percent) {
+    const PassTotals totals = m_model->list().recalculate(rate, [&](int percent) {
         if (clock.elapsed() >= 100)
             m_ui.Progress->setValue(percent);
     });
@@ -305,24 +304,25 @@ void Form1::ShowProfileComparison()
 
 void Form1::ListeSelect(SelectionMode mode)
 {
-    m_model->select(mode);
+    m_model->list().select(mode);
 }
 
 void Form1::ClearAllSelectedItems()
 {
-    m_model->removeSelected();
+    m_model->list().removeSelected();
 }
 
 void Form1::ListeColumnClick(int column)
 {
+    ListSort sort = m_model->list().sort();
     if (column == LastSortColumn) {
-        m_model->setSortOrder(m_model->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                         : Qt::AscendingOrder);
+        sort.descending = !sort.descending;
     } else {
         LastSortColumn = int16_t(column);
-        m_model->setSortKey(SortKeyOfColumn(column - 1));
-        m_model->setSorted(true);
+        sort.keyColumn = SortKeyOfColumn(column - 1);
+        sort.on = true;
     }
+    m_model->list().setSort(sort);
     ChkSituation();
 }
 

@@ -10,10 +10,10 @@
 #include <QSlider>
 
 #include "model/intake/droppedpaths.h"
-#include "model/list/filelistmodel.h"
 #include "services/shell.h"
 #include "ui/main/dropcontroller.h"
 #include "ui/main/exclusionsdialog.h"
+#include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listexport.h"
 #include "ui/main/transferdialog.h"
@@ -65,7 +65,7 @@ ListActions::ListActions(const Controls &controls, QObject *parent)
     m_transfer = make(QStringLiteral("Ü&bertragung …"), QKeySequence(), list);
     m_transfer->setObjectName(QStringLiteral("TransferAction"));
     connect(m_transfer, &QAction::triggered, this,
-            [this]() { TransferDialog::Show(m_ui.window, *m_ui.model); });
+            [this]() { TransferDialog::Show(m_ui.window, m_ui.model->list()); });
 
     const QString sortCaptions[] = {QStringLiteral("nach &Dateiname"), QStringLiteral("nach &Größe"),
                                     QStringLiteral("nach D&atum"), QStringLiteral("nach Da&uer")};
@@ -118,14 +118,15 @@ void ListActions::showMenu(const QPoint &viewportPos)
     menu.addAction(m_showFolder);
     menu.addAction(m_saveCsv);
     menu.addAction(m_comparison);
-    m_transfer->setEnabled(m_ui.model->selection().count() > 0);
+    m_transfer->setEnabled(m_ui.model->list().selection().count() > 0);
     menu.addAction(m_transfer);
     menu.addSeparator();
     QMenu *sorting = menu.addMenu(QStringLiteral("&Sortieren"));
+    const ListSort &sort = m_ui.model->list().sort();
     sorting->setObjectName(QStringLiteral("SortMenu"));
     for (size_t i = 0; i < m_sortBy.size(); ++i) {
         QAction *action = m_sortBy[i];
-        action->setChecked(m_ui.model->sorted() && m_ui.model->sortKey() == SortKeyOfColumn(int(i)));
+        action->setChecked(sort.on && sort.keyColumn == SortKeyOfColumn(int(i)));
         sorting->addAction(action);
     }
     menu.exec(m_ui.list->viewport()->mapToGlobal(viewportPos));
@@ -163,8 +164,7 @@ void ListActions::pasteFromClipboard()
 
 void ListActions::copySelectedRows()
 {
-    m_ui.model->flushAdded();
-    QGuiApplication::clipboard()->setText(SelectedRowsAsText(*m_ui.model));
+    QGuiApplication::clipboard()->setText(SelectedRowsAsText(m_ui.model->list()));
 }
 
 void ListActions::copyPath(int row)
@@ -192,9 +192,8 @@ void ListActions::saveCsvFromDialog()
         QStringLiteral("CSV-Dateien (*.csv)"));
     if (fileName.isEmpty())
         return;
-    m_ui.model->flushAdded();
     QString whyNot;
-    if (!SaveListAsCsv(*m_ui.model, m_ui.rate->value(), m_ui.availability->value(), fileName, &whyNot))
+    if (!SaveListAsCsv(m_ui.model->list(), m_ui.rate->value(), m_ui.availability->value(), fileName, &whyNot))
         ShowProgramMessage(m_ui.window, QMessageBox::Information,
                            QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + fileName
                                + QLatin1Char('\n') + whyNot);

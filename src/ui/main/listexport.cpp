@@ -1,7 +1,7 @@
 #include "ui/main/listexport.h"
 
 #include "model/figures/transferrates.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 #include "report/output/reportwriters.h"
 #include "ui/savefile.h"
 
@@ -17,7 +17,7 @@ QString TabSeparatedField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString SelectedRowsAsText(const FileListModel &model)
+QString SelectedRowsAsText(const FileList &list)
 {
     QString text;
     auto line = [&](const std::function<QString(int column)> &field) {
@@ -29,21 +29,21 @@ QString SelectedRowsAsText(const FileListModel &model)
         text += QLatin1Char('\n');
     };
     line([](int column) { return ColumnHeader(column); });
-    for (int r = 0; r < model.rowCount(); ++r) {
-        if (model.isSelected(r))
+    for (int r = 0; r < list.size(); ++r) {
+        if (list.isSelected(r))
             line([&](int column) {
                 // The path's exact text, as the saved CSV has it.
-                return column == ColName ? InertInSpreadsheet(model.path(r)) : model.text(r, column);
+                return column == ColName ? InertInSpreadsheet(list.path(r)) : list.text(r, column);
             });
     }
     return text;
 }
 
-bool SaveListAsCsv(const FileListModel &model, int profile, int availability, const QString &fileName,
+bool SaveListAsCsv(const FileList &list, int profile, int availability, const QString &fileName,
                    QString *whyNot)
 {
     // The figures as the window shows them now.
-    const ReportFigures figures = FiguresOf(model, profile, availability, model.totals());
+    const ReportFigures figures = FiguresOf(list, profile, availability, list.totals());
 
     return SaveWholeFile(
         fileName,
@@ -51,7 +51,7 @@ bool SaveListAsCsv(const FileListModel &model, int profile, int availability, co
             bool written = true;
             ReportOutput out(
                 [&](const QByteArray &bytes) { written = written && file.write(bytes) == bytes.size(); });
-            WriteRows(ReportFormat::Csv, model, figures, out);
+            WriteRows(ReportFormat::Csv, list, figures, out);
             out.flush();
             return written;
         },

@@ -23,7 +23,7 @@
 #include "model/figures/format.h"
 #include "model/files/filesystem.h"
 #include "model/files/nativepath.h"
-#include "model/list/filelistmodel.h"
+#include "model/list/filelist.h"
 #include "model/wire/transfersizequeue.h"
 #include "model/wire/wiretotals.h"
 #include "ui/main/listexport.h"
@@ -269,7 +269,7 @@ TransferDialog *TransferDialog::instance()
     return SingleWindow<TransferDialog>::instance();
 }
 
-TransferDialog *TransferDialog::Show(QWidget *window, const FileListModel &list)
+TransferDialog *TransferDialog::Show(QWidget *window, const FileList &list)
 {
     const bool opening = !instance();
     TransferDialog *dialog = SingleWindow<TransferDialog>::show([&]() {
@@ -383,10 +383,10 @@ TransferDialog::TransferDialog(QWidget *window, TransferWork *work)
     });
 }
 
-void TransferDialog::setRows(const FileListModel &list)
+void TransferDialog::setRows(const FileList &list)
 {
     std::vector<TransferTable::Row> rows;
-    for (int row = 0; row < list.rowCount(); ++row) {
+    for (int row = 0; row < list.size(); ++row) {
         if (list.isSelected(row))
             rows.push_back({std::string(list.nativePath(row)), list.facts(row), std::nullopt});
     }

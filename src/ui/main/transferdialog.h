@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
-class FileListModel;
+class FileList;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -28,7 +28,7 @@ class TransferDialog : public QDialog
     Q_OBJECT
 
 public:
-    static TransferDialog *Show(QWidget *window, const FileListModel &list);
+    static TransferDialog *Show(QWidget *window, const FileList &list);
     static TransferDialog *instance();
 
     QTableView *table() const { return m_table; }
@@ -47,7 +47,7 @@ public:
 
 private:
     TransferDialog(QWidget *window, TransferWork *work);
-    void setRows(const FileListModel &list);
+    void setRows(const FileList &list);
     // Queues what the cache does not know; with `restat`, rows still
     // unknown while nothing works are stated again first (their file
     // changed since the list's pass).
