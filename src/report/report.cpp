@@ -101,8 +101,8 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     };
     // A faulty budget file or earlier report costs no walk.
     CiChecks checks;
-    if (const QString refusedFile = checks.prepare(options.ci); !refusedFile.isEmpty()) {
-        message(refusedFile);
+    if (const Failure refusedFile = checks.prepare(options.ci)) {
+        message(refusedFile.why());
         return kReportUsageError;
     }
     // Each file in one spelling, however often and however it was given.

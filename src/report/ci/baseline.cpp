@@ -24,11 +24,9 @@ QString text(const char *utf8)
 constexpr const char *kHowToMake
     = " Ein Vergleich braucht die Ausgabe von „ladograf --report --format json“.";
 
-BaselineResult refused(const QString &why)
+Failure refused(const QString &why)
 {
-    BaselineResult result;
-    result.error = why + text(kHowToMake);
-    return result;
+    return Failure(why + text(kHowToMake));
 }
 
 // A guess at what the file is instead, for a message that helps.
@@ -339,10 +337,9 @@ bool isWhole(const Value &v, double min, double max)
 
 } // namespace
 
-BaselineResult ParseBaseline(const QByteArray &content)
+Result<Baseline> ParseBaseline(const QByteArray &content)
 {
-    BaselineResult result;
-    Baseline &baseline = result.baseline;
+    Baseline baseline;
     JsonReader json(content);
     Value version, profileIndex, availability, pathValue, bytes, found, pathBytes;
     bool isObject = json.peek() == '{';
@@ -443,17 +440,14 @@ BaselineResult ParseBaseline(const QByteArray &content)
                        + text(" der Datei ist keine Zeile eines Berichts von Ladograf."));
     baseline.profile = int(profileIndex.number);
     baseline.availability = int(availability.number);
-    return result;
+    return baseline;
 }
 
-BaselineResult ReadBaseline(const QString &fileName)
+Result<Baseline> ReadBaseline(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        BaselineResult result;
-        result.error = text("Der frühere Bericht '") + fileName + text("' kann nicht gelesen werden.");
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(text("Der frühere Bericht '") + fileName + text("' kann nicht gelesen werden."));
     // Mapped where it can be: a report of 100,000 rows is some 20 MB, and
     // copying it in costs a good part of what reading it does. A pipe
     // (--baseline <(…)) has no size and is read.
@@ -462,11 +456,11 @@ BaselineResult ReadBaseline(const QString &fileName)
     const QByteArray content
         = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size))
                  : file.readAll();
-    BaselineResult result = ParseBaseline(content);
-    if (!result.ok())
-        result.error
-            = text("Der frühere Bericht '") + fileName + text("' wird nicht verglichen: ") + result.error;
-    return result;
+    Result<Baseline> read = ParseBaseline(content);
+    if (!read.ok())
+        return read.failure().after(text("Der frühere Bericht '") + fileName
+                                    + text("' wird nicht verglichen: "));
+    return read;
 }
 
 Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows, int profile,

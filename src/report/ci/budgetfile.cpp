@@ -147,16 +147,11 @@ private:
     qsizetype m_pos = 0;
 };
 
-struct Place {
-    int line = 1;
-    int column = 1;
-};
-
 // Lines from 1, columns from 1 in characters (not bytes) of the line.
-Place placeOf(const QByteArray &text, qsizetype offset)
+TextPlace placeOf(const QByteArray &text, qsizetype offset)
 {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
-    Place place;
+    TextPlace place{1, 1};
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < offset; ++i) {
         if (text[i] == '\n') {
@@ -255,15 +250,14 @@ constexpr int64_t kLargestBytes = int64_t(1) << 53; // exact in a JSON number
 class EntryReader
 {
 public:
-    EntryReader(const QByteArray &content, const EntryPlace &place, int number, BudgetFileResult &result)
+    EntryReader(const QByteArray &content, const EntryPlace &place, int number)
         : m_content(content)
         , m_place(place)
         , m_number(number)
-        , m_result(result)
     {}
 
-    // False once an error is set.
-    bool fail(const QString &what, const QString &key = {})
+    // `what` is wrong with the entry, at its key `key` or at its start.
+    Failure fail(const QString &what, const QString &key = {}) const
     {
         qsizetype offset = m_place.offset;
         for (const KeyPlace &k : m_place.keys) {
@@ -272,16 +266,14 @@ public:
                 break;
             }
         }
-        const Place place = placeOf(m_content, offset);
-        m_result.errorLine = place.line;
-        m_result.errorColumn = place.column;
-        m_result.error = text("Zeile ") + QString::number(place.line) + text(", Spalte ")
-                         + QString::number(place.column) + text(" (Budget ") + QString::number(m_number)
-                         + text("): ") + what;
-        return false;
+        const TextPlace place = placeOf(m_content, offset);
+        return Failure(text("Zeile ") + QString::number(place.line) + text(", Spalte ")
+                           + QString::number(place.column) + text(" (Budget ") + QString::number(m_number)
+                           + text("): ") + what,
+                       place);
     }
 
-    bool read(const QJsonValue &value, Budget &budget)
+    Failure read(const QJsonValue &value, Budget &budget) const
     {
         budget.line = placeOf(m_content, m_place.offset).line;
         if (!value.isObject())
@@ -379,21 +371,20 @@ public:
                                 + QLatin1Char('.'),
                             QStringLiteral("encoding"));
         }
-        return true;
+        return {};
     }
 
 private:
-    bool failAt(const KeyPlace &k, const QString &what)
+    Failure failAt(const KeyPlace &k, const QString &what) const
     {
         const EntryPlace one{k.offset, {}};
-        EntryReader at(m_content, one, m_number, m_result);
+        const EntryReader at(m_content, one, m_number);
         return at.fail(what);
     }
 
     const QByteArray &m_content;
     const EntryPlace &m_place;
     int m_number;
-    BudgetFileResult &m_result;
 };
 
 QString bytesText(int64_t bytes)
@@ -403,58 +394,49 @@ QString bytesText(int64_t bytes)
 
 } // namespace
 
-BudgetFileResult ParseBudgetFile(const QByteArray &content)
+Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
 {
-    BudgetFileResult result;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
-        const Place place = placeOf(content, error.offset);
-        result.errorLine = place.line;
-        result.errorColumn = place.column;
-        result.error = text("Zeile ") + QString::number(place.line) + text(", Spalte ")
-                       + QString::number(place.column) + text(": ") + parseErrorText(error.error);
-        return result;
+        const TextPlace place = placeOf(content, error.offset);
+        return Failure(text("Zeile ") + QString::number(place.line) + text(", Spalte ")
+                           + QString::number(place.column) + text(": ") + parseErrorText(error.error),
+                       place);
     }
     if (!document.isArray()) {
         Scanner scanner(content);
-        const Place place = placeOf(content, scanner.firstToken());
-        result.errorLine = place.line;
-        result.errorColumn = place.column;
-        result.error
-            = text("Zeile ") + QString::number(place.line) + text(", Spalte ") + QString::number(place.column)
-              + text(": Die Budgetdatei ist eine JSON-Liste von Budgets: [{\"path\": …, \"maxBytes\": "
-                     "…}, …].");
-        return result;
+        const TextPlace place = placeOf(content, scanner.firstToken());
+        return Failure(text("Zeile ") + QString::number(place.line) + text(", Spalte ")
+                           + QString::number(place.column)
+                           + text(": Die Budgetdatei ist eine JSON-Liste von Budgets: [{\"path\": …, "
+                                  "\"maxBytes\": …}, …]."),
+                       place);
     }
     const QJsonArray entries = document.array();
     Scanner scanner(content);
     const std::vector<EntryPlace> places = scanner.entries();
+    std::vector<Budget> budgets;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const EntryPlace place = size_t(i) < places.size() ? places[size_t(i)] : EntryPlace{};
-        EntryReader reader(content, place, int(i + 1), result);
+        const EntryReader reader(content, place, int(i + 1));
         Budget budget;
-        if (!reader.read(entries.at(i), budget)) {
-            result.budgets.clear();
-            return result;
-        }
-        result.budgets.push_back(std::move(budget));
+        if (Failure failed = reader.read(entries.at(i), budget))
+            return failed;
+        budgets.push_back(std::move(budget));
     }
-    return result;
+    return budgets;
 }
 
-BudgetFileResult ReadBudgetFile(const QString &fileName)
+Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName)
 {
     QFile file(fileName);
-    BudgetFileResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = text("Die Budgetdatei '") + fileName + text("' kann nicht gelesen werden.");
-        return result;
-    }
-    result = ParseBudgetFile(file.readAll());
-    if (!result.ok())
-        result.error = text("Die Budgetdatei '") + fileName + text("', ") + result.error;
-    return result;
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(text("Die Budgetdatei '") + fileName + text("' kann nicht gelesen werden."));
+    Result<std::vector<Budget>> read = ParseBudgetFile(file.readAll());
+    if (!read.ok())
+        return read.failure().after(text("Die Budgetdatei '") + fileName + text("', "));
+    return read;
 }
 
 std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,

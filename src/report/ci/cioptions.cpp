@@ -61,7 +61,7 @@ QList<QCommandLineOption> CiOptionSet::options() const
     return {m_exclude, m_excludeFrom, m_respectGitignore, m_budgetFile, m_baseline, m_maxIncrease};
 }
 
-QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
+Failure CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
 {
     PatternList patterns;
     for (const QString &value : parser.values(m_excludeFrom)) {
@@ -69,13 +69,14 @@ QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
         const QString fileName = QFile::decodeName(fileBytes);
         QFile file(fileName);
         if (fileBytes.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return text("Die Datei '") + fileName + text("' (--exclude-from) kann nicht gelesen werden.");
+            return Failure(text("Die Datei '") + fileName
+                           + text("' (--exclude-from) kann nicht gelesen werden."));
         const QByteArray content = file.readAll();
         for (const PatternLine &line :
              ParsePatternLines(std::string_view(content.constData(), size_t(content.size())))) {
             if (!line.pattern.isValid())
-                return text("'") + fileName + text("', Zeile ") + QString::number(line.line) + text(": ")
-                       + patternFault(line.pattern);
+                return Failure(text("'") + fileName + text("', Zeile ") + QString::number(line.line)
+                               + text(": ") + patternFault(line.pattern));
             patterns.add(line.pattern);
         }
     }
@@ -83,7 +84,7 @@ QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
         const QByteArray bytes = bytesOf(value);
         PathPattern pattern = PathPattern::compile(std::string_view(bytes.constData(), size_t(bytes.size())));
         if (!pattern.isValid())
-            return patternFault(pattern);
+            return Failure(patternFault(pattern));
         patterns.add(std::move(pattern));
     }
     ci.exclusions.patterns = std::move(patterns);
@@ -95,18 +96,19 @@ QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
         return !parser.isSet(option) || !fileName.isEmpty();
     };
     if (!fileOption(m_budgetFile, ci.budgetFile))
-        return text("Nach --budget-file fehlt der Name der Budgetdatei.");
+        return Failure(text("Nach --budget-file fehlt der Name der Budgetdatei."));
     if (!fileOption(m_baseline, ci.baselineFile))
-        return text("Nach --baseline fehlt der Name des früheren Berichts.");
+        return Failure(text("Nach --baseline fehlt der Name des früheren Berichts."));
     if (parser.isSet(m_maxIncrease)) {
         const QString value = QString::fromUtf8(bytesOf(parser.value(m_maxIncrease)));
         if (ci.baselineFile.isEmpty())
-            return text(
-                "--max-increase braucht mit --baseline einen früheren Bericht, mit dem verglichen wird.");
+            return Failure(text(
+                "--max-increase braucht mit --baseline einen früheren Bericht, mit dem verglichen wird."));
         ci.maxIncrease = ParseIncreaseLimit(value);
         if (!ci.maxIncrease)
-            return text("Die Grenze '") + value
-                   + text("' für --max-increase ist keine Angabe wie 5%, 2,5%, 10KB, 1,5 MB oder 0:00:02.");
+            return Failure(text("Die Grenze '") + value
+                           + text("' für --max-increase ist keine Angabe wie 5%, 2,5%, 10KB, 1,5 MB oder "
+                                  "0:00:02."));
     }
     return {};
 }

@@ -134,20 +134,20 @@ std::vector<ReportRow> ReportRowsOf(const FileListModel &model, const std::vecto
     return rows;
 }
 
-QString CiChecks::prepare(const CiOptions &options)
+Failure CiChecks::prepare(const CiOptions &options)
 {
     if (!options.budgetFile.isEmpty()) {
-        BudgetFileResult budgets = ReadBudgetFile(options.budgetFile);
+        Result<std::vector<Budget>> budgets = ReadBudgetFile(options.budgetFile);
         if (!budgets.ok())
-            return budgets.error;
-        m_budgets = std::move(budgets.budgets);
+            return budgets.failure();
+        m_budgets = std::move(*budgets);
         m_hasBudgets = true;
     }
     if (!options.baselineFile.isEmpty()) {
-        BaselineResult baseline = ReadBaseline(options.baselineFile);
+        Result<Baseline> baseline = ReadBaseline(options.baselineFile);
         if (!baseline.ok())
-            return baseline.error;
-        m_baseline = std::move(baseline.baseline);
+            return baseline.failure();
+        m_baseline = std::move(*baseline);
         m_maxIncrease = options.maxIncrease;
     }
     return {};

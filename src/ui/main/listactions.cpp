@@ -193,9 +193,9 @@ void ListActions::saveCsvFromDialog()
     if (fileName.isEmpty())
         return;
     m_ui.model->flushAdded();
-    QString whyNot;
-    if (!SaveListAsCsv(*m_ui.model, m_ui.rate->value(), m_ui.availability->value(), fileName, &whyNot))
+    if (const Failure failed
+        = SaveListAsCsv(*m_ui.model, m_ui.rate->value(), m_ui.availability->value(), fileName))
         ShowProgramMessage(m_ui.window, QMessageBox::Information,
                            QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + fileName
-                               + QLatin1Char('\n') + whyNot);
+                               + QLatin1Char('\n') + failed.why());
 }
