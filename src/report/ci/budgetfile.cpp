@@ -10,17 +10,13 @@
 #include <cmath>
 #include <set>
 
+#include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
 #include "model/wire/transfersizecache.h"
 #include "report/reportoptions.h"
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString quoted(const QString &s)
 {
@@ -167,58 +163,58 @@ QString parseErrorText(QJsonParseError::ParseError error)
 {
     switch (error) {
     case QJsonParseError::UnterminatedObject:
-        return text("Ein Objekt ist nicht mit „}“ geschlossen, oder zwischen zwei Einträgen fehlt „,“.");
+        return Text("Ein Objekt ist nicht mit „}“ geschlossen, oder zwischen zwei Einträgen fehlt „,“.");
     case QJsonParseError::MissingNameSeparator:
-        return text("Nach dem Schlüssel fehlt „:“.");
+        return Text("Nach dem Schlüssel fehlt „:“.");
     case QJsonParseError::UnterminatedArray:
-        return text("Die Liste ist nicht mit „]“ geschlossen.");
+        return Text("Die Liste ist nicht mit „]“ geschlossen.");
     case QJsonParseError::MissingValueSeparator:
-        return text("Zwischen zwei Werten fehlt „,“.");
+        return Text("Zwischen zwei Werten fehlt „,“.");
     case QJsonParseError::IllegalValue:
-        return text("Hier steht kein gültiger JSON-Wert.");
+        return Text("Hier steht kein gültiger JSON-Wert.");
     case QJsonParseError::TerminationByNumber:
-        return text("Die Datei endet mitten in einer Zahl.");
+        return Text("Die Datei endet mitten in einer Zahl.");
     case QJsonParseError::IllegalNumber:
-        return text("Die Zahl ist ungültig.");
+        return Text("Die Zahl ist ungültig.");
     case QJsonParseError::IllegalEscapeSequence:
-        return text("Ungültige Escape-Folge in einer Zeichenkette.");
+        return Text("Ungültige Escape-Folge in einer Zeichenkette.");
     case QJsonParseError::IllegalUTF8String:
-        return text("Die Zeichenkette ist kein gültiges UTF-8.");
+        return Text("Die Zeichenkette ist kein gültiges UTF-8.");
     case QJsonParseError::UnterminatedString:
-        return text("Eine Zeichenkette ist nicht mit \" geschlossen.");
+        return Text("Eine Zeichenkette ist nicht mit \" geschlossen.");
     case QJsonParseError::MissingObject:
-        return text("Hier wird ein Objekt erwartet.");
+        return Text("Hier wird ein Objekt erwartet.");
     case QJsonParseError::DeepNesting:
-        return text("Die Datei ist zu tief verschachtelt.");
+        return Text("Die Datei ist zu tief verschachtelt.");
     case QJsonParseError::DocumentTooLarge:
-        return text("Die Datei ist zu groß.");
+        return Text("Die Datei ist zu groß.");
     case QJsonParseError::GarbageAtEnd:
-        return text("Nach dem Ende der Liste folgt noch etwas.");
+        return Text("Nach dem Ende der Liste folgt noch etwas.");
     case QJsonParseError::NoError:
         break;
     }
-    return text("Die Datei ist kein gültiges JSON.");
+    return Text("Die Datei ist kein gültiges JSON.");
 }
 
 QString typeName(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
-        return text("null");
+        return Text("null");
     case QJsonValue::Bool:
-        return value.toBool() ? text("true") : text("false");
+        return value.toBool() ? Text("true") : Text("false");
     case QJsonValue::Double:
-        return text("die Zahl ") + QString::number(value.toDouble(), 'g', 17);
+        return Text("die Zahl ") + QString::number(value.toDouble(), 'g', 17);
     case QJsonValue::String:
-        return text("die Zeichenkette \"") + value.toString() + QLatin1Char('"');
+        return Text("die Zeichenkette \"") + value.toString() + QLatin1Char('"');
     case QJsonValue::Array:
-        return text("eine Liste");
+        return Text("eine Liste");
     case QJsonValue::Object:
-        return text("ein Objekt");
+        return Text("ein Objekt");
     case QJsonValue::Undefined:
         break;
     }
-    return text("nichts");
+    return Text("nichts");
 }
 
 // A whole number in [min, max] written as a JSON number.
@@ -267,9 +263,9 @@ public:
             }
         }
         const TextPlace place = placeOf(m_content, offset);
-        return Failure(text("Zeile ") + QString::number(place.line) + text(", Spalte ")
-                           + QString::number(place.column) + text(" (Budget ") + QString::number(m_number)
-                           + text("): ") + what,
+        return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
+                           + QString::number(place.column) + Text(" (Budget ") + QString::number(m_number)
+                           + Text("): ") + what,
                        place);
     }
 
@@ -278,12 +274,12 @@ public:
         budget.line = placeOf(m_content, m_place.offset).line;
         if (!value.isObject())
             return fail(
-                text("Ein Budget ist ein Objekt wie {\"path\": \"**/*.js\", \"maxBytes\": 100000}, nicht ")
+                Text("Ein Budget ist ein Objekt wie {\"path\": \"**/*.js\", \"maxBytes\": 100000}, nicht ")
                 + typeName(value) + QLatin1Char('.'));
         std::set<QString> seen;
         for (const KeyPlace &k : m_place.keys) {
             if (!seen.insert(k.key).second)
-                return failAt(k, text("Der Schlüssel ") + quoted(k.key) + text(" steht doppelt."));
+                return failAt(k, Text("Der Schlüssel ") + quoted(k.key) + Text(" steht doppelt."));
         }
         const QJsonObject object = value.toObject();
         static const char *const known[]
@@ -291,55 +287,55 @@ public:
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (std::none_of(std::begin(known), std::end(known),
                              [&](const char *k) { return it.key() == QLatin1String(k); }))
-                return fail(text("Unbekannter Schlüssel ") + quoted(it.key())
-                                + text("; erlaubt sind path, maxBytes, maxTime, profile, availability und "
+                return fail(Text("Unbekannter Schlüssel ") + quoted(it.key())
+                                + Text("; erlaubt sind path, maxBytes, maxTime, profile, availability und "
                                        "encoding."),
                             it.key());
         }
 
         const QJsonValue path = object.value(QStringLiteral("path"));
         if (path.isUndefined())
-            return fail(text("Es fehlt „path“, das Muster der Dateien."));
+            return fail(Text("Es fehlt „path“, das Muster der Dateien."));
         if (!path.isString())
-            return fail(text("„path“ muss eine Zeichenkette sein, nicht ") + typeName(path)
+            return fail(Text("„path“ muss eine Zeichenkette sein, nicht ") + typeName(path)
                             + QLatin1Char('.'),
                         QStringLiteral("path"));
         budget.path = path.toString();
         budget.pattern = PathPattern::compile(budget.path.toUtf8().toStdString());
         if (!budget.pattern.isValid())
-            return fail(text("Das Muster ") + quoted(budget.path) + text(" ist fehlerhaft: ")
+            return fail(Text("Das Muster ") + quoted(budget.path) + Text(" ist fehlerhaft: ")
                             + PatternFaultText(budget.pattern.fault()),
                         QStringLiteral("path"));
         if (budget.pattern.negated())
-            return fail(text("Das Muster ") + quoted(budget.path)
-                            + text(" ist verneint; ein Budget zählt die Dateien, die sein Muster nennt."),
+            return fail(Text("Das Muster ") + quoted(budget.path)
+                            + Text(" ist verneint; ein Budget zählt die Dateien, die sein Muster nennt."),
                         QStringLiteral("path"));
 
         const QJsonValue maxBytes = object.value(QStringLiteral("maxBytes"));
         const QJsonValue maxTime = object.value(QStringLiteral("maxTime"));
         if (maxBytes.isUndefined() == maxTime.isUndefined())
             return fail(maxBytes.isUndefined()
-                            ? text("Es fehlt die Grenze: „maxBytes“ (Bytes) oder „maxTime“ (H:MM:SS).")
-                            : text("Ein Budget hat eine Grenze: „maxBytes“ oder „maxTime“, nicht beide."),
+                            ? Text("Es fehlt die Grenze: „maxBytes“ (Bytes) oder „maxTime“ (H:MM:SS).")
+                            : Text("Ein Budget hat eine Grenze: „maxBytes“ oder „maxTime“, nicht beide."),
                         maxBytes.isUndefined() ? QString() : QStringLiteral("maxTime"));
         if (!maxBytes.isUndefined()) {
             budget.maxBytes = wholeNumber(maxBytes, 0, double(kLargestBytes));
             if (!budget.maxBytes)
-                return fail(text("„maxBytes“ muss eine ganze Zahl von Bytes ab 0 sein, nicht ")
+                return fail(Text("„maxBytes“ muss eine ganze Zahl von Bytes ab 0 sein, nicht ")
                                 + typeName(maxBytes) + QLatin1Char('.'),
                             QStringLiteral("maxBytes"));
             for (const char *key : {"profile", "availability"}) {
                 if (object.contains(QLatin1String(key)))
                     return fail(
                         quoted(QLatin1String(key))
-                            + text(" gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxBytes“."),
+                            + Text(" gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxBytes“."),
                         QLatin1String(key));
             }
         } else {
             if (maxTime.isString())
                 budget.maxSeconds = ParseBudget(maxTime.toString());
             if (!budget.maxSeconds)
-                return fail(text("„maxTime“ muss eine Zeit der Form H:MM:SS sein, z. B. \"0:00:05\", nicht ")
+                return fail(Text("„maxTime“ muss eine Zeit der Form H:MM:SS sein, z. B. \"0:00:05\", nicht ")
                                 + typeName(maxTime) + QLatin1Char('.'),
                             QStringLiteral("maxTime"));
         }
@@ -348,7 +344,7 @@ public:
         if (!profile.isUndefined()) {
             budget.profile = profileOf(profile);
             if (!budget.profile)
-                return fail(text("„profile“ muss 1 bis 11 oder der Name einer Transferrate wie \"Modem 56 "
+                return fail(Text("„profile“ muss 1 bis 11 oder der Name einer Transferrate wie \"Modem 56 "
                                  "kBit\" sein, nicht ")
                                 + typeName(profile) + QLatin1Char('.'),
                             QStringLiteral("profile"));
@@ -357,7 +353,7 @@ public:
         if (!availability.isUndefined()) {
             const std::optional<int64_t> a = wholeNumber(availability, kAvailabilityMin, kAvailabilityMax);
             if (!a)
-                return fail(text("„availability“ muss eine ganze Zahl von 10 bis 100 (Prozent) sein, nicht ")
+                return fail(Text("„availability“ muss eine ganze Zahl von 10 bis 100 (Prozent) sein, nicht ")
                                 + typeName(availability) + QLatin1Char('.'),
                             QStringLiteral("availability"));
             budget.availability = int(*a);
@@ -367,7 +363,7 @@ public:
             if (encoding.isString())
                 budget.encoding = EncodingFromOptionName(encoding.toString());
             if (!budget.encoding)
-                return fail(text("„encoding“ muss raw, gzip, br oder zstd sein, nicht ") + typeName(encoding)
+                return fail(Text("„encoding“ muss raw, gzip, br oder zstd sein, nicht ") + typeName(encoding)
                                 + QLatin1Char('.'),
                             QStringLiteral("encoding"));
         }
@@ -389,7 +385,7 @@ private:
 
 QString bytesText(int64_t bytes)
 {
-    return FormatBytes(double(bytes), 1, 0) + text(" (") + QString::number(bytes) + text(" Bytes)");
+    return FormatBytes(double(bytes), 1, 0) + Text(" (") + QString::number(bytes) + Text(" Bytes)");
 }
 
 } // namespace
@@ -400,16 +396,16 @@ Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
         const TextPlace place = placeOf(content, error.offset);
-        return Failure(text("Zeile ") + QString::number(place.line) + text(", Spalte ")
-                           + QString::number(place.column) + text(": ") + parseErrorText(error.error),
+        return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
+                           + QString::number(place.column) + Text(": ") + parseErrorText(error.error),
                        place);
     }
     if (!document.isArray()) {
         Scanner scanner(content);
         const TextPlace place = placeOf(content, scanner.firstToken());
-        return Failure(text("Zeile ") + QString::number(place.line) + text(", Spalte ")
+        return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
                            + QString::number(place.column)
-                           + text(": Die Budgetdatei ist eine JSON-Liste von Budgets: [{\"path\": …, "
+                           + Text(": Die Budgetdatei ist eine JSON-Liste von Budgets: [{\"path\": …, "
                                   "\"maxBytes\": …}, …]."),
                        place);
     }
@@ -432,10 +428,10 @@ Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return Failure(text("Die Budgetdatei '") + fileName + text("' kann nicht gelesen werden."));
+        return Failure(Text("Die Budgetdatei '") + fileName + Text("' kann nicht gelesen werden."));
     Result<std::vector<Budget>> read = ParseBudgetFile(file.readAll());
     if (!read.ok())
-        return read.failure().after(text("Die Budgetdatei '") + fileName + text("', "));
+        return read.failure().after(Text("Die Budgetdatei '") + fileName + Text("', "));
     return read;
 }
 
@@ -477,13 +473,13 @@ BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
         t.limit = bytesText(*budget.maxBytes);
         t.actual = bytesText(outcome.bytes);
     } else {
-        t.rate = ProfileName(outcome.profile) + text(", ") + AvailabilityText(outcome.availability);
+        t.rate = ProfileName(outcome.profile) + Text(", ") + AvailabilityText(outcome.availability);
         t.limit = FormatDuration(double(budget.maxSeconds.value_or(0)));
         t.actual = FormatDuration(double(outcome.seconds));
     }
     if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
-        t.rate += (t.rate.isEmpty() ? text("mit ") : text(", mit ")) + EncodingDisplayName(*budget.encoding);
-    t.verdict = outcome.over ? text("überschritten") : text("eingehalten");
+        t.rate += (t.rate.isEmpty() ? Text("mit ") : Text(", mit ")) + EncodingDisplayName(*budget.encoding);
+    t.verdict = outcome.over ? Text("überschritten") : Text("eingehalten");
     t.over = outcome.over;
     return t;
 }
@@ -491,7 +487,7 @@ BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
 QString BudgetLine(const Budget &budget, const BudgetOutcome &outcome)
 {
     const BudgetTexts t = TextsOf(budget, outcome);
-    const QString rate = t.rate.isEmpty() ? QString() : text(" (") + t.rate + QLatin1Char(')');
-    return text("Budget ") + t.pattern + rate + text(": ") + t.actual + text(", erlaubt ") + t.limit
-           + text(" – ") + t.verdict;
+    const QString rate = t.rate.isEmpty() ? QString() : Text(" (") + t.rate + QLatin1Char(')');
+    return Text("Budget ") + t.pattern + rate + Text(": ") + t.actual + Text(", erlaubt ") + t.limit
+           + Text(" – ") + t.verdict;
 }
