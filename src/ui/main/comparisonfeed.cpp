@@ -1,10 +1,7 @@
 #include "ui/main/comparisonfeed.h"
 
-#include <QElapsedTimer>
 #include <QSlider>
 #include <QWidget>
-
-#include <algorithm>
 
 #include "model/list/filelistmodel.h"
 #include "model/wire/transfersizequeue.h"
@@ -15,10 +12,8 @@
 ComparisonFeed::ComparisonFeed(const Controls &controls, QObject *parent)
     : QObject(parent)
     , m_ui(controls)
-{
-    m_refresh.setSingleShot(true);
-    connect(&m_refresh, &QTimer::timeout, this, [this]() { showFigures(false); });
-}
+    , m_refresh([this]() { showFigures(false); })
+{}
 
 ProfileFigures ComparisonFeed::figures() const
 {
@@ -83,14 +78,11 @@ void ComparisonFeed::showFigures(bool queue)
 {
     if (!m_window)
         return;
-    QElapsedTimer clock;
-    clock.start();
     std::vector<std::string_view> missing;
     ProfileFigures figures = compute(&missing);
     if (queue)
         queueMissing(figures, missing);
     m_window->setFigures(figures);
-    m_lastComputeMs = clock.elapsed();
 }
 
 void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std::string_view> &missing)
@@ -111,11 +103,7 @@ void ComparisonFeed::watchWork()
     if (m_work)
         return;
     m_work = TransferWork::of(m_ui.window);
-    connect(m_work, &TransferWork::progressed, this, &ComparisonFeed::scheduleRefresh);
-    connect(m_work, &TransferWork::idle, this, [this]() {
-        m_refresh.stop();
-        showFigures(false);
-    });
+    m_refresh.follow(m_work.data());
 }
 
 void ComparisonFeed::show()
@@ -127,14 +115,16 @@ void ComparisonFeed::show()
     // look at unchanged files costs no more), and the workers get what
     // they miss.
     const bool wire = !EffectiveChoice(*m_choice).isMainWindowModel();
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::string_view> missing;
-    ProfileFigures figures = compute(wire ? &missing : nullptr);
+    ProfileFigures figures;
     if (wire) {
-        watchWork();
-        queueMissing(figures, missing);
-        m_lastComputeMs = clock.elapsed();
+        m_refresh.timed([&]() {
+            std::vector<std::string_view> missing;
+            figures = compute(&missing);
+            watchWork();
+            queueMissing(figures, missing);
+        });
+    } else {
+        figures = compute(nullptr);
     }
     ProfileComparison *window = ProfileComparison::Show(figures, m_ui.window, m_ui.client->font());
     if (opening)
@@ -157,7 +147,7 @@ void ComparisonFeed::update()
     }
     // The workers' progress reaches the window while it is open.
     watchWork();
-    showFigures(true);
+    m_refresh.timed([this]() { showFigures(true); });
 }
 
 void ComparisonFeed::chooseModel(const WireChoice &choice)
@@ -176,19 +166,10 @@ void ComparisonFeed::setWork(bool go)
     TransferWork *work = TransferWork::of(m_ui.window);
     if (go) {
         work->allowWork();
-        showFigures(true);
+        m_refresh.timed([this]() { showFigures(true); });
     } else {
         work->stop(); // its progress shows the figures as they are
     }
-}
-
-void ComparisonFeed::scheduleRefresh()
-{
-    // A few times a second, and never more than a fifth of the window's
-    // time, however long the list.
-    if (!m_window || m_refresh.isActive())
-        return;
-    m_refresh.start(int(std::clamp<qint64>(4 * m_lastComputeMs, 100, 1000)));
 }
 
 void ComparisonFeed::close()

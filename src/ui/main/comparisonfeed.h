@@ -2,13 +2,13 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ui/compare/profilefigures.h"
+#include "ui/pacedrefresh.h"
 
 class FileListModel;
 class ProfileComparison;
@@ -61,12 +61,10 @@ private:
     void watchWork();
     void chooseModel(const WireChoice &choice);
     void setWork(bool go);
-    void scheduleRefresh();
 
     Controls m_ui;
     QPointer<ProfileComparison> m_window; // the one this feeds
     std::optional<WireChoice> m_choice;   // read from the settings at the first opening
     QPointer<TransferWork> m_work;        // once a figure needed it
-    QTimer m_refresh;                     // the workers' progress, a few times a second
-    qint64 m_lastComputeMs = 0;
+    PacedRefresh m_refresh;               // the workers' progress, a few times a second
 };

@@ -2,7 +2,8 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QTimer>
+
+#include "ui/pacedrefresh.h"
 
 class FileListModel;
 class QLabel;
@@ -53,7 +54,6 @@ private:
     // changed since the list's pass).
     void queueMissing(bool restat);
     void refresh();
-    void scheduleRefresh();
 
     TransferWork *m_work;
     TransferTable *m_rows = nullptr;
@@ -64,7 +64,6 @@ private:
     QPushButton *m_copy = nullptr;
     QPushButton *m_close = nullptr;
     QWidget *m_progressRow = nullptr;
-    QTimer m_refresh;
-    qint64 m_lastRefreshMs = 0;
-    int m_restats = 0; // rounds of stating changed files again
+    PacedRefresh m_refresh; // the workers' progress, a few times a second
+    int m_restats = 0;      // rounds of stating changed files again
 };
