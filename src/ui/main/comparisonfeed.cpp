@@ -38,7 +38,7 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
 {
     const WireChoice choice = EffectiveChoice(*m_choice);
     figures.choice = choice;
-    TransferWork *work = TransferWork::of(m_ui.window);
+    TransferWork *work = m_ui.work;
     figures.stopped = work->stopped();
 
     // The selected rows the last pass found, as it found them: answered
@@ -89,7 +89,7 @@ void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std
 {
     if (missing.empty() || figures.stopped)
         return;
-    TransferSizeQueue &queue = TransferWork::of(m_ui.window)->queue();
+    TransferSizeQueue &queue = m_ui.work->queue();
     if (figures.choice.encoding != ContentEncoding::Raw)
         queue.setFirstEncoding(figures.choice.encoding);
     // All three, the one looked at first: another choice or the transfer
@@ -100,10 +100,10 @@ void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std
 
 void ComparisonFeed::watchWork()
 {
-    if (m_work)
+    if (m_watching)
         return;
-    m_work = TransferWork::of(m_ui.window);
-    m_refresh.follow(m_work.data());
+    m_watching = true;
+    m_refresh.follow(m_ui.work);
 }
 
 void ComparisonFeed::show()
@@ -156,14 +156,14 @@ void ComparisonFeed::chooseModel(const WireChoice &choice)
     m_choice = choice;
     SaveComparisonChoice(choice);
     // Another encoding is a new request: work that was stopped goes on.
-    if (otherEncoding && m_work && m_work->stopped())
-        m_work->allowWork();
+    if (otherEncoding && m_watching && m_ui.work->stopped())
+        m_ui.work->allowWork();
     update();
 }
 
 void ComparisonFeed::setWork(bool go)
 {
-    TransferWork *work = TransferWork::of(m_ui.window);
+    TransferWork *work = m_ui.work;
     if (go) {
         work->allowWork();
         m_refresh.timed([this]() { showFigures(true); });

@@ -36,6 +36,7 @@ public:
         QSlider *rate;
         QSlider *availability;
         std::function<int()> selectedCount; // of the last pass
+        TransferWork *work;                 // the main window's workers
     };
     ComparisonFeed(const Controls &controls, QObject *parent);
 
@@ -65,6 +66,6 @@ private:
     Controls m_ui;
     QPointer<ProfileComparison> m_window; // the one this feeds
     std::optional<WireChoice> m_choice;   // read from the settings at the first opening
-    QPointer<TransferWork> m_work;        // once a figure needed it
+    bool m_watching = false;              // the workers, once a figure needed them
     PacedRefresh m_refresh;               // the workers' progress, a few times a second
 };

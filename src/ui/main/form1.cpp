@@ -26,7 +26,7 @@
 #include "ui/main/filelistview.h"
 #include "ui/main/listactions.h"
 #include "ui/main/statuspanels.h"
-#include "ui/main/transferwork.h"
+#include "ui/main/transferdialog.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
@@ -75,8 +75,11 @@ Form1::Form1(QWidget *parent)
     connect(m_actions, &ListActions::sortWanted, this, &Form1::ListeColumnClick);
     connect(m_actions, &ListActions::pathsChosen, this, &Form1::TakeInPaths);
     connect(m_actions, &ListActions::comparisonWanted, this, &Form1::ShowProfileComparison);
+    connect(m_actions, &ListActions::transferWanted, this,
+            [this]() { TransferDialog::Show(this, *m_model, m_transferWork); });
     m_comparison = new ComparisonFeed({this, centralWidget(), m_model, m_ui.Regler[SliderRate],
-                                       m_ui.Regler[SliderAvailability], [this]() { return SelectedCount; }},
+                                       m_ui.Regler[SliderAvailability], [this]() { return SelectedCount; },
+                                       &m_transferWork},
                                       this);
     connect(this, &Form1::figuresChanged, m_comparison, &ComparisonFeed::update);
 
@@ -267,7 +270,8 @@ void Form1::LoadToolTips(bool on)
 
 void Form1::ChkSituation()
 {
-    const TransferWork::PassPause workersWait(this); // the pass alone stats the files
+    // The pass alone stats the files.
+    const TransferWork::PassPause workersWait = m_transferWork.pauseForPass();
     setCursor(Qt::WaitCursor);
     m_ui.Progress->setRange(0, 100);
     // The bar is only redrawn when a pass runs long enough to be watched.

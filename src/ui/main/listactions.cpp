@@ -16,7 +16,6 @@
 #include "ui/main/exclusionsdialog.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listexport.h"
-#include "ui/main/transferdialog.h"
 #include "ui/messages.h"
 
 ListActions::ListActions(const Controls &controls, QObject *parent)
@@ -64,8 +63,7 @@ ListActions::ListActions(const Controls &controls, QObject *parent)
     connect(m_comparison, &QAction::triggered, this, &ListActions::comparisonWanted);
     m_transfer = make(QStringLiteral("Ü&bertragung …"), QKeySequence(), list);
     m_transfer->setObjectName(QStringLiteral("TransferAction"));
-    connect(m_transfer, &QAction::triggered, this,
-            [this]() { TransferDialog::Show(m_ui.window, *m_ui.model); });
+    connect(m_transfer, &QAction::triggered, this, &ListActions::transferWanted);
 
     const QString sortCaptions[] = {QStringLiteral("nach &Dateiname"), QStringLiteral("nach &Größe"),
                                     QStringLiteral("nach D&atum"), QStringLiteral("nach Da&uer")};

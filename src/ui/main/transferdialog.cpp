@@ -268,11 +268,11 @@ TransferDialog *TransferDialog::instance()
     return SingleWindow<TransferDialog>::instance();
 }
 
-TransferDialog *TransferDialog::Show(QWidget *window, const FileListModel &list)
+TransferDialog *TransferDialog::Show(QWidget *window, const FileListModel &list, TransferWork &work)
 {
     const bool opening = !instance();
     TransferDialog *dialog = SingleWindow<TransferDialog>::show([&]() {
-        auto *made = new TransferDialog(window, TransferWork::of(window));
+        auto *made = new TransferDialog(window, &work);
         made->setRows(list);
         made->resize(made->sizeHint().expandedTo(QSize(made->fontMetrics().height() * 50, 0)));
         return made;

@@ -29,7 +29,8 @@ class TransferDialog : public QDialog
     Q_OBJECT
 
 public:
-    static TransferDialog *Show(QWidget *window, const FileListModel &list);
+    // Opened with the main window's workers.
+    static TransferDialog *Show(QWidget *window, const FileListModel &list, TransferWork &work);
     static TransferDialog *instance();
 
     QTableView *table() const { return m_table; }
