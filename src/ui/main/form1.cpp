@@ -95,7 +95,7 @@ Form1::Form1(QWidget *parent)
     // tips follow it.
     connect(m_ui.ToolTipCheck, &QCheckBox::toggled, this, &Form1::LoadToolTips);
     for (SliderIndex i : {SliderRate, SliderAvailability})
-        connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this, [this, i]() { ServeRegler(i); });
+        connect(m_ui.Regler[i], &QSlider::valueChanged, this, [this, i]() { ServeRegler(i); });
     connect(m_ui.Image1, &ClickablePicture::clicked, this,
             [this]() { TellIfNothingOpened(this, OpenMakerSite()); });
     connect(m_ui.Image2, &ClickablePicture::clicked, this,
@@ -126,12 +126,12 @@ void Form1::Form_Load()
 
     const std::optional<int32_t> rate
         = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler0"), kRateDefault));
-    m_ui.Regler[SliderRate]->setValue(ValidReglerValue(kRateSlider, rate.value_or(-1)));
+    m_ui.Regler[SliderRate]->setValue(ValidReglerValue(SliderRate, rate.value_or(-1)));
     ServeRegler(SliderRate);
     const std::optional<int32_t> availability
         = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler1"), kAvailabilityDefault));
     m_ui.Regler[SliderAvailability]->setValue(
-        ValidReglerValue(kAvailabilitySlider, availability.value_or(-1)));
+        ValidReglerValue(SliderAvailability, availability.value_or(-1)));
     ServeRegler(SliderAvailability);
 
     ChkSituation();
@@ -179,10 +179,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::ServeRegler(SliderIndex index)
 {
-    const int16_t position = int16_t(m_ui.Regler[size_t(index)]->value());
-    const QString valueText = ApplyReglerValue(int16_t(index), position);
-    m_ui.ReglerLabel[size_t(index)]->setText(valueText);
-    m_ui.Regler[size_t(index)]->setValueText(valueText);
+    const int16_t position = int16_t(m_ui.Regler[index]->value());
+    const QString valueText = ApplyReglerValue(index, position);
+    m_ui.ReglerLabel[index]->setText(valueText);
+    m_ui.Regler[index]->setValueText(valueText);
     SaveProgSetting(QStringLiteral("Regler%1").arg(int(index)), int(position));
     m_model->flushAdded();
     if (m_model->rowCount() > 0)
