@@ -359,11 +359,11 @@ private Q_SLOTS:
         QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("nur-lesen")));
         QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QString whyNot;
-        QVERIFY(!SaveListAsCsv(f->model()->list(), 4, 90, scratch.filePath(target), &whyNot));
+        const Failure failed = SaveListAsCsv(f->model()->list(), 4, 90, scratch.filePath(target));
         QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(whyNot, cause);
+        QVERIFY(failed);
+        QCOMPARE(failed.why(), cause);
     }
 
     void deleteKeyRemovesTheSelectedRows()

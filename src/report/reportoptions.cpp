@@ -241,14 +241,13 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
             return usageError(QStringLiteral("Das Zeitbudget '") + valueOf(budget)
                               + QStringLiteral("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
     }
-    if (const QString wrong = ci.read(parser, options.ci); !wrong.isEmpty())
-        return usageError(wrong);
+    if (const Failure wrong = ci.read(parser, options.ci))
+        return usageError(wrong.why());
 
     const std::optional<QString> profileValue
         = parser.isSet(profile) ? std::optional<QString>(valueOf(profile)) : std::nullopt;
-    if (const std::optional<QString> wrong
-        = transfer.read(parser, profileValue, options.allProfiles, options.transfer))
-        return usageError(*wrong);
+    if (const Failure wrong = transfer.read(parser, profileValue, options.allProfiles, options.transfer))
+        return usageError(wrong.why());
     if (options.format == ReportFormat::Markdown && options.transfer.modelled())
         return usageError(
             QStringLiteral("--format markdown zeigt die Zahlen des Fensters: --encoding, --rtt und "

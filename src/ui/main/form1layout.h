@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include "model/figures/transferrates.h"
+
 class ClickablePicture;
 class FileListView;
 class QCheckBox;
@@ -27,12 +29,6 @@ enum ButtonIndex : int {
     BtnRecalculate = 8,     // "&Neuberechnung"
     BtnEnd = 9,             // "&Ende"
     BtnHelp = 10,           // "H&ilfe"
-};
-
-// The two sliders `Regler`.
-enum SliderIndex : int {
-    SliderRate = 0,         // connection profile
-    SliderAvailability = 1, // server availability in per cent
 };
 
 // Every control of the main window, under the names the program's
