@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
         closeComparison();
         // For scale: the program's other window.
         const Timing about = timeMs(
-            quick, []() { InfoForm::Show(); },
+            quick, []() { InfoForm::present(); },
             []() {
                 if (InfoForm *info = InfoForm::instance()) {
                     info->close();

@@ -85,6 +85,6 @@ int main(int argc, char *argv[])
     Form1 form;
     form.Form_Load();
     // "ladograf PATH..." (and the desktop's "Open with"): one drop of them.
-    form.TakeInPaths(CommandLinePaths(paths, NativePath(QDir::currentPath())));
+    form.takeInPaths(CommandLinePaths(paths, NativePath(QDir::currentPath())));
     return app.exec();
 }

@@ -410,7 +410,7 @@ private Q_SLOTS:
         // Taken in like one drop, from the event loop.
         const QString a = f->makeFile(QStringLiteral("cl/a.txt"), 10),
                       b = f->makeFile(QStringLiteral("cl/b.txt"), 20);
-        f->form->TakeInPaths({QFile::encodeName(b), QFile::encodeName(a)});
+        f->form->takeInPaths({QFile::encodeName(b), QFile::encodeName(a)});
         QCOMPARE(f->model()->rowCount(), 0);
         settle();
         QCOMPARE(f->rowPaths(), QStringList({a, b}));

@@ -190,7 +190,7 @@ Intake takeIn(const ReportOptions &options, FileList &list, StandardError &err)
     if (!paths.empty())
         walked(entry);
     collector.release();
-    intake.leftOut = LeftOutText(collector.LeftOut);
+    intake.leftOut = LeftOutText(collector.leftOut);
     return intake;
 }
 

@@ -33,10 +33,10 @@ void FolderCollector::release()
 {
     FoundFiles.clear();
     FoundFolders.clear();
-    FoundFileFacts.clear();
-    FoundFileFacts.shrink_to_fit();
-    FoundFolderFacts.clear();
-    FoundFolderFacts.shrink_to_fit();
+    foundFileFacts.clear();
+    foundFileFacts.shrink_to_fit();
+    foundFolderFacts.clear();
+    foundFolderFacts.shrink_to_fit();
 }
 
 void FolderCollector::setExclusions(WalkExclusions exclusions)
@@ -78,7 +78,7 @@ bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool 
     return verdict == PatternList::Verdict::Excluded;
 }
 
-template <bool kExcluding> void FolderCollector::walk(const std::string &path)
+template <bool Excluding> void FolderCollector::walk(const std::string &path)
 {
     std::vector<std::string> subfolders;
     const std::string prefix = withSeparator(path);
@@ -90,7 +90,7 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     bool ownIgnoreFile = false;
     std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
     bool askForFiles = false;
-    if constexpr (kExcluding) {
+    if constexpr (Excluding) {
         for (ListedEntry e; listing.next(e);)
             entries.push_back({std::string(e.name, e.size), e.isFolder, e.isLink});
         if (m_exclusions.respectGitignore) {
@@ -144,11 +144,11 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
         } else if (entry.isLink) {
             listedAsFolder = IsFolder(full);
         }
-        if constexpr (kExcluding) {
+        if constexpr (Excluding) {
             if ((listedAsFolder || askForFiles)
                 && isExcluded(std::string_view(full).substr(m_rootLength), entry.size, listedAsFolder,
                               scopes)) {
-                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
+                ++(listedAsFolder ? leftOut.folders : leftOut.files);
                 return;
             }
         }
@@ -157,10 +157,10 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
         // A link to a folder is listed as one, but never walked into.
         (listedAsFolder ? FoundFolders : FoundFiles).append(full);
         if (m_measuring)
-            (listedAsFolder ? FoundFolderFacts : FoundFileFacts)
-                .push_back(RowFacts::Measured(facts.found, facts.length, facts.modified));
+            (listedAsFolder ? foundFolderFacts : foundFileFacts)
+                .push_back(RowFacts::measured(facts.found, facts.length, facts.modified));
     };
-    if constexpr (kExcluding) {
+    if constexpr (Excluding) {
         for (const FolderEntry &e : entries)
             take({e.name.c_str(), e.name.size(), e.isFolder, e.isLink});
     } else {
@@ -170,7 +170,7 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     if (m_afterListing)
         m_afterListing();
     while (!subfolders.empty() && !m_stopped) {
-        walk<kExcluding>(subfolders.back());
+        walk<Excluding>(subfolders.back());
         subfolders.pop_back();
     }
     if (ownIgnoreFile)

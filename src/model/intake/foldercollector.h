@@ -49,15 +49,15 @@ public:
 
     // With measuring on, the walk also reads every find's length and date
     // (links followed, as the pass reads them) from the folder that lists
-    // it, into FoundFileFacts and FoundFolderFacts beside FoundFiles and
+    // it, into foundFileFacts and foundFolderFacts beside FoundFiles and
     // FoundFolders. Set between walks.
     void setMeasuring(bool on) { m_measuring = on; }
     bool measuring() const { return m_measuring; }
 
     PathList FoundFiles;
     PathList FoundFolders;
-    std::vector<RowFacts> FoundFileFacts;   // measuring only
-    std::vector<RowFacts> FoundFolderFacts; // measuring only
+    std::vector<RowFacts> foundFileFacts;   // measuring only
+    std::vector<RowFacts> foundFolderFacts; // measuring only
 
     // What the exclusions left out: files, and folders (each counted once,
     // what lies inside them is never seen). The counts run on across walks,
@@ -66,11 +66,11 @@ public:
         int64_t files = 0;
         int64_t folders = 0;
     };
-    LeftOutCounts LeftOut;
-    void resetLeftOut() { LeftOut = {}; }
+    LeftOutCounts leftOut;
+    void resetLeftOut() { leftOut = {}; }
 
 private:
-    template <bool kExcluding> void walk(const std::string &path);
+    template <bool Excluding> void walk(const std::string &path);
     // The scopes: the user's list first, then one per .gitignore in m_ignoreFiles.
     bool isExcluded(std::string_view path, size_t nameLength, bool isFolder,
                     const std::vector<PatternList::Scope> &scopes) const;

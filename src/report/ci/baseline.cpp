@@ -526,10 +526,10 @@ std::optional<IncreaseLimit> ParseIncreaseLimit(const QString &value)
             return std::nullopt;
         return IncreaseLimit{IncreaseLimit::Kind::Seconds, double(*seconds)};
     }
-    static const QRegularExpression form(
+    static const QRegularExpression kForm(
         QStringLiteral("^\\s*([0-9]{1,15}(?:[.,][0-9]{1,6})?)\\s*(%|B|KB|MB|GB)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(value);
+    const QRegularExpressionMatch m = kForm.match(value);
     if (!m.hasMatch())
         return std::nullopt;
     QString number = m.captured(1);

@@ -282,10 +282,10 @@ public:
                 return failAt(k, Text("Der Schlüssel ") + quoted(k.key) + Text(" steht doppelt."));
         }
         const QJsonObject object = value.toObject();
-        static const char *const known[]
+        static const char *const kNown[]
             = {"path", "maxBytes", "maxTime", "profile", "availability", "encoding"};
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (std::none_of(std::begin(known), std::end(known),
+            if (std::none_of(std::begin(kNown), std::end(kNown),
                              [&](const char *k) { return it.key() == QLatin1String(k); }))
                 return fail(Text("Unbekannter Schlüssel ") + quoted(it.key())
                                 + Text("; erlaubt sind path, maxBytes, maxTime, profile, availability und "

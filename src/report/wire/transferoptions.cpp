@@ -15,8 +15,8 @@ QString valueOf(const QCommandLineParser &parser, const QCommandLineOption &opti
 
 std::optional<int> todayProfileOf(const QString &value)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
-    if (digits.match(value).hasMatch()) {
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,2}$"));
+    if (kDigits.match(value).hasMatch()) {
         const int n = value.toInt();
         if (n >= 1 && n <= int(kTodayProfiles.size()))
             return n;
@@ -98,7 +98,7 @@ Failure TransferOptionParser::read(const QCommandLineParser &parser, const std::
     }
     if (parser.isSet(m_rtt)) {
         const QString value = valueOf(parser, m_rtt);
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+        static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,4}$"));
         choice.roundTrips = true;
         if (value == QLatin1String("profile")) {
             if (!today)
@@ -106,7 +106,7 @@ Failure TransferOptionParser::read(const QCommandLineParser &parser, const std::
                     QStringLiteral("--rtt profile gilt nur mit --connections today: Die elf Profile "
                                    "haben keine eigene Umlaufzeit."));
             choice.rttMs = WireChoice::kOwnRtt;
-        } else if (digits.match(value).hasMatch() && value.toInt() >= 1 && value.toInt() <= 3000) {
+        } else if (kDigits.match(value).hasMatch() && value.toInt() >= 1 && value.toInt() <= 3000) {
             choice.rttMs = value.toInt();
         } else {
             return Failure(

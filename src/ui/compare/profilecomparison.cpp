@@ -46,8 +46,8 @@ bool endsWith(const QString &name, const char *suffix)
 
 } // namespace
 
-ProfileComparison *ProfileComparison::Show(const ProfileFigures &figures, const QWidget *beside,
-                                           const QFont &font)
+ProfileComparison *ProfileComparison::present(const ProfileFigures &figures, const QWidget *beside,
+                                              const QFont &font)
 {
     const bool opening = !instance();
     ProfileComparison *window = SingleWindow<ProfileComparison>::show([&]() {

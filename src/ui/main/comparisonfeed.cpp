@@ -126,7 +126,7 @@ void ComparisonFeed::show()
     } else {
         figures = compute(nullptr);
     }
-    ProfileComparison *window = ProfileComparison::Show(figures, m_ui.window, m_ui.client->font());
+    ProfileComparison *window = ProfileComparison::present(figures, m_ui.window, m_ui.client->font());
     if (opening)
         window->setChoice(*m_choice);
     if (m_window != window) {

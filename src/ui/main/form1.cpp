@@ -73,10 +73,10 @@ Form1::Form1(QWidget *parent)
         {this, m_ui.Liste, m_model, m_ui.Regler[SliderRate], m_ui.Regler[SliderAvailability]}, this);
     connect(m_actions, &ListActions::buttonWanted, this, &Form1::BtnClick);
     connect(m_actions, &ListActions::sortWanted, this, &Form1::ListeColumnClick);
-    connect(m_actions, &ListActions::pathsChosen, this, &Form1::TakeInPaths);
+    connect(m_actions, &ListActions::pathsChosen, this, &Form1::takeInPaths);
     connect(m_actions, &ListActions::comparisonWanted, this, &Form1::ShowProfileComparison);
     connect(m_actions, &ListActions::transferWanted, this,
-            [this]() { TransferDialog::Show(this, m_model->list(), m_transferWork); });
+            [this]() { TransferDialog::present(this, m_model->list(), m_transferWork); });
     m_comparison = new ComparisonFeed({this, centralWidget(), m_model, m_ui.Regler[SliderRate],
                                        m_ui.Regler[SliderAvailability], [this]() { return SelectedCount; },
                                        &m_transferWork},
@@ -101,7 +101,7 @@ Form1::Form1(QWidget *parent)
     connect(m_ui.Image2, &ClickablePicture::clicked, this,
             [this]() { TellIfNothingOpened(this, OpenMagazineSite()); });
     // A double click on the total time's box opens the comparison.
-    for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), m_ui.TotalBox,
+    for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), m_ui.totalBox,
                          static_cast<QWidget *>(m_ui.GesamtzeitLabel)})
         box->installEventFilter(this);
 
@@ -214,7 +214,7 @@ void Form1::BtnClick(ButtonIndex index)
         ChkSituation();
         break;
     case BtnInfo:
-        InfoForm::Show();
+        InfoForm::present();
         break;
     case BtnRecalculate:
         ChkSituation();
@@ -345,16 +345,16 @@ void Form1::ListeOLEDragDrop(const QMimeData *mimeData)
         RefuseNonFileList(this);
         return;
     }
-    m_drop->TakeIn(*paths);
+    m_drop->takeIn(*paths);
 }
 
-void Form1::TakeInPaths(const std::vector<QByteArray> &paths)
+void Form1::takeInPaths(const std::vector<QByteArray> &paths)
 {
     if (paths.empty())
         return;
     // From the event loop, as a drop is, so it never runs inside another handler.
     QMetaObject::invokeMethod(
-        this, [this, paths]() { m_drop->TakeIn(paths); }, Qt::QueuedConnection);
+        this, [this, paths]() { m_drop->takeIn(paths); }, Qt::QueuedConnection);
 }
 
 bool Form1::dropRunning() const

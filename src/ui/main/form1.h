@@ -49,7 +49,7 @@ public:
     // Other ways in, each taken in from the event loop exactly like a drop
     // of the same paths: the command line (after start-up), the file
     // dialogs, and files copied in a file manager.
-    void TakeInPaths(const std::vector<QByteArray> &paths);
+    void takeInPaths(const std::vector<QByteArray> &paths);
     // Opens the comparison of the selection's total time at every profile
     // ("Profilvergleich"), or brings it to the front.
     void ShowProfileComparison();

@@ -48,8 +48,8 @@ QString filesText(int files)
 // Shown for a size still being worked out; read out as words.
 const QString &pendingText()
 {
-    static const QString text = QStringLiteral("…");
-    return text;
+    static const QString kText = QStringLiteral("…");
+    return kText;
 }
 
 } // namespace
@@ -268,7 +268,7 @@ TransferDialog *TransferDialog::instance()
     return SingleWindow<TransferDialog>::instance();
 }
 
-TransferDialog *TransferDialog::Show(QWidget *window, const FileList &list, TransferWork &work)
+TransferDialog *TransferDialog::present(QWidget *window, const FileList &list, TransferWork &work)
 {
     const bool opening = !instance();
     TransferDialog *dialog = SingleWindow<TransferDialog>::show([&]() {

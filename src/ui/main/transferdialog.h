@@ -30,7 +30,7 @@ class TransferDialog : public QDialog
 
 public:
     // Opened with the main window's workers.
-    static TransferDialog *Show(QWidget *window, const FileList &list, TransferWork &work);
+    static TransferDialog *present(QWidget *window, const FileList &list, TransferWork &work);
     static TransferDialog *instance();
 
     QTableView *table() const { return m_table; }
