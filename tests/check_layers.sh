@@ -28,6 +28,7 @@ declare -A domainUses=(
     [list]="figures files"
     [intake]="figures files list"
     [wire]="figures files"
+    [page]="figures files wire"
 )
 
 sources() { # FOLDER -> every C++ file below it, at any depth
