@@ -70,9 +70,10 @@ QString encodingNote(const DecodedText &text)
 QString parseFailure(const QString &subject, HtmlTree::Outcome outcome, const HtmlParseLimits &limits)
 {
     if (outcome == HtmlTree::Outcome::TooSlow)
-        return subject + QStringLiteral(" ließ sich nicht in ") + FormatDuration(limits.seconds)
+        return subject + QStringLiteral(" ließ sich nicht in ")
+               + QString::number(limits.seconds, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
                + QStringLiteral(
-                   " lesen (zu tief verschachtelt oder zu verworren) und wird nicht untersucht.");
+                   " s lesen (zu tief verschachtelt oder zu verworren) und wird nicht untersucht.");
     return subject + QStringLiteral(" bräuchte zum Lesen mehr als ") + sizeText(int64_t(limits.bytes))
            + QStringLiteral(" Speicher und wird nicht untersucht.");
 }
