@@ -4,8 +4,10 @@
     page_chromium.py PAGE_REQUESTS [PAGE [ROOT]]...
 
 PAGE_REQUESTS is bench/page_requests as built. Without pages: the test
-fixture (tests/fixtures/page/site/index.html) and Python's documentation
-as Debian installs it (python3-doc), its start page and one library page.
+fixture (tests/fixtures/page/site/index.html), a page of the cases where
+browsers differ in what they fetch (tests/fixtures/page/cases/index.html),
+and Python's documentation as Debian installs it (python3-doc), its start
+page and one library page.
 
 Chromium (Debian's, /usr/bin/chromium) loads each page from disk, headless,
 in a network namespace of its own (no traffic leaves the machine; every
@@ -31,7 +33,7 @@ import time
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURE = os.path.join(HERE, "..", "tests", "fixtures", "page", "site", "index.html")
+FIXTURES = os.path.join(HERE, "..", "tests", "fixtures", "page")
 PYTHON_DOCS = "/usr/share/doc/python3-doc/html"
 QUIET_SECONDS = 1.0
 LONGEST_SECONDS = 30.0
@@ -233,7 +235,8 @@ def main():
         root = rest.pop(0) if rest and os.path.isdir(rest[0]) else None
         pages.append((page, root))
     if not pages:
-        pages = [(FIXTURE, None)]
+        pages = [(os.path.join(FIXTURES, "site", "index.html"), None),
+                 (os.path.join(FIXTURES, "cases", "index.html"), None)]
         if os.path.isdir(PYTHON_DOCS):
             pages += [(os.path.join(PYTHON_DOCS, "index.html"), None),
                       (os.path.join(PYTHON_DOCS, "library", "os.html"), PYTHON_DOCS)]

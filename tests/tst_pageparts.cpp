@@ -48,6 +48,8 @@ QString roleCode(ReferenceRole role)
         return "frame";
     case ReferenceRole::Embedded:
         return "embed";
+    case ReferenceRole::Manifest:
+        return "manifest";
     case ReferenceRole::CssImport:
         return "@import";
     case ReferenceRole::CssFont:
@@ -435,7 +437,7 @@ private Q_SLOTS:
                                               "preload:n.css!media",
                                               "modulepreload:m.mjs",
                                               "link:next.html!later",
-                                              "link:app.webmanifest!link",
+                                              "manifest:app.webmanifest",
                                               "link:https://example.org/!link"};
         QTest::newRow("icons") << QByteArray("<link rel='shortcut icon' href=a.ico><link rel=icon href=b.svg>"
                                              "<link rel=apple-touch-icon href=t.png>")

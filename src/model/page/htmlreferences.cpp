@@ -335,6 +335,10 @@ private:
         }
         if (hasToken(rel, "preconnect") || hasToken(rel, "dns-prefetch"))
             return; // a host, no file
+        if (hasToken(rel, "manifest")) {
+            add(href, ReferenceRole::Manifest, ResourceType::Other);
+            return;
+        }
         const ResourceType type
             = (hasToken(rel, "apple-touch-icon") || hasToken(rel, "apple-touch-icon-precomposed")
                || hasToken(rel, "mask-icon"))

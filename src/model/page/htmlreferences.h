@@ -23,7 +23,8 @@
 // - one icon: the first <link rel=icon> (browsers ask for one; the
 //   others are alternatives). Without any, a browser asks for
 //   /favicon.ico: see `declaresIcon`. Home-screen icons
-//   (apple-touch-icon, mask-icon) and the manifest are for others;
+//   (apple-touch-icon, mask-icon) are for others;
+// - <link rel=manifest>, which Chromium fetches with the page;
 // - <link rel=preload> with a valid "as" (and imagesrcset), and
 //   <link rel=modulepreload>; prefetch and prerender are for a next page;
 // - <video poster>; a <video> or <audio>'s source (its src, else its

@@ -33,6 +33,8 @@ QString ReferenceRoleDisplayName(ReferenceRole role)
         return QStringLiteral("Rahmen");
     case ReferenceRole::Embedded:
         return QStringLiteral("Eingebettet");
+    case ReferenceRole::Manifest:
+        return QStringLiteral("Manifest");
     case ReferenceRole::CssImport:
         return QStringLiteral("@import");
     case ReferenceRole::CssFont:

@@ -23,6 +23,7 @@ enum class ReferenceRole : uint8_t {
     Media,          // <video>, <audio>, their <source> and <track>
     Frame,          // <iframe>, <frame>: a document of its own
     Embedded,       // <object data>, <embed src>, SVG <use>
+    Manifest,       // <link rel=manifest>: Chromium fetches it with the page
     CssImport,      // @import
     CssFont,        // url() in @font-face's src
     CssUrl,         // any other url() in CSS
