@@ -188,9 +188,8 @@ private:
         return false;
     }
 
-    void atRule(const std::string &nameToken)
+    void atRule(const std::string &name)
     {
-        const std::string name = nameToken;
         const bool top = m_blocks.size() == 1 && m_blocks.back().rules;
         const bool isImport = CssNameIs(name, "import");
         // The prelude: up to ";", "{", or a "}" that closes the block around it.

@@ -419,9 +419,7 @@ void CssTokenizer::next(CssToken &token)
         ++m_pos;
         token.type = CssTokenType::AtKeyword;
         consumeIdent(token.value);
-    } else if (c == '\\' && validEscape(0)) {
-        consumeIdentLike(token);
-    } else if (isNameStart(c)) {
+    } else if ((c == '\\' && validEscape(0)) || isNameStart(c)) {
         consumeIdentLike(token);
     } else {
         // One ASCII character: anything beyond ASCII starts a name.

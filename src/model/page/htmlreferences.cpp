@@ -175,8 +175,8 @@ private:
         m_scan.references.push_back(std::move(reference));
     }
 
-    void addChoice(ImageChoice choice, ReferenceRole role, ResourceType fetchedAs, NotLoadedReason reason,
-                   bool lazy)
+    void addChoice(const ImageChoice &choice, ReferenceRole role, ResourceType fetchedAs,
+                   NotLoadedReason reason, bool lazy)
     {
         add(choice.chosen, role, fetchedAs, reason, lazy);
         for (const std::string &other : choice.others)
@@ -437,11 +437,9 @@ private:
                 const std::string_view media = attributeView(source, "media");
                 const std::string_view type = trimmed(attributeView(source, "type"));
                 NotLoadedReason reason = NotLoadedReason::None;
-                if (chosen)
-                    reason = NotLoadedReason::Alternative;
-                else if (!media.empty() && !MediaMatches(media, m_viewport))
+                if (!chosen && !media.empty() && !MediaMatches(media, m_viewport))
                     reason = NotLoadedReason::MediaNotMatching;
-                else if (!type.empty() && !BrowserShowsImageType(type))
+                else if (chosen || (!type.empty() && !BrowserShowsImageType(type)))
                     reason = NotLoadedReason::Alternative;
                 const ImageChoice choice
                     = ChooseImage(srcset, attributeView(source, "sizes"), nullptr, m_viewport);
