@@ -473,6 +473,23 @@ private Q_SLOTS:
                  }));
     }
 
+    // Out of time: the files met so far, and a note.
+    void timeBudget()
+    {
+        const QString root = site("time");
+        write(root + "/index.html", "<link rel=stylesheet href=a.css>");
+        write(root + "/a.css", "a{b:url(never.png)}");
+        PageOptions options;
+        options.mostSeconds = 0;
+        const PageAnalysis analysis = AnalysePage(native(root + "/index.html"), options);
+        QVERIFY2(analysis.read, qPrintable(analysis.failure));
+        QCOMPARE(tree(analysis), (QStringList{"0 index.html <- -: found document (Seite)",
+                                              "1 a.css <- index.html: found stylesheet (Stylesheet)"}));
+        QCOMPARE(analysis.notes,
+                 std::vector<QString>{"Die Untersuchung wurde nach 0 s beendet: Weitere Dateien "
+                                      "werden nicht gelesen."});
+    }
+
     void unusedFiles()
     {
         const QString root = site("unused");

@@ -20,6 +20,7 @@
 #endif
 #else
 #include "model/files/nativepath.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

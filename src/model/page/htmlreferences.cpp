@@ -1,6 +1,7 @@
 #include "model/page/htmlreferences.h"
 
 #include <array>
+#include <chrono>
 
 #include "model/page/cssreferences.h"
 #include "model/page/csstokenizer.h"
@@ -9,6 +10,8 @@
 namespace {
 
 using namespace std::string_view_literals;
+
+using Clock = std::chrono::steady_clock;
 
 // srcdoc in srcdoc in …: deeper than this is not read.
 constexpr int kDeepestSrcdoc = 4;
@@ -114,10 +117,12 @@ bool playableType(std::string_view type)
 class Walker
 {
 public:
-    Walker(HtmlScan &scan, const PageViewport &viewport, const HtmlParseLimits &limits, int srcdocDepth)
+    Walker(HtmlScan &scan, const PageViewport &viewport, const HtmlParseLimits &limits,
+           Clock::time_point deadline, int srcdocDepth)
         : m_scan(scan)
         , m_viewport(viewport)
         , m_limits(limits)
+        , m_deadline(deadline)
         , m_srcdocDepth(srcdocDepth)
     {}
 
@@ -509,14 +514,17 @@ private:
             // The document is the attribute: src is not fetched.
             add(attributeView(element, "src"), ReferenceRole::Frame, ResourceType::Html,
                 NotLoadedReason::NotFetched);
-            if (m_srcdocDepth >= kDeepestSrcdoc)
+            // All of a document's srcdoc share the time its own parse had.
+            HtmlParseLimits limits = m_limits;
+            limits.seconds = std::chrono::duration<double>(m_deadline - Clock::now()).count();
+            if (m_srcdocDepth >= kDeepestSrcdoc || limits.seconds <= 0)
                 return;
             HtmlTree tree;
             const std::string text(srcdoc);
-            if (tree.parse(text, m_limits) != HtmlTree::Outcome::Parsed)
+            if (tree.parse(text, limits) != HtmlTree::Outcome::Parsed)
                 return;
             const NotLoadedReason saved = m_notLoaded;
-            Walker inner(m_scan, m_viewport, m_limits, m_srcdocDepth + 1);
+            Walker inner(m_scan, m_viewport, m_limits, m_deadline, m_srcdocDepth + 1);
             const size_t before = m_scan.references.size();
             const bool hadBase = m_scan.hasBase;
             const std::string base = m_scan.base;
@@ -557,6 +565,7 @@ private:
     HtmlScan &m_scan;
     const PageViewport &m_viewport;
     const HtmlParseLimits &m_limits;
+    Clock::time_point m_deadline;
     int m_srcdocDepth;
     NotLoadedReason m_notLoaded = NotLoadedReason::None;
 };
@@ -570,6 +579,8 @@ HtmlScan ScanHtml(std::string_view utf8, const PageViewport &viewport, const Htm
     scan.outcome = tree.parse(utf8, limits);
     if (scan.outcome != HtmlTree::Outcome::Parsed)
         return scan;
-    Walker(scan, viewport, limits, 0).walk(tree.document());
+    const auto allowed
+        = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.seconds));
+    Walker(scan, viewport, limits, Clock::now() + allowed, 0).walk(tree.document());
     return scan;
 }

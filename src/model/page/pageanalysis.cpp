@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,8 @@
 #include "model/wire/contentkind.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Enough of a file's start to tell its format by its first bytes.
 constexpr size_t kHeadBytes = 64;
@@ -153,7 +156,17 @@ public:
 
     void run()
     {
+        const auto allowed = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(m_options.mostSeconds));
+        const Clock::time_point deadline = m_started + allowed;
         while (!m_queue.empty()) {
+            if (Clock::now() > deadline) {
+                m_result.notes.push_back(
+                    QStringLiteral("Die Untersuchung wurde nach ")
+                    + QString::number(m_options.mostSeconds, 'f', 0)
+                    + QStringLiteral(" s beendet: Weitere Dateien werden nicht gelesen."));
+                break;
+            }
             const int index = m_queue.front();
             m_queue.pop_front();
             Work &work = m_work[size_t(index)];
@@ -253,9 +266,14 @@ private:
         return path;
     }
 
+    // A document's own limits, within the time the whole analysis has left.
     HtmlParseLimits limitsFor(size_t size) const
     {
-        return m_options.parseLimits ? *m_options.parseLimits : HtmlParseLimitsFor(size);
+        HtmlParseLimits limits = m_options.parseLimits ? *m_options.parseLimits : HtmlParseLimitsFor(size);
+        const double left
+            = m_options.mostSeconds - std::chrono::duration<double>(Clock::now() - m_started).count();
+        limits.seconds = std::max(0.0, std::min(limits.seconds, left));
+        return limits;
     }
 
     // Parses a document and follows what it names; false (with the
@@ -559,6 +577,7 @@ private:
     std::deque<int> m_queue;
     std::vector<std::pair<int, int>> m_loops;
     bool m_full = false;
+    Clock::time_point m_started = Clock::now();
 };
 
 // The folder a path lies in, as written ("." for a bare name).

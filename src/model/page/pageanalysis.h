@@ -90,6 +90,9 @@ struct PageOptions {
     size_t mostRootEntries = 1000000;
     // The parser's limits; by default HtmlParseLimitsFor the text's size.
     std::optional<HtmlParseLimits> parseLimits;
+    // After so long, no further file is read and followed (a note says
+    // so): a site of many tangled frames ends too.
+    double mostSeconds = 60;
 };
 
 struct PageAnalysis {
