@@ -42,11 +42,13 @@ bool framedBySpace(std::string_view text)
     return !text.empty() && (space(text.front()) || space(text.back()));
 }
 
-void checkReferences(const std::vector<PageReference> &references, const char *reader, const QByteArray &input)
+void checkReferences(const std::vector<PageReference> &references, const char *reader,
+                     const QByteArray &input)
 {
     for (const PageReference &r : references) {
-        fuzz::Require(!r.address.empty() && (r.role == ReferenceRole::CssImport || r.role == ReferenceRole::CssUrl
-                                             || r.role == ReferenceRole::CssFont || !framedBySpace(r.address)),
+        fuzz::Require(!r.address.empty()
+                          && (r.role == ReferenceRole::CssImport || r.role == ReferenceRole::CssUrl
+                              || r.role == ReferenceRole::CssFont || !framedBySpace(r.address)),
                       reader, [&] { return fuzz::Shown(input) + " gave " + fuzz::Shown(bytes(r.address)); });
     }
 }
