@@ -57,6 +57,8 @@ packages=(
     passwd util-linux
     # the transfer sizes: the compression libraries servers use
     zlib1g-dev libbrotli-dev libzstd-dev pkg-config
+    # pages: Gumbo, the HTML5 parser (CSS has a tokeniser of our own)
+    libgumbo-dev
 )
 if [ "$mode" = lint ]; then
     packages+=(git clang-format clang-tidy)
@@ -67,6 +69,9 @@ if [ "$mode" = bench ]; then
     # du's package is always there; ncdu is the other walker the report is
     # held against, and the start-up is timed with the X DAMAGE extension.
     packages+=(ncdu libxcb-damage0-dev)
+    # what a page loads, held against what Chromium fetches (headless);
+    # Python's documentation is the real web build it is tried on
+    packages+=(chromium python3 python3-doc)
 fi
 if [ "$mode" = fuzz ]; then
     # clang 14 with libFuzzer and the sanitizers' runtimes; llvm brings the
@@ -126,6 +131,9 @@ case "$mode" in
         bash bench/window_bench.sh build "${LADOGRAF_BENCH_PAIRS:-20}" 100000
         # the transfer sizes against gzip, brotli and zstd on installed documentation
         build/bench/transfer_bench
+        # reading a page of 10,000 references, and a page's files against Chromium's
+        build/bench/page_bench --rounds "$rounds"
+        python3 bench/page_chromium.py build/bench/page_requests
         ;;
     lint)
         # Every C++ file keeps the layout of .clang-format ...

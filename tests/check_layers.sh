@@ -30,6 +30,7 @@ declare -A domainUses=(
     [list]="common figures files"
     [intake]="common figures files list"
     [wire]="common figures files"
+    [page]="common figures files wire"
 )
 
 sources() { # FOLDER -> every C++ file below it, at any depth
