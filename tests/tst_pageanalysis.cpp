@@ -349,12 +349,12 @@ private Q_SLOTS:
             QVERIFY(QFile::link("loop", root + "/loop"));
             QCOMPARE(::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600), 0);
         }
-        ConfinedFolder::ResolveByHandForTests(byHand);
+        ConfinedFolder::resolveByHandForTests(byHand);
         const ConfinedFolder folder(native(root));
         QVERIFY(folder.isOpen());
         std::string content;
         const ConfinedLook look = folder.look(relative.toStdString(), &content, 100);
-        ConfinedFolder::ResolveByHandForTests(false);
+        ConfinedFolder::resolveByHandForTests(false);
         QCOMPARE(int(look.outcome), outcome);
         if (look.outcome == ConfinedOutcome::File)
             QCOMPARE(QString::fromStdString(content), QString("real"));

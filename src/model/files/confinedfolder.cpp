@@ -28,13 +28,13 @@
 
 namespace {
 
-std::atomic<bool> g_byHand{false};
+std::atomic<bool> byHand{false};
 
 } // namespace
 
-void ConfinedFolder::ResolveByHandForTests(bool byHand)
+void ConfinedFolder::resolveByHandForTests(bool byHand)
 {
-    g_byHand = byHand;
+    byHand = byHand;
 }
 
 #if defined(Q_OS_UNIX)
@@ -170,7 +170,7 @@ int openByHand(int folder, std::string_view relative, int flags)
 int openBeneath(int folder, const std::string &relative, int flags)
 {
 #if defined(Q_OS_LINUX) && defined(SYS_openat2)
-    if (!g_byHand) {
+    if (!byHand) {
         struct open_how how {};
         how.flags = uint64_t(flags);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;

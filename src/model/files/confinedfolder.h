@@ -48,7 +48,7 @@ public:
     ConfinedLook look(std::string_view relative, std::string *content = nullptr, size_t limit = 0) const;
 
     // For tests: resolve by hand even where the kernel could.
-    static void ResolveByHandForTests(bool byHand);
+    static void resolveByHandForTests(bool byHand);
 
 private:
 #if defined(_WIN32)

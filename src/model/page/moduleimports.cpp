@@ -56,7 +56,7 @@ public:
                 m_operand = false;
             } else if (c == '`') {
                 ++m_pos;
-                template_();
+                templateLiteral();
                 m_operand = false;
             } else if (c == '/') {
                 ++m_pos;
@@ -82,7 +82,7 @@ public:
                     if (!m_templates.empty() && m_templates.back() == m_depth) {
                         m_templates.pop_back();
                         --m_depth;
-                        template_();
+                        templateLiteral();
                         m_operand = false;
                         m_previous = '`';
                         continue;
@@ -134,7 +134,7 @@ private:
     }
 
     // After "`" or the "}" that ends a substitution: up to "`" or "${".
-    void template_()
+    void templateLiteral()
     {
         while (m_pos < m_text.size()) {
             const char c = m_text[m_pos++];

@@ -140,7 +140,7 @@ public:
         page.written = shown;
         page.name = name;
         page.path = joined(name);
-        page.facts = RowFacts::Measured(true, read.facts.length, read.facts.modified);
+        page.facts = RowFacts::measured(true, read.facts.length, read.facts.modified);
         m_result.requests.push_back(std::move(page));
         m_work.push_back({});
         m_work[0].documentDone = true;
@@ -488,12 +488,12 @@ private:
             switch (look.outcome) {
             case ConfinedOutcome::File:
                 request.status = RequestStatus::Found;
-                request.facts = RowFacts::Measured(true, look.facts.length, look.facts.modified);
+                request.facts = RowFacts::measured(true, look.facts.length, look.facts.modified);
                 break;
             case ConfinedOutcome::Folder:
             case ConfinedOutcome::Missing:
                 request.status = RequestStatus::Missing;
-                request.facts = RowFacts::Measured(false, 0, 0);
+                request.facts = RowFacts::measured(false, 0, 0);
                 break;
             case ConfinedOutcome::Outside:
                 request.status = RequestStatus::Refused;
