@@ -1,0 +1,463 @@
+"""The browser bench's driver (started by run.sh, which owns the network
+namespaces and cleans up after it).
+
+For each connection profile it starts the delay line between the client
+and the server namespace, verifies the link (ping, bulk goodput), then
+loads each page set cold over HTTP/2 and HTTP/1.1 from three nginx set-ups
+(raw files, precompressed files, gzip on the fly at nginx's default level)
+with headless Chromium and with curl, a few runs each, and asks Ladograf's
+report what its model says for the same files. It prints and writes the
+tables (Markdown) and the raw results (JSON)."""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import pagesets  # noqa: E402
+import report  # noqa: E402
+
+SERVER_NAME = "wire.test"
+CLIENT_IP = "198.18.0.1"
+SERVER_IP = "198.18.0.2"
+
+# Ladograf's names and figures of today's connections (kbit = 1000 bit).
+PROFILES = [("Langsames 4G", 1638.4, 150.0), ("4G", 9000.0, 170.0), ("Kabel", 5000.0, 28.0)]
+HTTPS = ["2", "1.1"]
+# Set-up: what Ladograf's --encoding is held against (what Chromium is sent).
+SETUPS = {"raw": "raw", "static": "br", "dynamic": "gzip"}
+SETUP_NAMES = {"raw": "unkomprimiert", "static": "vorkomprimiert (br)", "dynamic": "gzip 1 im Flug"}
+PORTS = {("2", "raw"): 4430, ("2", "static"): 4431, ("2", "dynamic"): 4432,
+         ("1.1", "raw"): 4440, ("1.1", "static"): 4441, ("1.1", "dynamic"): 4442}
+BULK_PORT = 8080
+NGINX_MODULES = "/usr/lib/nginx/modules"
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+class Bench:
+    def __init__(self, args):
+        self.a = args
+        self.work = args.work
+        self.ns_c = args.client_ns
+        self.ns_s = args.server_ns
+        self.ladograf = os.path.join(args.build, "src", "ladograf")
+        self.delay_line_bin = os.path.join(args.build, "bench", "delay_line")
+        self.only = dict(kv.split("=", 1) for kv in args.only.split(";") if "=" in kv)
+        self.delay_line = None
+        self.stats_path = os.path.join(self.work, "link.stats")
+        self.results = {"profiles": {}, "verification": {}, "runs": [], "ladograf": {}, "files": {}}
+        self.run_count = 0
+
+    def wanted(self, key, value):
+        return key not in self.only or value in self.only[key].split(",")
+
+    def in_ns(self, ns, argv, **kw):
+        return subprocess.run(["ip", "netns", "exec", ns] + argv, **kw)
+
+    # ---- the site and the server ----
+
+    def make_site(self):
+        tarballs = pagesets.fetch_packages(self.a.cache)
+        self.site = os.path.join(self.work, "site")
+        self.sets = pagesets.build(self.site, tarballs)
+        for name, files in self.sets.items():
+            pagesets.precompress(os.path.join(self.site, name), files)
+        # Bulk files for the goodput check: incompressible, served over
+        # plain HTTP so that only TCP/IP is between the bytes and the link.
+        bulk = os.path.join(self.site, "bulk")
+        os.makedirs(bulk)
+        for seconds in (1, 3):
+            for _, kbit, _ in PROFILES:
+                with open(os.path.join(bulk, f"{int(kbit)}-{seconds}.bin"), "wb") as f:
+                    f.write(os.urandom(int(kbit * 1000 / 8 * seconds)))
+        for root, dirs, files in os.walk(self.work):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+            for f in files:
+                os.chmod(os.path.join(root, f), 0o644)
+
+    def start_nginx(self):
+        tls = os.path.join(self.work, "tls")
+        os.makedirs(tls)
+        key, cert = os.path.join(tls, "key.pem"), os.path.join(tls, "cert.pem")
+        # A new self-signed certificate every run (P-256, as many sites use).
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                        "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", f"/CN={SERVER_NAME}",
+                        "-addext", f"subjectAltName=DNS:{SERVER_NAME}"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run = os.path.join(self.work, "nginx")
+        os.makedirs(run)
+        servers = []
+        for (http, setup), port in PORTS.items():
+            listen = f"listen {port} ssl{' http2' if http == '2' else ''};"
+            extra = {"raw": "",
+                     "static": "gzip_static on; brotli_static on;",
+                     # gzip_comp_level stays at nginx's default, 1.
+                     "dynamic": "gzip on; gzip_types text/css application/javascript image/svg+xml "
+                                "application/json;"}[setup]
+            servers.append(f"server {{ {listen} server_name {SERVER_NAME}; root {self.site}; {extra} }}")
+        servers.append(f"server {{ listen {BULK_PORT}; root {self.site}/bulk; }}")
+        conf = f"""
+load_module {NGINX_MODULES}/ngx_http_brotli_filter_module.so;
+load_module {NGINX_MODULES}/ngx_http_brotli_static_module.so;
+worker_processes 1;
+pid {run}/nginx.pid;
+error_log {run}/error.log warn;
+events {{ worker_connections 1024; }}
+http {{
+    include /etc/nginx/mime.types;
+    default_type application/octet-stream;
+    sendfile on;
+    tcp_nopush on;
+    client_body_temp_path {run}/body;
+    proxy_temp_path {run}/proxy;
+    fastcgi_temp_path {run}/fastcgi;
+    uwsgi_temp_path {run}/uwsgi;
+    scgi_temp_path {run}/scgi;
+    log_format bench '$msec $server_port $connection $connection_requests $request_uri $status '
+                     '$bytes_sent $body_bytes_sent $request_time $request_length';
+    access_log {run}/access.log bench;
+    ssl_protocols TLSv1.3;
+    ssl_certificate {cert};
+    ssl_certificate_key {key};
+    {chr(10).join('    ' + s for s in servers)}
+}}
+"""
+        self.nginx_conf = os.path.join(run, "nginx.conf")
+        with open(self.nginx_conf, "w") as f:
+            f.write(conf)
+        self.access_log = os.path.join(run, "access.log")
+        self.in_ns(self.ns_s, ["nginx", "-c", self.nginx_conf, "-g", "daemon on;"], check=True)
+
+    def nginx_log_lines(self):
+        with open(self.access_log) as f:
+            return f.read().splitlines()
+
+    # ---- the link ----
+
+    def start_link(self, kbit, rtt_ms, trace):
+        self.stop_link()
+        if os.path.exists(self.stats_path):
+            os.remove(self.stats_path)
+        self.delay_line = subprocess.Popen(
+            [self.delay_line_bin, "--client-ns", self.ns_c, "--client-dev", "wbc0", "--server-ns", self.ns_s,
+             "--server-dev", "wbs0", "--down-kbit", str(kbit), "--delay-ms", str(rtt_ms / 2),
+             "--stats", self.stats_path, "--trace", trace])
+        for _ in range(100):
+            if os.path.exists(self.stats_path):
+                return
+            time.sleep(0.02)
+        raise SystemExit("wirebench: the delay line did not start")
+
+    def stop_link(self):
+        if self.delay_line:
+            self.delay_line.send_signal(signal.SIGTERM)
+            self.delay_line.wait()
+            self.delay_line = None
+
+    def link_counters(self):
+        """The delay line's counters now; each call also marks its log."""
+        before = os.stat(self.stats_path).st_mtime_ns
+        self.delay_line.send_signal(signal.SIGUSR1)
+        for _ in range(200):
+            time.sleep(0.005)
+            if os.stat(self.stats_path).st_mtime_ns != before:
+                break
+        with open(self.stats_path) as f:
+            return json.load(f)
+
+    def verify_link(self, name, kbit, rtt_ms):
+        ping = self.in_ns(self.ns_c, ["ping", "-c", "10", "-i", "0.2", "-q", SERVER_IP],
+                          capture_output=True, text=True, check=True).stdout
+        avg = float(ping.split("=")[-1].split("/")[1])
+        # An 84-byte echo and its reply are each serialised once.
+        expected_ping = rtt_ms + 2 * 84 * 8 / kbit
+        times = {}
+        for seconds in (1, 3):
+            url = f"http://{SERVER_IP}:{BULK_PORT}/{int(kbit)}-{seconds}.bin"
+            t0 = time.monotonic()
+            self.in_ns(self.ns_c, ["curl", "-s", "-o", "/dev/null", url], check=True)
+            times[seconds] = time.monotonic() - t0
+        # The difference of a 3 s and a 1 s transfer leaves out the
+        # connection's set-up and slow start: 2 s of the link at full rate.
+        goodput = (int(kbit * 1000 / 8 * 3) - int(kbit * 1000 / 8)) * 8 / (times[3] - times[1]) / 1000
+        expected_goodput = kbit * 1448 / 1500
+        v = {"pingMs": avg, "expectedPingMs": expected_ping, "goodputKbit": goodput,
+             "expectedGoodputKbit": expected_goodput}
+        self.results["verification"][name] = v
+        log(f"  Strecke {name}: Ping {avg:.2f} ms (Soll {expected_ping:.2f} ms, {avg / expected_ping:.4f}), "
+            f"Durchsatz {goodput:.1f} kbit/s (Soll {expected_goodput:.1f} = {kbit} x 1448/1500, "
+            f"{goodput / expected_goodput:.4f})")
+        ok = abs(avg / expected_ping - 1) <= 0.01 and abs(goodput / expected_goodput - 1) <= 0.01
+        v["withinOnePercent"] = ok
+        if not ok:
+            log("  WARNUNG: die Strecke weicht um mehr als 1 % ab")
+
+    # ---- the loads ----
+
+    def urls(self, page_set, http, setup):
+        port = PORTS[(http, setup)]
+        return [f"https://{SERVER_NAME}:{port}/{page_set}/{f}" for f in self.sets[page_set]]
+
+    def start_chromium(self):
+        """A browser for one case, on a new empty profile folder."""
+        self.profile = os.path.join(self.work, f"profile-{self.run_count}")
+        os.makedirs(self.profile)
+        argv = ["ip", "netns", "exec", self.ns_c, "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--disable-extensions",
+                # Lets the page read every file, HTML too, without CORS
+                # headers that real sites would not send.
+                "--disable-web-security",
+                f"--user-data-dir={self.profile}", "--ignore-certificate-errors",
+                f"--host-resolver-rules=MAP {SERVER_NAME} {SERVER_IP}", "--remote-debugging-pipe", "about:blank"]
+        with open(os.path.join(self.work, "chromium.log"), "a") as err:
+            self.browser = cdp.Browser(argv, err)
+
+    def warm_up_chromium(self, urls, http):
+        """A load whose figures are dropped: a browser's first connection
+        after its start costs it some tens of milliseconds of its own
+        (loading and initialising its TLS and network code) that a browser
+        already running does not pay."""
+        self.chromium_run(urls, http, counters=False)
+
+    def stop_chromium(self):
+        if getattr(self, "browser", None):
+            self.browser.close()
+            self.browser = None
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def chromium_run(self, urls, http, counters=True):
+        """One cold load in a browser context of its own: a new, empty
+        in-memory profile with its own network state (no cache, cookies,
+        connections, TLS sessions, nor what it learnt of the server), and
+        the cache switched off besides."""
+        browser = self.browser
+        browser.events = []
+        context = browser.call("Target.createBrowserContext", {"disposeOnDetach": True})["browserContextId"]
+        target = browser.call("Target.createTarget", {"url": "about:blank", "browserContextId": context})["targetId"]
+        session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        browser.call("Network.enable", session=session)
+        browser.call("Network.setCacheDisabled", {"cacheDisabled": True}, session=session)
+        before = self.link_counters() if counters else None
+
+        def fetch(some):
+            script = ("for (const u of %s) fetch(u, {mode: 'no-cors', cache: 'no-store'}).catch(() => {}); 0"
+                      % json.dumps(some))
+            browser.call("Runtime.evaluate", {"expression": script}, session=session)
+
+        if http == "2":
+            # The page first, the rest as soon as its request has gone out:
+            # a browser that knows nothing of the server yet opens a
+            # connection for each request it has waiting (six here), while
+            # on a real page the document's connection is there by the time
+            # the page names its files.
+            fetch(urls[:1])
+
+            def page_sent(events):
+                ids = {e["params"]["requestId"] for e in events if e["method"] == "Network.requestWillBeSent"
+                       and e["params"]["request"]["url"] == urls[0]}
+                return any(e["method"] == "Network.requestWillBeSentExtraInfo"
+                           and e["params"]["requestId"] in ids for e in events)
+
+            browser.wait_events(page_sent, timeout=60)
+            fetch(urls[1:])
+        else:
+            # Every file at once: six connections open together.
+            fetch(urls)
+        wanted = set(urls)
+
+        def finished(events):
+            ids = {e["params"]["requestId"] for e in events
+                   if e["method"] == "Network.requestWillBeSent" and e["params"]["request"]["url"] in wanted}
+            done = {e["params"]["requestId"] for e in events
+                    if e["method"] in ("Network.loadingFinished", "Network.loadingFailed")}
+            return len(ids) == len(wanted) and ids <= done
+
+        browser.wait_events(finished, timeout=120)
+        after = self.link_counters() if counters else None
+        events = browser.events
+        browser.call("Target.disposeBrowserContext", {"browserContextId": context})
+        return self.chromium_result(events, urls), before, after
+
+    @staticmethod
+    def chromium_result(events, urls):
+        by_id = {}
+        for e in events:
+            p = e["params"]
+            rid = p.get("requestId")
+            if e["method"] == "Network.requestWillBeSent" and p["request"]["url"] in urls:
+                by_id[rid] = {"url": p["request"]["url"], "start": p["timestamp"], "dataReceived": 0}
+            elif rid in by_id:
+                r = by_id[rid]
+                if e["method"] == "Network.responseReceived":
+                    resp = p["response"]
+                    r.update(protocol=resp.get("protocol"), status=resp.get("status"),
+                             headerBytes=resp.get("encodedDataLength"),
+                             headers={k.lower(): v for k, v in resp.get("headers", {}).items()},
+                             timing=resp.get("timing"), connectionId=resp.get("connectionId"),
+                             connectionReused=resp.get("connectionReused"))
+                elif e["method"] == "Network.dataReceived":
+                    r["dataReceived"] += p.get("encodedDataLength", 0)
+                elif e["method"] == "Network.loadingFinished":
+                    r.update(end=p["timestamp"], encodedDataLength=p["encodedDataLength"])
+                elif e["method"] == "Network.loadingFailed":
+                    r.update(end=p["timestamp"], failed=p.get("errorText"))
+        files = sorted(by_id.values(), key=lambda r: urls.index(r["url"]))
+        start = min(r["start"] for r in files)
+        end = max(r["end"] for r in files)
+        for r in files:
+            r["body"] = r.get("encodedDataLength", 0) - (r.get("headerBytes") or 0)
+        return {"seconds": end - start, "files": files,
+                "failed": [r["url"] for r in files if "failed" in r or r.get("status") != 200]}
+
+    def curl_run(self, urls, http):
+        port = urls[0].split(":")[2].split("/")[0]
+        argv = ["curl", "-s", "-k", "--compressed", "--resolve", f"{SERVER_NAME}:{port}:{SERVER_IP}",
+                "--parallel", "--parallel-max", "100" if http == "2" else "6",
+                "--http2" if http == "2" else "--http1.1",
+                "-w", "%{url_effective} %{http_code} %{size_download} %{size_header} %{num_connects} "
+                      "%{time_connect} %{time_appconnect} %{time_starttransfer} %{time_total}\\n"]
+        for u in urls:
+            argv += ["-o", "/dev/null", u]
+        before = self.link_counters()
+        t0 = time.monotonic()
+        out = self.in_ns(self.ns_c, argv, capture_output=True, text=True).stdout
+        seconds = time.monotonic() - t0
+        after = self.link_counters()
+        files = []
+        for line in out.splitlines():
+            url, code, size, header, connects, tc, ta, ts, tt = line.split()
+            files.append({"url": url, "status": int(code), "body": int(size), "headerBytes": int(header),
+                          "connects": int(connects), "connect": float(tc), "appconnect": float(ta),
+                          "starttransfer": float(ts), "total": float(tt)})
+        return {"seconds": seconds, "files": files,
+                "failed": [f["url"] for f in files if f["status"] != 200] + ([] if len(files) == len(urls)
+                                                                            else ["missing transfers"])}, before, after
+
+    # ---- Ladograf ----
+
+    def ladograf_json(self, page_set, extra):
+        root = os.path.join(self.site, page_set)
+        out = subprocess.run([self.ladograf, "--report", "--format", "json"] + extra + self.sets[page_set],
+                             cwd=root, capture_output=True, text=True, check=True).stdout
+        return json.loads(out)
+
+    def ask_ladograf(self):
+        for page_set in self.sets:
+            if not self.wanted("sets", page_set):
+                continue
+            sizes = self.ladograf_json(page_set, ["--compressed"])
+            self.results["files"][page_set] = sizes
+            for name, _, _ in PROFILES:
+                for http in HTTPS:
+                    for encoding in ("raw", "gzip", "br"):
+                        for availability in ("100", "90"):
+                            key = f"{page_set}|{name}|{http}|{encoding}|{availability}"
+                            self.results["ladograf"][key] = self.ladograf_json(
+                                page_set, ["--connections", "today", "--profile", name, "--availability",
+                                           availability, "--encoding", encoding, "--rtt", "profile", "--http",
+                                           http])
+
+    # ---- the whole bench ----
+
+    def run(self):
+        t_start = time.monotonic()
+        log("Seitensätze und Server ...")
+        self.make_site()
+        for name, files in self.sets.items():
+            total = sum(os.path.getsize(os.path.join(self.site, name, f)) for f in files)
+            log(f"  {name}: {len(files)} Dateien, {total} B")
+        self.start_nginx()
+        log("Ladograf ...")
+        self.ask_ladograf()
+        trace_dir = os.path.join(self.a.out, "traces")
+        os.makedirs(trace_dir, exist_ok=True)
+        for name, kbit, rtt in PROFILES:
+            if not self.wanted("profiles", name):
+                continue
+            log(f"{name}: {kbit} kbit/s, {rtt} ms")
+            trace = os.path.join(trace_dir, f"{name.replace(' ', '_')}.log")
+            self.start_link(kbit, rtt, trace)
+            self.verify_link(name, kbit, rtt)
+            # One browser per connection profile, on a new empty profile
+            # folder; each load then runs in a new browser context.
+            self.start_chromium()
+            first_set = next(s for s in self.sets if self.wanted("sets", s))
+            self.warm_up_chromium(self.urls(first_set, "2", "raw")[:1], "2")
+            for page_set in self.sets:
+                if not self.wanted("sets", page_set):
+                    continue
+                for http in HTTPS:
+                    if not self.wanted("http", http):
+                        continue
+                    for setup in SETUPS:
+                        if not self.wanted("setups", setup):
+                            continue
+                        self.run_case(name, rtt, page_set, http, setup)
+            self.stop_chromium()
+            self.stop_link()
+        self.results["nginxLog"] = self.nginx_log_lines()
+        self.results["seconds"] = time.monotonic() - t_start
+        with open(os.path.join(self.a.out, "results.json"), "w") as f:
+            json.dump(self.results, f)
+        text = report.tables(self.results, self.sets)
+        with open(os.path.join(self.a.out, "results.md"), "w") as f:
+            f.write(text)
+        log("")
+        log(text)
+        log(f"Gesamtdauer: {self.results['seconds']:.0f} s; Ergebnisse in {self.a.out}")
+
+    def run_case(self, profile, rtt, page_set, http, setup):
+        urls = self.urls(page_set, http, setup)
+        line = []
+        self.runs(profile, rtt, page_set, http, setup, urls, line)
+        log(f"  {page_set} HTTP/{http} {setup}: " + ", ".join(line))
+
+    def runs(self, profile, rtt, page_set, http, setup, urls, line):
+        for i in range(self.a.runs):
+            for client in ("chromium", "curl"):
+                self.run_count += 1
+                log_lines = len(self.nginx_log_lines())
+                if client == "chromium":
+                    result, before, after = self.chromium_run(urls, http)
+                else:
+                    result, before, after = self.curl_run(urls, http)
+                result.update(client=client, profile=profile, set=page_set, http=http, setup=setup, run=i,
+                              linkBefore=before, linkAfter=after,
+                              nginx=self.nginx_log_lines()[log_lines:])
+                self.results["runs"].append(result)
+                if result["failed"]:
+                    log(f"  FEHLER {client}: {result['failed'][:3]}")
+                line.append(f"{client[:2]} {result['seconds']:.3f}")
+                # Whatever the last run left on the link (closing
+                # connections) drains before the next starts.
+                time.sleep(max(0.05, rtt / 1000))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    for opt in ("--build", "--work", "--out", "--cache", "--client-ns", "--server-ns", "--only"):
+        p.add_argument(opt, default="")
+    p.add_argument("--runs", type=int, default=5)
+    bench = Bench(p.parse_args())
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        bench.run()
+    finally:
+        bench.stop_chromium()
+        bench.stop_link()
+
+
+if __name__ == "__main__":
+    main()
