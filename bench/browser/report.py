@@ -52,7 +52,7 @@ def case_figures(results, profile, page_set, http, setup):
     model = {}
     for availability in ("100", "90"):
         key = f"{page_set}|{profile}|{http}|{ENCODING[setup]}|{availability}"
-        model[availability] = results["ladograf"][key]["totals"]["seconds"]
+        model[availability] = results["ladograf"][key]["seconds"]
     return {
         "median": statistics.median(secs), "min": min(secs), "max": max(secs),
         "curlMedian": statistics.median(curl_secs) if curl_secs else float("nan"),
@@ -68,18 +68,25 @@ def case_figures(results, profile, page_set, http, setup):
 def tables(results, sets):
     out = []
     out.append("#### Die Strecke\n")
-    out.append("| Verbindung | Ping Soll | Ping gemessen | Verhältnis | Durchsatz Soll | Durchsatz gemessen | Verhältnis |")
-    out.append("|---|---:|---:|---:|---:|---:|---:|")
+    out.append("| Verbindung | Ping Soll | Ping gemessen | ÷ Soll | IP-Rate (UDP) | ÷ Soll | "
+               "Nutzdaten UDP | ÷ Soll | IP-Rate TCP | ÷ Soll |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name in PROFILE_ORDER:
         v = results["verification"].get(name)
         if not v:
             continue
         out.append(f"| {name} | {_fmt(v['expectedPingMs'])} ms | {_fmt(v['pingMs'])} ms | "
-                   f"{_fmt(v['pingMs'] / v['expectedPingMs'], 3)} | {_fmt(v['expectedGoodputKbit'], 1)} kbit/s | "
-                   f"{_fmt(v['goodputKbit'], 1)} kbit/s | {_fmt(v['goodputKbit'] / v['expectedGoodputKbit'], 3)} |")
+                   f"{_fmt(v['pingMs'] / v['expectedPingMs'], 3)} | {_fmt(v['linkKbit'], 1)} kbit/s | "
+                   f"{_fmt(v['linkKbit'] / v['expectedLinkKbit'], 3)} | {_fmt(v['udpGoodputKbit'], 1)} kbit/s | "
+                   f"{_fmt(v['udpGoodputKbit'] / v['expectedUdpGoodputKbit'], 3)} | "
+                   f"{_fmt(v['tcpLinkKbit'], 1)} kbit/s | {_fmt(v['tcpLinkKbit'] / v['expectedLinkKbit'], 3)} |")
     out.append("")
-    out.append("Ping Soll: Umlaufzeit des Profils und zweimal 84 Byte serialisiert; Durchsatz Soll: "
-               "Rate × 1448/1500 (Nutzdaten je Paket mit TCP-Zeitstempeln).\n")
+    out.append("Ping Soll: Umlaufzeit des Profils, zweimal 84 Byte serialisiert und die Umlaufzeit der "
+               f"Maschine selbst (die Strecke ohne Verzögerung: {_fmt(results.get('basePingMs', 0.0), 3)} ms). "
+               "IP-Rate und Nutzdaten UDP: ein Strom von 1500-Byte-Paketen über der Rate, ab der ersten "
+               "Sekunde gezählt (Soll: die Rate, und die Rate × 1472/1500). IP-Rate TCP: was während eines "
+               "Downloads über HTTP ab 1,5 s Daten ankam; TCP bleibt unter der Rate, wo es Pakete "
+               "verliert.\n")
 
     for page_set in sets:
         files = results["files"].get(page_set)

@@ -10,6 +10,7 @@ report what its model says for the same files. It prints and writes the
 tables (Markdown) and the raw results (JSON)."""
 
 import argparse
+import concurrent.futures
 import json
 import os
 import shutil
@@ -38,6 +39,76 @@ PORTS = {("2", "raw"): 4430, ("2", "static"): 4431, ("2", "dynamic"): 4432,
          ("1.1", "raw"): 4440, ("1.1", "static"): 4441, ("1.1", "dynamic"): 4442}
 BULK_PORT = 8080
 NGINX_MODULES = "/usr/lib/nginx/modules"
+
+
+# Runs in the client's namespace: prints the seconds from the byte `mark`
+# of the body on to the last, the bytes received meanwhile, and the IP
+# bytes the TUN device counted meanwhile.
+BULK_CLIENT = r"""
+import socket, sys, time
+host, port, path, mark, clamp = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+def rx():
+    with open("/sys/class/net/wbc0/statistics/rx_bytes") as f:
+        return int(f.read())
+s = socket.socket()
+# A fixed buffer, past the system's cap (SO_RCVBUFFORCE, we are root):
+# no window growing by the receiver's autotuning first.
+s.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_RCVBUFFORCE", 33), 4 * clamp)
+s.setsockopt(socket.IPPROTO_TCP, socket.TCP_WINDOW_CLAMP, clamp)
+s.connect((host, port))
+s.sendall(f"GET {path} HTTP/1.1\r\nHost: bulk\r\nConnection: close\r\n\r\n".encode())
+got, first, last = 0, None, None
+while True:
+    data = s.recv(1 << 16)
+    if not data:
+        break
+    got += len(data)
+    now = (time.monotonic(), got, rx())
+    if first is None and got >= mark:
+        first = now
+    last = now
+print(last[0] - first[0], last[1] - first[1], last[2] - first[2])
+"""
+
+
+# The link's capacity without TCP in the way: the server sends 1500-byte
+# IP datagrams at 1.3 times the rate for 3 s (the queue drops the rest);
+# the client counts what arrives from 1 s on. UDP_SENDER's arguments: host,
+# port, bits per second; UDP_RECEIVER's: port; it prints seconds, UDP
+# payload bytes and the TUN device's IP bytes.
+UDP_SENDER = r"""
+import socket, sys, time
+host, port, rate = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]) * 1.3
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+data, t0, n = b"u" * 1472, time.monotonic(), 0
+while time.monotonic() - t0 < 3.0:
+    s.sendto(data, (host, port))
+    n += 1
+    due = t0 + n * 1500 * 8 / rate
+    while time.monotonic() < due:
+        time.sleep(0.0005)
+"""
+UDP_RECEIVER = r"""
+import socket, sys, time
+def rx():
+    with open("/sys/class/net/wbc0/statistics/rx_bytes") as f:
+        return int(f.read())
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("0.0.0.0", int(sys.argv[1])))
+print("ready", flush=True)
+s.settimeout(10.0)
+points, got = [], 0
+try:
+    while True:
+        got += len(s.recv(2048))
+        points.append((time.monotonic(), got, rx()))
+        s.settimeout(0.5)
+except socket.timeout:
+    pass
+steady = [p for p in points if p[0] - points[0][0] >= 1.0]
+a, b = steady[0], steady[-1]
+print(b[0] - a[0], b[1] - a[1], b[2] - a[2])
+"""
 
 
 def log(*args):
@@ -76,10 +147,9 @@ class Bench:
         # plain HTTP so that only TCP/IP is between the bytes and the link.
         bulk = os.path.join(self.site, "bulk")
         os.makedirs(bulk)
-        for seconds in (1, 3):
-            for _, kbit, _ in PROFILES:
-                with open(os.path.join(bulk, f"{int(kbit)}-{seconds}.bin"), "wb") as f:
-                    f.write(os.urandom(int(kbit * 1000 / 8 * seconds)))
+        for _, kbit, _ in PROFILES:
+            with open(os.path.join(bulk, f"{int(kbit)}.bin"), "wb") as f:
+                f.write(os.urandom(int(kbit * 1000 / 8 * 4)))
         for root, dirs, files in os.walk(self.work):
             for d in dirs:
                 os.chmod(os.path.join(root, d), 0o755)
@@ -176,29 +246,69 @@ http {{
         with open(self.stats_path) as f:
             return json.load(f)
 
-    def verify_link(self, name, kbit, rtt_ms):
-        ping = self.in_ns(self.ns_c, ["ping", "-c", "10", "-i", "0.2", "-q", SERVER_IP],
+    def ping_ms(self):
+        # At real-time priority (below the delay line's), so that a busy
+        # machine does not delay the echo's reader.
+        ping = self.in_ns(self.ns_c, ["chrt", "-f", "10", "ping", "-c", "10", "-i", "0.2", "-q", SERVER_IP],
                           capture_output=True, text=True, check=True).stdout
-        avg = float(ping.split("=")[-1].split("/")[1])
-        # An 84-byte echo and its reply are each serialised once.
-        expected_ping = rtt_ms + 2 * 84 * 8 / kbit
-        times = {}
-        for seconds in (1, 3):
-            url = f"http://{SERVER_IP}:{BULK_PORT}/{int(kbit)}-{seconds}.bin"
-            t0 = time.monotonic()
-            self.in_ns(self.ns_c, ["curl", "-s", "-o", "/dev/null", url], check=True)
-            times[seconds] = time.monotonic() - t0
-        # The difference of a 3 s and a 1 s transfer leaves out the
-        # connection's set-up and slow start: 2 s of the link at full rate.
-        goodput = (int(kbit * 1000 / 8 * 3) - int(kbit * 1000 / 8)) * 8 / (times[3] - times[1]) / 1000
+        return float(ping.split("=")[-1].split("/")[1])
+
+    def measure_base_ping(self):
+        """The round trip of the path without the emulation: the delay
+        line at no delay and 10 Gbit/s; the TUN devices, the kernel and the
+        delay line's own reading and writing."""
+        self.start_link(10_000_000, 0.0, os.devnull)
+        self.base_ping_ms = self.ping_ms()
+        self.stop_link()
+        self.results["basePingMs"] = self.base_ping_ms
+        log(f"  Umlaufzeit ohne Verzögerung: {self.base_ping_ms:.3f} ms")
+
+    def verify_link(self, name, kbit, rtt_ms):
+        avg = self.ping_ms()
+        late = self.link_counters()
+        # An 84-byte echo and its reply are each serialised once; the
+        # machine's own round trip (the delay line at no delay) comes on top.
+        expected_ping = rtt_ms + 2 * 84 * 8 / kbit + self.base_ping_ms
+        receiver = subprocess.Popen(["ip", "netns", "exec", self.ns_c, "chrt", "-f", "10", sys.executable, "-c",
+                                     UDP_RECEIVER, "9001"], stdout=subprocess.PIPE, text=True)
+        receiver.stdout.readline()
+        self.in_ns(self.ns_s, ["chrt", "-f", "10", sys.executable, "-c", UDP_SENDER, CLIENT_IP, "9001",
+                               str(kbit * 1000)], check=True)
+        udp_seconds, udp_payload, udp_ip = (float(x) for x in receiver.communicate()[0].split())
+        udp_link = udp_ip * 8 / udp_seconds / 1000
+        udp_goodput = udp_payload * 8 / udp_seconds / 1000
+        # A bulk download over plain HTTP, timed inside the client's
+        # namespace from 1.5 s worth of data on (past set-up and slow
+        # start) to its last byte: the TCP payload it received and the IP
+        # bytes the client's TUN device counted meanwhile.
+        url_path = f"/{int(kbit)}.bin"
+        mark = int(kbit * 1000 / 8 * 1.5)
+        # The receiver's window held at 1.5 bandwidth-delay products: more
+        # than the path needs to stay full, less than path and queue hold,
+        # so that no loss (and no wait for a resent segment) blurs the rate.
+        clamp = int(1.5 * kbit * 1000 / 8 * rtt_ms / 1000)
+        out = self.in_ns(self.ns_c, ["chrt", "-f", "10", sys.executable, "-c", BULK_CLIENT, SERVER_IP,
+                                     str(BULK_PORT), url_path, str(mark), str(clamp)],
+                         capture_output=True, text=True, check=True).stdout.split()
+        seconds, payload, ip_bytes = float(out[0]), int(out[1]), int(out[2])
+        goodput = payload * 8 / seconds / 1000
+        link_rate = ip_bytes * 8 / seconds / 1000
         expected_goodput = kbit * 1448 / 1500
         v = {"pingMs": avg, "expectedPingMs": expected_ping, "goodputKbit": goodput,
-             "expectedGoodputKbit": expected_goodput}
+             "expectedGoodputKbit": expected_goodput, "tcpLinkKbit": link_rate, "expectedLinkKbit": kbit,
+             "basePingMs": self.base_ping_ms,
+             "linkKbit": udp_link, "udpGoodputKbit": udp_goodput, "expectedUdpGoodputKbit": kbit * 1472 / 1500,
+             "lateMeanUs": [late[d]["lateMeanUs"] for d in ("up", "down")],
+             "lateMaxUs": [late[d]["lateMaxUs"] for d in ("up", "down")]}
         self.results["verification"][name] = v
         log(f"  Strecke {name}: Ping {avg:.2f} ms (Soll {expected_ping:.2f} ms, {avg / expected_ping:.4f}), "
-            f"Durchsatz {goodput:.1f} kbit/s (Soll {expected_goodput:.1f} = {kbit} x 1448/1500, "
-            f"{goodput / expected_goodput:.4f})")
-        ok = abs(avg / expected_ping - 1) <= 0.01 and abs(goodput / expected_goodput - 1) <= 0.01
+            f"UDP: IP {udp_link:.1f} kbit/s (Soll {kbit}, {udp_link / kbit:.4f}), Nutzdaten {udp_goodput:.1f} "
+            f"kbit/s (Soll {kbit * 1472 / 1500:.1f}, {udp_goodput / (kbit * 1472 / 1500):.4f}); "
+            f"TCP: IP {link_rate:.1f} kbit/s, Nutzdaten {goodput:.1f} kbit/s (Soll {expected_goodput:.1f} = {kbit} x 1448/1500, "
+            f"{goodput / expected_goodput:.4f}); die Strecke lieferte im Mittel "
+            f"{max(v['lateMeanUs']):.0f} µs (höchstens {max(v['lateMaxUs']):.0f} µs) zu spät")
+        ok = (abs(avg / expected_ping - 1) <= 0.01 and abs(udp_link / kbit - 1) <= 0.01
+              and abs(udp_goodput / (kbit * 1472 / 1500) - 1) <= 0.01)
         v["withinOnePercent"] = ok
         if not ok:
             log("  WARNUNG: die Strecke weicht um mehr als 1 % ab")
@@ -354,20 +464,33 @@ http {{
         return json.loads(out)
 
     def ask_ladograf(self):
+        """The model's figures for every case: one question per set, HTTP
+        version, encoding and availability, answered for all of today's
+        connections at once (--all-profiles gives each the total that
+        --profile NAME gives it alone); two questions at a time, on the
+        machine's two cores, before anything is measured."""
+        questions = []
         for page_set in self.sets:
             if not self.wanted("sets", page_set):
                 continue
-            sizes = self.ladograf_json(page_set, ["--compressed"])
-            self.results["files"][page_set] = sizes
-            for name, _, _ in PROFILES:
-                for http in HTTPS:
-                    for encoding in ("raw", "gzip", "br"):
-                        for availability in ("100", "90"):
-                            key = f"{page_set}|{name}|{http}|{encoding}|{availability}"
-                            self.results["ladograf"][key] = self.ladograf_json(
-                                page_set, ["--connections", "today", "--profile", name, "--availability",
-                                           availability, "--encoding", encoding, "--rtt", "profile", "--http",
-                                           http])
+            questions.append((("files", page_set), page_set, ["--compressed"]))
+            for http in HTTPS:
+                for encoding in ("raw", "gzip", "br"):
+                    for availability in ("100", "90"):
+                        questions.append(((page_set, http, encoding, availability), page_set,
+                                          ["--connections", "today", "--all-profiles", "--availability",
+                                           availability, "--encoding", encoding, "--rtt", "profile",
+                                           "--http", http]))
+        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+            answers = list(pool.map(lambda q: self.ladograf_json(q[1], q[2]), questions))
+        for (key, _, _), answer in zip(questions, answers):
+            if key[0] == "files":
+                self.results["files"][key[1]] = answer
+                continue
+            page_set, http, encoding, availability = key
+            for p in answer["profiles"]:
+                self.results["ladograf"][f"{page_set}|{p['name']}|{http}|{encoding}|{availability}"] = {
+                    "seconds": p["seconds"], "transfer": answer["transfer"]}
 
     # ---- the whole bench ----
 
@@ -379,6 +502,7 @@ http {{
             total = sum(os.path.getsize(os.path.join(self.site, name, f)) for f in files)
             log(f"  {name}: {len(files)} Dateien, {total} B")
         self.start_nginx()
+        self.measure_base_ping()
         log("Ladograf ...")
         self.ask_ladograf()
         trace_dir = os.path.join(self.a.out, "traces")
@@ -408,6 +532,7 @@ http {{
             self.stop_chromium()
             self.stop_link()
         self.results["nginxLog"] = self.nginx_log_lines()
+        self.results["sets"] = self.sets
         self.results["seconds"] = time.monotonic() - t_start
         with open(os.path.join(self.a.out, "results.json"), "w") as f:
             json.dump(self.results, f)
