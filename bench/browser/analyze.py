@@ -127,6 +127,13 @@ def analyse_run(run, packets, kbit, rtt_ms, bodies):
     # What the responses cost beyond their bodies and the handshakes.
     out["overheadPerRequest"] = (unique_payload - sum(hs) - out["bodies"]) / max(1, len(bodies))
     out["ipHeaderBytes"] = out["downIp"] - out["downPayload"]
+    # How long the link towards the browser stood idle between the first
+    # and the last packet it carried: set-up, slow start, loss recovery.
+    if delivered:
+        busy = sum(p["len"] for p in delivered) * 8 / kbit
+        span = delivered[-1]["delivered"] - (delivered[0]["delivered"] - delivered[0]["len"] * 8 / kbit)
+        out["idleMs"] = span - busy
+        out["firstDownMs"] = delivered[0]["t"] - packets[0]["t"]
     # Slow start: new data packets leaving the server per round trip,
     # counted from the first packet after the handshakes.
     data = [p for p in down if p["payload"] > 200 and not p["dropped"]]
@@ -164,9 +171,10 @@ def main(out_dir):
             else:
                 a["headerBytes"] = [f.get("headerBytes") for f in run["files"]]
             analysis.append(a)
-    with open(os.path.join(out_dir, "analysis.json"), "w") as f:
-        json.dump(analysis, f)
     summary(analysis)
+    fits = fit_overheads(analysis, results)
+    with open(os.path.join(out_dir, "analysis.json"), "w") as f:
+        json.dump({"runs": analysis, "fits": fits}, f)
 
 
 def _med(xs):
@@ -177,8 +185,8 @@ def _med(xs):
 def summary(analysis):
     keys = sorted({(a["profile"], a["set"], a["http"], a["setup"], a["client"]) for a in analysis},
                   key=lambda k: (list(RATES).index(k[0]), k[1], k[2], k[3], k[4]))
-    print("profile | set | http | setup | client | conns | downIp/bodies | uniqueIp/bodies | ipHdr/pkt | ovh/req | hs | "
-          "CH | setup ms | srv ms | retrans | drops | pkts/round | hdr")
+    print("profile | set | http | setup | client | conns | downIp/bodies | uniqueIp/bodies | ipHdr/pkt | payload/pkt | ovh/req | hs | "
+          "CH | setup ms | srv ms | retrans | drops | idle ms | pkts/round | hdr")
     for key in keys:
         rs = [a for a in analysis if (a["profile"], a["set"], a["http"], a["setup"], a["client"]) == key]
         print(" | ".join(str(x) for x in key), "|",
@@ -186,13 +194,51 @@ def summary(analysis):
               f"{_med(a['downIp'] / a['bodies'] for a in rs):.4f}", "|",
               f"{_med(a['uniqueIp'] / a['bodies'] for a in rs):.4f}", "|",
               f"{_med(a['ipHeaderBytes'] / a['downPackets'] for a in rs):.1f}", "|",
+              f"{_med(a['downPayload'] / a['downPackets'] for a in rs):.0f}", "|",
               f"{_med(a['overheadPerRequest'] for a in rs):.0f}", "|",
               _med(_med(a["serverHandshake"]) for a in rs), "|",
               _med(_med(a["clientHello"]) for a in rs), "|",
               f"{_med(_med(a['setupMs']) for a in rs):.1f}", "|",
               f"{_med(_med(a['serverWaitMs']) for a in rs):.2f}", "|",
               _med(a["retransmittedBytes"] for a in rs), "|", _med(a["drops"] for a in rs), "|",
+              f"{_med(a.get('idleMs') for a in rs):.0f}", "|",
               rs[0].get("packetsPerRound"), "|", _med(_med(a["headerBytes"]) for a in rs))
+
+
+def fit_overheads(analysis, results):
+    """Per response (h) and per connection (P) bytes beyond the bodies, the
+    handshake flights, 22 bytes per TLS record of up to 16 KB and (HTTP/2)
+    9 bytes per DATA frame of up to 8 KB: solved from the large and the
+    small set together, per client, HTTP version and set-up."""
+    import math
+
+    fits = {}
+    for client in ("chromium", "curl"):
+        for http in ("2", "1.1"):
+            for setup in ("raw", "static", "dynamic"):
+                rows = []
+                for page_set in ("large", "small"):
+                    rs = [a for a in analysis if a["client"] == client and a["http"] == http
+                          and a["setup"] == setup and a["set"] == page_set]
+                    if not rs:
+                        break
+                    bodies = report.served_bytes(results, page_set, setup)
+                    records = sum(math.ceil(b / 16384) for b in bodies.values())
+                    frames = sum(math.ceil(b / 8192) for b in bodies.values()) if http == "2" else 0
+                    rest = _med(a["uniquePayload"] - sum(a["serverHandshake"]) - a["bodies"] for a in rs)
+                    conns = _med(a["connections"] for a in rs)
+                    rows.append((len(bodies), conns, rest - 22 * records - 9 * frames))
+                if len(rows) != 2:
+                    continue
+                (n1, c1, y1), (n2, c2, y2) = rows
+                det = n1 * c2 - n2 * c1
+                if det == 0:
+                    continue
+                h = (y1 * c2 - y2 * c1) / det
+                p = (n1 * y2 - n2 * y1) / det
+                fits[f"{client}|{http}|{setup}"] = {"perResponse": h, "perConnection": p}
+                print(f"fit {client} HTTP/{http} {setup}: {h:.0f} B per response, {p:.0f} B per connection")
+    return fits
 
 
 if __name__ == "__main__":

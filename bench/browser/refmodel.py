@@ -25,32 +25,48 @@ IP_TCP = 52  # IPv4 20 + TCP 20 + timestamps 12
 SYN_BYTES = 60  # SYN and SYN-ACK with their options
 INITIAL_WINDOW = 10
 
-# Bytes on the wire per connection and per request, as the bench counted
-# them (FINDINGS.md): TLS payload sizes, not counting IP/TCP headers.
+# What the bench measured (FINDINGS.md), in bytes of TCP payload unless
+# said otherwise.
 CONSTANTS = {
     "chromium": {
-        "clientHello": 1780,  # Chrome's ClientHello with its hybrid key share
-        "serverFlight": 1400,  # ServerHello .. Finished with a P-256 certificate
-        "sessionTickets": 0,  # counted in the per-response overhead
-        "firstUp": {"2": 300, "1.1": 520},  # Finished + (preface, settings) + first request
-        "requestUp": {"2": 40, "1.1": 480},  # each further request
-        "responseOverhead": {"2": 150, "1.1": 300},  # headers, frames, TLS records per response
-        "serverMs": 0.3,
-        "clientMs": 1.0,  # before the first SYN, and before the Finished
+        "clientHello": 1965,  # Chromium's ClientHello, two segments (hybrid key share)
+        "serverFlight": 780,  # ServerHello .. Finished with the bench's P-256 certificate
+        "perConnection": {"2": 680, "1.1": 545},  # session tickets, HTTP/2 settings
+        "perResponse": {"2": 106, "1.1": 243},  # response header bytes as sent
+        "firstUp": {"2": 350, "1.1": 520},  # Finished + (preface, settings) + first request
+        "requestUp": {"2": 45, "1.1": 480},  # each further request
+        "serverMs": 0.5,
+        "tlsClientMs": 12.0,  # the browser's own work between the server's flight and its Finished
+        "clientMs": 1.0,  # from the first fetch to its SYN
     },
 }
+CONSTANTS["curl"] = dict(CONSTANTS["chromium"], clientHello=517, tlsClientMs=2.0)
+
+
+def response_payload(body, http, c):
+    """TCP payload of one response: its body, its header bytes, 22 bytes
+    per TLS record of up to 16 KB and, over HTTP/2, 9 per DATA frame of up
+    to 8 KB (nginx's defaults)."""
+    records = math.ceil(body / 16384)
+    frames = math.ceil(body / 8192) if http == "2" else 0
+    return body + c["perResponse"][http] + 22 * records + 9 * frames
 
 
 class Link:
-    """One direction: a FIFO serialiser and a fixed delay."""
+    """One direction: a FIFO serialiser, a queue of `queue_bytes` (tail
+    drop) and a fixed delay."""
 
-    def __init__(self, bits_per_second, delay_s):
+    def __init__(self, bits_per_second, delay_s, queue_bytes=float("inf")):
         self.s_per_byte = 8.0 / bits_per_second
         self.delay = delay_s
+        self.queue = queue_bytes
         self.free = 0.0
 
     def send(self, t, nbytes):
-        """When a packet handed over at t arrives."""
+        """When a packet handed over at t arrives; None if the queue is full."""
+        backlog = max(0.0, self.free - t) / self.s_per_byte
+        if backlog > 0 and backlog + nbytes > self.queue:
+            return None
         self.free = max(self.free, t) + nbytes * self.s_per_byte
         return self.free + self.delay
 
@@ -67,11 +83,10 @@ def simulate(bodies, http, kbit, rtt_ms, client="chromium", setup="raw", c=None)
     c = c or CONSTANTS[client]
     rate = kbit * 1000.0
     half = rtt_ms / 2000.0
-    up, down = Link(rate, half), Link(rate, half)
-    cap = max(INITIAL_WINDOW, int(2 * rate / 8 * rtt_ms / 1000 / (MSS + IP_TCP)))
+    bdp = rate / 8 * rtt_ms / 1000
+    up, down = Link(rate, half, bdp), Link(rate, half, bdp)
     n_conns = 1 if http == "2" else 6
     n_conns = min(n_conns, len(bodies))
-    overhead = c["responseOverhead"][http]
     pending = list(range(len(bodies)))
     events = []  # (time, seq, kind, conn, data)
     seq = [0]
@@ -82,7 +97,8 @@ def simulate(bodies, http, kbit, rtt_ms, client="chromium", setup="raw", c=None)
 
     conns = []
     for i in range(n_conns):
-        conns.append({"cwnd": INITIAL_WINDOW, "inflight": 0, "queue": [], "acked": 0, "left": {}})
+        conns.append({"cwnd": float(INITIAL_WINDOW), "ssthresh": float("inf"), "inflight": 0, "queue": [],
+                      "left": {}, "next_id": 0, "lost": [], "recover_until": -1})
         t_syn = c["clientMs"] / 1000
         push(up.send(t_syn, SYN_BYTES), "syn", i)
 
@@ -90,19 +106,33 @@ def simulate(bodies, http, kbit, rtt_ms, client="chromium", setup="raw", c=None)
 
     def send_data(t, i):
         conn = conns[i]
-        while conn["queue"] and conn["inflight"] < min(conn["cwnd"], cap):
+        while conn["queue"] and conn["inflight"] < int(conn["cwnd"]):
             size, owner = conn["queue"].pop(0)
             conn["inflight"] += 1
+            pid = conn["next_id"]
+            conn["next_id"] += 1
             arrive = down.send(t, size + IP_TCP)
+            if arrive is None:
+                # Dropped at the queue: the sender learns it from the
+                # acknowledgements of the segments behind it.
+                conn["lost"].append((pid, size, owner))
+                # With nothing behind it to tell, a probe after two round
+                # trips finds it (tail loss probe).
+                push(t + 2 * rtt_ms / 1000 + 0.01, "probe", i, pid)
+                continue
             push(arrive, "data", i, owner)
             # The acknowledgement returns half a round trip later.
-            push(arrive + half, "ack", i)
+            push(arrive + half, "ack", i, pid)
 
     def answer(t, i, requests):
         """The server queues its answers to `requests` on connection i."""
         conn = conns[i]
         for r in requests:
-            payload = bodies[r] + overhead
+            payload = response_payload(bodies[r], http, c)
+            if not conn.get("answered"):
+                # Once per connection: the session tickets, HTTP/2's settings.
+                conn["answered"] = True
+                payload += c["perConnection"][http]
             sizes = _packets(payload)
             conn["left"][r] = len(sizes)
             conn["queue"].extend((s, r) for s in sizes)
@@ -128,8 +158,30 @@ def simulate(bodies, http, kbit, rtt_ms, client="chromium", setup="raw", c=None)
             send_data(t, i)
         elif kind == "ack":
             conn["inflight"] -= 1
-            conn["cwnd"] += 1
+            # Three segments sent after a lost one have arrived: fast
+            # retransmit, the window cut as CUBIC cuts it (x 0.7), once per
+            # window of data.
+            found = [lost for lost in conn["lost"] if lost[0] + 3 <= data]
+            if found:
+                conn["lost"] = [lost for lost in conn["lost"] if lost[0] + 3 > data]
+                conn["inflight"] -= len(found)
+                if data > conn["recover_until"]:
+                    conn["ssthresh"] = max(2.0, conn["cwnd"] * 0.7)
+                    conn["cwnd"] = conn["ssthresh"]
+                    conn["recover_until"] = conn["next_id"]
+                conn["queue"][:0] = [(size, owner) for _, size, owner in found]
+            elif conn["cwnd"] < conn["ssthresh"]:
+                conn["cwnd"] += 1  # slow start
+            else:
+                conn["cwnd"] += 1 / conn["cwnd"]  # congestion avoidance
             send_data(t, i)
+        elif kind == "probe":
+            found = [lost for lost in conn["lost"] if lost[0] == data]
+            if found:
+                conn["lost"].remove(found[0])
+                conn["inflight"] -= 1
+                conn["queue"].insert(0, found[0][1:])
+                send_data(t, i)
         elif kind == "data":
             conn["left"][data] -= 1
             if conn["left"][data]:
@@ -145,7 +197,7 @@ def simulate(bodies, http, kbit, rtt_ms, client="chromium", setup="raw", c=None)
                     upbytes = c["firstUp"]["1.1"]
                 arrive = t
                 for s in _packets(upbytes):
-                    arrive = up.send(t + c["clientMs"] / 1000, s + IP_TCP)
+                    arrive = up.send(t + c["tlsClientMs"] / 1000, s + IP_TCP) or arrive
                 push(arrive, "request", i, requests)
             else:
                 done[data] = t
@@ -156,10 +208,12 @@ def simulate(bodies, http, kbit, rtt_ms, client="chromium", setup="raw", c=None)
                         push(arrive, "request", i, [r])
         elif kind == "request":
             answer(t, i, data)
+    if len(done) < len(bodies):
+        return float("nan")
     return max(done.values())
 
 
-def case_seconds(results, profile, page_set, http, setup):
+def case_seconds(results, profile, page_set, http, setup, client="chromium"):
     """The simulation for one case of the bench's results."""
     import report
 
@@ -173,7 +227,7 @@ def case_seconds(results, profile, page_set, http, setup):
     if len(names) != len(served):
         return None
     kbit, rtt = rates[profile]
-    return simulate([served[n] for n in names], http, kbit, rtt, setup=setup)
+    return simulate([served[n] for n in names], http, kbit, rtt, client=client, setup=setup)
 
 
 if __name__ == "__main__":

@@ -155,3 +155,19 @@ def _received_bodies(results, page_set):
             length = (f.get("headers") or {}).get("content-length")
             seen.setdefault(path, set()).add(int(length) if length else None)
     return {p: (next(iter(v)) if len(v) == 1 else "uneinheitlich") for p, v in seen.items()}
+
+
+if __name__ == "__main__":
+    # Writes the tables again from a run's results (OUT_DIR/results.json),
+    # e.g. after the reference model changed.
+    import json
+    import os
+    import sys
+
+    out_dir = sys.argv[1]
+    with open(os.path.join(out_dir, "results.json")) as f:
+        results = json.load(f)
+    text = tables(results, results["sets"])
+    with open(os.path.join(out_dir, "results.md"), "w") as f:
+        f.write(text)
+    print(text)

@@ -38,6 +38,9 @@ SETUP_NAMES = {"raw": "unkomprimiert", "static": "vorkomprimiert (br)", "dynamic
 PORTS = {("2", "raw"): 4430, ("2", "static"): 4431, ("2", "dynamic"): 4432,
          ("1.1", "raw"): 4440, ("1.1", "static"): 4441, ("1.1", "dynamic"): 4442}
 BULK_PORT = 8080
+# Browser, curl and server ahead of whatever else the machine runs (builds
+# beside the bench), so that their own work is not what is measured.
+NICE = ["nice", "-n", "-10"]
 NGINX_MODULES = "/usr/lib/nginx/modules"
 
 
@@ -207,7 +210,7 @@ http {{
         with open(self.nginx_conf, "w") as f:
             f.write(conf)
         self.access_log = os.path.join(run, "access.log")
-        self.in_ns(self.ns_s, ["nginx", "-c", self.nginx_conf, "-g", "daemon on;"], check=True)
+        self.in_ns(self.ns_s, NICE + ["nginx", "-c", self.nginx_conf, "-g", "daemon on;"], check=True)
 
     def nginx_log_lines(self):
         with open(self.access_log) as f:
@@ -323,7 +326,7 @@ http {{
         """A browser for one case, on a new empty profile folder."""
         self.profile = os.path.join(self.work, f"profile-{self.run_count}")
         os.makedirs(self.profile)
-        argv = ["ip", "netns", "exec", self.ns_c, "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+        argv = ["ip", "netns", "exec", self.ns_c] + NICE + ["chromium", "--headless", "--no-sandbox", "--disable-gpu",
                 "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions",
                 # Lets the page read every file, HTML too, without CORS
@@ -442,7 +445,7 @@ http {{
             argv += ["-o", "/dev/null", u]
         before = self.link_counters()
         t0 = time.monotonic()
-        out = self.in_ns(self.ns_c, argv, capture_output=True, text=True).stdout
+        out = self.in_ns(self.ns_c, NICE + argv, capture_output=True, text=True).stdout
         seconds = time.monotonic() - t0
         after = self.link_counters()
         files = []
