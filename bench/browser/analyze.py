@@ -158,12 +158,15 @@ def main(out_dir):
             continue
         segments = read_segments(trace)
         runs = [r for r in results["runs"] if r["profile"] == profile]
-        # Each run is bracketed by two marks: its packets are segment 2k+1.
+        # Each run is bracketed by two marks, so its packets are segment
+        # extra + 2k + 1, where extra counts the marks before the runs
+        # (the link's verification reads the counters once).
+        extra = len(segments) - 1 - 2 * len(runs)
         for k, run in enumerate(runs):
-            if 2 * k + 1 >= len(segments):
+            if extra < 0:
                 break
             bodies = report.served_bytes(results, run["set"], run["setup"])
-            a = analyse_run(run, segments[2 * k + 1], kbit, rtt, bodies)
+            a = analyse_run(run, segments[extra + 2 * k + 1], kbit, rtt, bodies)
             a.update(client=run["client"], profile=profile, set=run["set"], http=run["http"],
                      setup=run["setup"], seconds=run["seconds"])
             if run["client"] == "chromium":
@@ -173,6 +176,7 @@ def main(out_dir):
             analysis.append(a)
     summary(analysis)
     fits = fit_overheads(analysis, results)
+    fits["wireCheck"] = wire_check(analysis, results)
     with open(os.path.join(out_dir, "analysis.json"), "w") as f:
         json.dump({"runs": analysis, "fits": fits}, f)
 
@@ -239,6 +243,32 @@ def fit_overheads(analysis, results):
                 fits[f"{client}|{http}|{setup}"] = {"perResponse": h, "perConnection": p}
                 print(f"fit {client} HTTP/{http} {setup}: {h:.0f} B per response, {p:.0f} B per connection")
     return fits
+
+
+def wire_check(analysis, results):
+    """The byte formula of FINDINGS.md against the delivered IP bytes."""
+    import math
+
+    import refmodel
+
+    c = refmodel.CONSTANTS["chromium"]
+    out = {}
+    for key in sorted({(a["profile"], a["set"], a["http"], a["setup"], a["client"]) for a in analysis}):
+        profile, page_set, http, setup, client = key
+        rs = [a for a in analysis if (a["profile"], a["set"], a["http"], a["setup"], a["client"]) == key]
+        bodies = report.served_bytes(results, page_set, setup)
+        conns = _med(a["connections"] for a in rs)
+        tls = [refmodel.response_payload(b, http, c) for b in bodies.values()]
+        stream = sum(tls) + conns * (780 + c["perConnection"][http])
+        # Each response ends a burst with a short segment; each connection
+        # adds its SYN-ACK (60), the flight's segment and one for tickets.
+        packets = sum(math.ceil(t / 1448) for t in tls) + conns * 2
+        predicted = stream + 52 * packets + conns * 60
+        measured = _med(a["downIp"] for a in rs)
+        out["|".join(key)] = predicted / measured
+    ratios = list(out.values())
+    print(f"wire bytes, formula / delivered: {min(ratios):.4f} .. {max(ratios):.4f}")
+    return out
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -131,6 +132,7 @@ class Bench:
         self.stats_path = os.path.join(self.work, "link.stats")
         self.results = {"profiles": {}, "verification": {}, "runs": [], "ladograf": {}, "files": {}}
         self.run_count = 0
+        self.prepared = None
 
     def wanted(self, key, value):
         return key not in self.only or value in self.only[key].split(",")
@@ -350,18 +352,26 @@ http {{
             self.browser = None
             shutil.rmtree(self.profile, ignore_errors=True)
 
-    def chromium_run(self, urls, http, counters=True):
-        """One cold load in a browser context of its own: a new, empty
-        in-memory profile with its own network state (no cache, cookies,
-        connections, TLS sessions, nor what it learnt of the server), and
-        the cache switched off besides."""
+    def prepare_context(self):
+        """A new browser context with an empty tab, listening to the
+        network, its cache off. Starting the tab's renderer takes half a
+        second; the bench does it while curl loads (see runs())."""
         browser = self.browser
-        browser.events = []
         context = browser.call("Target.createBrowserContext", {"disposeOnDetach": True})["browserContextId"]
         target = browser.call("Target.createTarget", {"url": "about:blank", "browserContextId": context})["targetId"]
         session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         browser.call("Network.enable", session=session)
         browser.call("Network.setCacheDisabled", {"cacheDisabled": True}, session=session)
+        return context, session
+
+    def chromium_run(self, urls, http, counters=True, prepared=None):
+        """One cold load in a browser context of its own: a new, empty
+        in-memory profile with its own network state (no cache, cookies,
+        connections, TLS sessions, nor what it learnt of the server), and
+        the cache switched off besides."""
+        browser = self.browser
+        context, session = prepared or self.prepare_context()
+        browser.events = []
         before = self.link_counters() if counters else None
 
         def fetch(some):
@@ -434,7 +444,7 @@ http {{
         return {"seconds": end - start, "files": files,
                 "failed": [r["url"] for r in files if "failed" in r or r.get("status") != 200]}
 
-    def curl_run(self, urls, http):
+    def curl_run(self, urls, http, prepare=None):
         port = urls[0].split(":")[2].split("/")[0]
         argv = ["curl", "-s", "-k", "--compressed", "--resolve", f"{SERVER_NAME}:{port}:{SERVER_IP}",
                 "--parallel", "--parallel-max", "100" if http == "2" else "6",
@@ -445,8 +455,24 @@ http {{
             argv += ["-o", "/dev/null", u]
         before = self.link_counters()
         t0 = time.monotonic()
-        out = self.in_ns(self.ns_c, NICE + argv, capture_output=True, text=True).stdout
-        seconds = time.monotonic() - t0
+        proc = subprocess.Popen(["ip", "netns", "exec", self.ns_c] + NICE + argv, stdout=subprocess.PIPE,
+                                text=True)
+        box = {}
+
+        def wait():
+            box["out"] = proc.communicate()[0]
+            box["end"] = time.monotonic()
+
+        waiter = threading.Thread(target=wait)
+        waiter.start()
+        # Meanwhile the browser makes the context of its next load (no
+        # traffic: its tab stays blank), once curl's own start and its
+        # handshakes, where it needs the processor, are behind it.
+        if prepare:
+            waiter.join(timeout=0.1 + 2 * self.rtt_s)
+            self.prepared = prepare()
+        waiter.join()
+        out, seconds = box["out"], box["end"] - t0
         after = self.link_counters()
         files = []
         for line in out.splitlines():
@@ -515,6 +541,7 @@ http {{
                 continue
             log(f"{name}: {kbit} kbit/s, {rtt} ms")
             trace = os.path.join(trace_dir, f"{name.replace(' ', '_')}.log")
+            self.rtt_s = rtt / 1000
             self.start_link(kbit, rtt, trace)
             self.verify_link(name, kbit, rtt)
             # One browser per connection profile, on a new empty profile
@@ -554,13 +581,15 @@ http {{
 
     def runs(self, profile, rtt, page_set, http, setup, urls, line):
         for i in range(self.a.runs):
-            for client in ("chromium", "curl"):
+            # curl first: while it loads, the browser gets its next context
+            # ready, which saves half a second a run.
+            for client in ("curl", "chromium"):
                 self.run_count += 1
                 log_lines = len(self.nginx_log_lines())
                 if client == "chromium":
-                    result, before, after = self.chromium_run(urls, http)
+                    result, before, after = self.chromium_run(urls, http, prepared=self.prepared)
                 else:
-                    result, before, after = self.curl_run(urls, http)
+                    result, before, after = self.curl_run(urls, http, prepare=self.prepare_context)
                 result.update(client=client, profile=profile, set=page_set, http=http, setup=setup, run=i,
                               linkBefore=before, linkAfter=after,
                               nginx=self.nginx_log_lines()[log_lines:])
