@@ -4,17 +4,24 @@ simulation of what the bench measures, with constants the bench measured
 program, not part of it.
 
 One link, both directions a FIFO at the profile's rate with half the round
-trip of delay each way. Each connection: SYN and SYN-ACK; the ClientHello;
-the server's handshake flight; the client's Finished with its first
+trip of delay each way and a queue of one bandwidth-delay product (tail
+drop). Each connection: SYN and SYN-ACK; the ClientHello; the server's
+handshake flight; after a little client work the Finished with the first
 request(s); then the server answers each request after a fixed think time.
-The server sends in segments of 1448 bytes (52 bytes of IP and TCP headers
+The server sends segments of 1448 bytes (52 bytes of IP and TCP headers
 each) within a congestion window that starts at 10 segments and grows by
-one segment per acknowledged segment (slow start), capped at what the
-path and its queue hold (the bench's queue is one bandwidth-delay
-product, so a larger window only fills the queue). HTTP/2: one connection,
-every request in the first flight. HTTP/1.1: six connections opened
-together, one request each at a time; a connection whose answer has
-arrived takes the next request waiting.
+one segment per acknowledged segment (slow start). A segment the queue
+drops is found when three segments sent after it are acknowledged (or by
+a probe two round trips later when none follow), sent again, and the
+window is cut to 0.7 (CUBIC's factor) once per window; from then on it
+grows by one segment per round trip. HTTP/2: one connection, every request
+in the first flight. HTTP/1.1: six connections opened together, one
+request each at a time; a connection whose answer has arrived takes the
+next request waiting.
+
+Not in it (where it is known to differ): CUBIC's own growth curve and
+HyStart, delayed acknowledgements, the recovery's pacing (PRR), timeouts
+after a lost retransmission, the receiver's window.
 """
 
 import heapq
@@ -38,9 +45,10 @@ CONSTANTS = {
         "serverMs": 0.5,
         "tlsClientMs": 12.0,  # the browser's own work between the server's flight and its Finished
         "clientMs": 1.0,  # from the first fetch to its SYN
+        "turnaroundMs": 7.0,  # HTTP/1.1: from an answer's last byte to the next request
     },
 }
-CONSTANTS["curl"] = dict(CONSTANTS["chromium"], clientHello=517, tlsClientMs=2.0)
+CONSTANTS["curl"] = dict(CONSTANTS["chromium"], clientHello=517, tlsClientMs=2.0, turnaroundMs=0.8)
 
 
 def response_payload(body, http, c):
@@ -204,7 +212,7 @@ def simulate(bodies, http, kbit, rtt_ms, client="chromium", setup="raw", c=None)
                 if http == "1.1":
                     r = next_request()
                     if r is not None:
-                        arrive = up.send(t, c["requestUp"]["1.1"] + IP_TCP)
+                        arrive = up.send(t + c["turnaroundMs"] / 1000, c["requestUp"]["1.1"] + IP_TCP)
                         push(arrive, "request", i, [r])
         elif kind == "request":
             answer(t, i, data)

@@ -17,6 +17,15 @@
 #   LADOGRAF_WIREBENCH_ONLY   a subset for trying things out, e.g.
 #                             "profiles=Kabel;sets=small;http=2;setups=raw"
 #
+# It prints the link's verification and the tables (Markdown, German as
+# the program is) and writes them to OUT/results.md, the raw figures to
+# OUT/results.json and the link's packet logs to OUT/traces/; afterwards
+# `python3 bench/browser/analyze.py OUT` reads the logs (bytes per response
+# and connection, handshakes, slow start, losses) and `python3
+# bench/browser/report.py OUT` writes the tables again. The delay line runs
+# at real-time priority, the browser, curl and nginx at nice -10, so that
+# builds beside the bench disturb it little; a quiet machine is still best.
+#
 # Everything it starts lives in two network namespaces of its own, joined
 # only by the delay line: no packet leaves them. On exit, also on Ctrl-C or
 # SIGTERM, every process in them, the namespaces (and with them the TUN

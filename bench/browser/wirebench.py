@@ -446,7 +446,7 @@ http {{
 
     def curl_run(self, urls, http, prepare=None):
         port = urls[0].split(":")[2].split("/")[0]
-        argv = ["curl", "-s", "-k", "--compressed", "--resolve", f"{SERVER_NAME}:{port}:{SERVER_IP}",
+        argv = ["curl", "-s", "--no-progress-meter", "-k", "--compressed", "--resolve", f"{SERVER_NAME}:{port}:{SERVER_IP}",
                 "--parallel", "--parallel-max", "100" if http == "2" else "6",
                 "--http2" if http == "2" else "--http1.1",
                 "-w", "%{url_effective} %{http_code} %{size_download} %{size_header} %{num_connects} "
@@ -456,7 +456,7 @@ http {{
         before = self.link_counters()
         t0 = time.monotonic()
         proc = subprocess.Popen(["ip", "netns", "exec", self.ns_c] + NICE + argv, stdout=subprocess.PIPE,
-                                text=True)
+                                stderr=subprocess.DEVNULL, text=True)
         box = {}
 
         def wait():
