@@ -114,7 +114,11 @@ def tables(results, sets):
         out.append("")
 
     out.append("Chromium: vom Beginn der ersten Anfrage bis zum Ende der letzten Antwort (DevTools), "
-               "kalt, jede Messung in einem neuen leeren Profil; curl: der ganze Aufruf. "
+               "kalt: jede Messung in einem neuen, leeren Browserkontext (eigener Speicher, eigene "
+               "Verbindungen), Cache aus, der Browser je Verbindung neu mit leerem Profilordner; über "
+               "HTTP/2 zuerst die Seite, die übrigen Dateien, sobald ihre Anfrage gesendet ist, über "
+               "HTTP/1.1 alle zugleich. curl: der ganze Aufruf, parallel. Referenzmodell: "
+               "`bench/browser/refmodel.py`. "
                "Ladograf heute: `--connections today --availability 100 --rtt profile` mit `--encoding` "
                "raw, br (vorkomprimiert) bzw. gzip (im Flug); „bei 90 %“: dieselbe Frage mit der "
                "Vorgabe `--availability 90`. Leitung ÷ Dateien: IP-Bytes vom Server zum Browser, "
