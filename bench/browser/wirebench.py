@@ -35,7 +35,6 @@ PROFILES = [("Langsames 4G", 1638.4, 150.0), ("4G", 9000.0, 170.0), ("Kabel", 50
 HTTPS = ["2", "1.1"]
 # Set-up: what Ladograf's --encoding is held against (what Chromium is sent).
 SETUPS = {"raw": "raw", "static": "br", "dynamic": "gzip"}
-SETUP_NAMES = {"raw": "unkomprimiert", "static": "vorkomprimiert (br)", "dynamic": "gzip 1 im Flug"}
 PORTS = {("2", "raw"): 4430, ("2", "static"): 4431, ("2", "dynamic"): 4432,
          ("1.1", "raw"): 4440, ("1.1", "static"): 4441, ("1.1", "dynamic"): 4442}
 BULK_PORT = 8080
@@ -309,8 +308,7 @@ http {{
         log(f"  Strecke {name}: Ping {avg:.2f} ms (Soll {expected_ping:.2f} ms, {avg / expected_ping:.4f}), "
             f"UDP: IP {udp_link:.1f} kbit/s (Soll {kbit}, {udp_link / kbit:.4f}), Nutzdaten {udp_goodput:.1f} "
             f"kbit/s (Soll {kbit * 1472 / 1500:.1f}, {udp_goodput / (kbit * 1472 / 1500):.4f}); "
-            f"TCP: IP {link_rate:.1f} kbit/s, Nutzdaten {goodput:.1f} kbit/s (Soll {expected_goodput:.1f} = {kbit} x 1448/1500, "
-            f"{goodput / expected_goodput:.4f}); die Strecke lieferte im Mittel "
+            f"TCP: IP {link_rate:.1f} kbit/s ({link_rate / kbit:.4f}); die Strecke lieferte im Mittel "
             f"{max(v['lateMeanUs']):.0f} µs (höchstens {max(v['lateMaxUs']):.0f} µs) zu spät")
         ok = (abs(avg / expected_ping - 1) <= 0.01 and abs(udp_link / kbit - 1) <= 0.01
               and abs(udp_goodput / (kbit * 1472 / 1500) - 1) <= 0.01)
