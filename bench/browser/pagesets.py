@@ -26,8 +26,8 @@ PACKAGES = {
 }
 
 
-def _tarball_name(spec):
-    name, version = spec.rsplit("@", 1)
+def _tarball_name(package):
+    name, version = package.rsplit("@", 1)
     return f"{name.lstrip('@').replace('/', '-')}-{version}.tgz"
 
 
@@ -35,22 +35,22 @@ def fetch_packages(cache):
     """The tarballs in `cache`, fetched with npm when missing; each checked."""
     os.makedirs(cache, exist_ok=True)
     paths = {}
-    for spec, sha512 in PACKAGES.items():
-        path = os.path.join(cache, _tarball_name(spec))
+    for package, sha512 in PACKAGES.items():
+        path = os.path.join(cache, _tarball_name(package))
         if not os.path.exists(path):
-            subprocess.run(["npm", "pack", "--silent", spec], cwd=cache, check=True,
+            subprocess.run(["npm", "pack", "--silent", package], cwd=cache, check=True,
                            stdout=subprocess.DEVNULL)
         with open(path, "rb") as f:
             digest = base64.b64encode(hashlib.sha512(f.read()).digest()).decode()
         if digest != sha512:
             os.remove(path)
-            raise SystemExit(f"wirebench: {spec} does not match its pinned SHA-512")
-        paths[spec] = path
+            raise SystemExit(f"wirebench: {package} does not match its pinned SHA-512")
+        paths[package] = path
     return paths
 
 
-def _member(tarballs, spec, inner):
-    with tarfile.open(tarballs[spec]) as tar:
+def _member(tarballs, package, inner):
+    with tarfile.open(tarballs[package]) as tar:
         return tar.extractfile("package/" + inner).read()
 
 
@@ -109,10 +109,10 @@ def _page(title, files, tarballs, paragraphs):
     """An HTML page that names every file of the set, with prose from the
     packages' READMEs; `paragraphs` caps its length."""
     text = []
-    for spec in ("bootstrap@5.3.3", "jquery@3.7.1", "alpinejs@3.14.1", "bootstrap-icons@1.11.3",
+    for package in ("bootstrap@5.3.3", "jquery@3.7.1", "alpinejs@3.14.1", "bootstrap-icons@1.11.3",
                  "normalize.css@8.0.1"):
         try:
-            readme = _member(tarballs, spec, "README.md").decode("utf-8", "replace")
+            readme = _member(tarballs, package, "README.md").decode("utf-8", "replace")
         except KeyError:
             continue
         for block in readme.split("\n\n"):
@@ -151,11 +151,11 @@ def build(site, tarballs):
             ("small", _SMALL_FROM_PACKAGES, _SMALL_IMAGES, 14)):
         root = os.path.join(site, name)
         files = []
-        for target, spec, inner in from_packages:
+        for target, package, inner in from_packages:
             path = os.path.join(root, target)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
-                f.write(_member(tarballs, spec, inner))
+                f.write(_member(tarballs, package, inner))
             files.append(target)
         for target, args in images:
             path = os.path.join(root, target)
