@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets Ladograf up on a Debian or Ubuntu machine and then starts it ("run"),
-# runs the whole test suite ("test") or the benchmark ("bench"). For
+# runs the whole test suite ("test"), the benchmark ("bench") or the browser
+# bench of the over-the-wire model ("wirebench", root only: it makes network
+# namespaces; see bench/browser/run.sh). For
 # developers and CI also: the suite in the sanitizer build ("asan"), the
 # layout and static checks of the sources ("lint"), and the parsers' fuzz
 # targets, each for a bounded time ("fuzz"; LADOGRAF_FUZZ_SECONDS each,
 # default 45).
 #
-#   setup.sh [run|test|bench|asan|lint|fuzz]
+#   setup.sh [run|test|bench|wirebench|asan|lint|fuzz]
 #   setup.sh bench [--million]
 #
 # The benchmark measures trees of up to 100,000 files; --million adds one of
@@ -25,14 +27,14 @@ set -euo pipefail
 
 mode=${1:-run}
 case "$mode" in
-    run|test|bench|asan|lint|fuzz) ;;
-    *) echo "usage: $0 [run|test|bench|asan|lint|fuzz]" >&2; exit 2 ;;
+    run|test|bench|wirebench|asan|lint|fuzz) ;;
+    *) echo "usage: $0 [run|test|bench|wirebench|asan|lint|fuzz]" >&2; exit 2 ;;
 esac
 million=()
 if [ "$mode" = bench ] && [ "${2:-}" = --million ]; then
     million=(--million)
 elif [ $# -gt 1 ]; then
-    echo "usage: $0 [run|test|bench|asan|lint|fuzz], or $0 bench --million" >&2
+    echo "usage: $0 [run|test|bench|wirebench|asan|lint|fuzz], or $0 bench --million" >&2
     exit 2
 fi
 
@@ -72,6 +74,17 @@ if [ "$mode" = bench ]; then
     # what a page loads, held against what Chromium fetches (headless);
     # Python's documentation is the real web build it is tried on
     packages+=(chromium python3 python3-doc)
+fi
+if [ "$mode" = wirebench ]; then
+    # The server (with its Brotli modules), the browser, curl, the
+    # certificate, the pictures of the page sets, the precompressed files,
+    # the namespaces and the ping (npm, for the page sets' packages, below).
+    packages+=(nginx libnginx-mod-http-brotli-static libnginx-mod-http-brotli-filter
+        chromium curl openssl ca-certificates imagemagick gzip brotli python3
+        iproute2 iputils-ping procps)
+    # npm comes with Node.js where that is installed from elsewhere; Debian's
+    # own npm only where there is none (the two would clash).
+    command -v npm >/dev/null || packages+=(npm)
 fi
 if [ "$mode" = fuzz ]; then
     # clang 14 with libFuzzer and the sanitizers' runtimes; llvm brings the
@@ -122,6 +135,8 @@ case "$mode" in
     test) with_display ctest --preset default ;;
     asan) with_display ctest --preset asan ;;
     fuzz) bash fuzz/run.sh ;;
+    # Chromium and curl through an emulated link, against the model.
+    wirebench) bash bench/browser/run.sh build ;;
     # The window offscreen, the report as a process, then the window on a
     # virtual X server of its own (it never uses the desktop's display).
     bench)
