@@ -106,7 +106,8 @@ def tables(results, sets):
                "IP-Rate und Nutzdaten UDP: ein Strom von 1500-Byte-Paketen über der Rate, ab der ersten "
                "Sekunde gezählt (Soll: die Rate, und die Rate × 1472/1500). IP-Rate TCP: was während eines "
                "Downloads über HTTP ab 1,5 s Daten ankam; TCP bleibt unter der Rate, wo es Pakete "
-               "verliert.\n")
+               "verliert. Staukontrolle des Servers: "
+               f"{results.get('congestionControl', 'cubic')} (das Modell folgt CUBIC).\n")
 
     for page_set in sets:
         files = results["files"].get(page_set)

@@ -530,6 +530,10 @@ http {{
             total = sum(os.path.getsize(os.path.join(self.site, name, f)) for f in files)
             log(f"  {name}: {len(files)} Dateien, {total} B")
         self.start_nginx()
+        # The server's congestion control: the model follows CUBIC.
+        self.results["congestionControl"] = self.in_ns(self.ns_s, ["sysctl", "-n", "net.ipv4.tcp_congestion_control"],
+                                                    capture_output=True, text=True).stdout.strip()
+        log(f"Staukontrolle des Servers: {self.results['congestionControl']}")
         self.measure_base_ping()
         log("Ladograf ...")
         self.ask_ladograf()
