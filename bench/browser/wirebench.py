@@ -531,8 +531,9 @@ http {{
             log(f"  {name}: {len(files)} Dateien, {total} B")
         self.start_nginx()
         # The server's congestion control: the model follows CUBIC.
-        self.results["congestionControl"] = self.in_ns(self.ns_s, ["sysctl", "-n", "net.ipv4.tcp_congestion_control"],
-                                                    capture_output=True, text=True).stdout.strip()
+        self.results["congestionControl"] = self.in_ns(
+            self.ns_s, ["sysctl", "-n", "net.ipv4.tcp_congestion_control"],
+            capture_output=True, text=True).stdout.strip()
         log(f"Staukontrolle des Servers: {self.results['congestionControl']}")
         self.measure_base_ping()
         log("Ladograf ...")
