@@ -68,7 +68,7 @@ constexpr int64_t kHttp2FrameBytes = 8192; // nginx's http2_chunk_size
 constexpr int64_t kHttp2FrameOverhead = 9; // frame header
 constexpr int kInitialWindow = 10;         // segments (RFC 6928)
 constexpr int kSimulatedRequests = 256;
-constexpr int64_t kSimulatedBytes = 2 * 1024 * 1024;
+constexpr int64_t kSimulatedBytes = int64_t(2) << 20;
 
 // TCP payload of one response of `body` bytes.
 int64_t ResponsePayloadBytes(int64_t body, HttpVersion http, const LoadConstants &constants = {});
