@@ -7,9 +7,12 @@
 #include <QTest>
 
 #include "csvreader.h"
+#include "model/wire/loadsimulation.h"
 #include "report/report.h"
 #include "reportrun.h"
 #include "transferfixtures.h"
+
+Q_DECLARE_METATYPE(HttpVersion)
 
 namespace {
 
@@ -155,39 +158,40 @@ private Q_SLOTS:
         QCOMPARE(totals, plainJson.value("totals").toObject());
     }
 
-    // The model's totals against figures worked by hand: four requests
-    // (a folder is none), their rounds, the bytes sent and the bandwidth.
+    // The model's totals: four requests (a folder is none), the bytes sent,
+    // and with round trips the load simulation of those requests in the
+    // list's order at the rate the availability leaves.
     void modelledTotals_data()
     {
         QTest::addColumn<QList<QByteArray>>("options");
         QTest::addColumn<ContentEncoding>("encoding");
         QTest::addColumn<double>("bytesPerSecond");
-        QTest::addColumn<double>("roundTripSeconds");
-        // Two handshakes and one round of requests over HTTP/2.
+        QTest::addColumn<double>("rtt"); // 0: no round trips
+        QTest::addColumn<HttpVersion>("http");
         QTest::newRow("Brotli, 150 ms, HTTP/2")
             << QList<QByteArray>{"--encoding", "br", "--rtt", "150", "--http", "2"} << ContentEncoding::Brotli
-            << kWorkedRate << 3 * 0.150;
-        // Four requests fit into the six connections of HTTP/1.1.
+            << kWorkedRate << 0.150 << HttpVersion::Http2;
         QTest::newRow("gzip, 40 ms, HTTP/1.1")
             << QList<QByteArray>{"--encoding", "gzip", "--rtt", "40", "--http", "1.1"}
-            << ContentEncoding::Gzip << kWorkedRate << 3 * 0.040;
-        // LTE: 12,000 kbit/s of 1000 bit, 70 ms of its own; one handshake over HTTP/3.
+            << ContentEncoding::Gzip << kWorkedRate << 0.040 << HttpVersion::Http11;
+        // LTE: 12,000 kbit/s of 1000 bit, 70 ms of its own.
         QTest::newRow("zstd, LTE, its own round trip, HTTP/3")
             << QList<QByteArray>{"--encoding", "zstd",  "--connections", "today",  "--profile",
                                  "LTE",        "--rtt", "profile",       "--http", "3"}
-            << ContentEncoding::Zstd << 12000.0 * 1000 / 8 * 0.9 << 2 * 0.070;
+            << ContentEncoding::Zstd << 12000.0 * 1000 / 8 * 0.9 << 0.070 << HttpVersion::Http3;
         // Today's default profile is Lighthouse's "Slow 4G"; no round trips.
         QTest::newRow("raw, today's default, no round trips")
             << QList<QByteArray>{"--connections", "today"} << ContentEncoding::Raw << 1638.4 * 1000 / 8 * 0.9
-            << 0.0;
+            << 0.0 << HttpVersion::Http2;
     }
     void modelledTotals()
     {
         QFETCH(QList<QByteArray>, options);
         QFETCH(ContentEncoding, encoding);
         QFETCH(double, bytesPerSecond);
-        QFETCH(double, roundTripSeconds);
-        const Report r = report(options + QList<QByteArray>{"--format", "json", sitePath});
+        QFETCH(double, rtt);
+        QFETCH(HttpVersion, http);
+        const Report r = report(options + QList<QByteArray>{"--format", "json", "--sort", "name", sitePath});
         QCOMPARE(r.status, kReportOk);
         const QJsonObject json = jsonOf(r.out);
         const QJsonObject totals = json.value("totals").toObject();
@@ -195,8 +199,24 @@ private Q_SLOTS:
             = encoding == ContentEncoding::Raw ? html.size() + png.size() + noise.size() : sent(encoding);
         QCOMPARE(totals.value("sentBytes").toInteger(), bytes);
         QCOMPARE(totals.value("bytes").toInteger(), qint64(html.size() + png.size() + noise.size()));
-        QCOMPARE(json.value("transfer").toObject().value("requests").toInteger(), qint64(4));
-        const double expected = double(bytes) / bytesPerSecond + roundTripSeconds;
+        const QJsonObject transferInfo = json.value("transfer").toObject();
+        QCOMPARE(transferInfo.value("requests").toInteger(), qint64(4));
+        double expected = double(bytes) / bytesPerSecond;
+        if (rtt > 0.0) {
+            // The files in the list's order (by name), the folder no request.
+            std::vector<int64_t> bodies;
+            for (const QJsonValue row : json.value("rows").toArray()) {
+                const QString path = row.toObject().value("path").toString();
+                if (!path.endsWith(QStringLiteral("bilder")) && !path.endsWith(QStringLiteral("bilder/")))
+                    bodies.push_back(row.toObject().value("sentBytes").toInteger());
+            }
+            QCOMPARE(bodies.size(), size_t(4));
+            expected = LoadSeconds(bodies, 0, 0, LoadLink{bytesPerSecond, rtt}, http);
+            QCOMPARE(transferInfo.value("wireBytes").toInteger(), qint64(PageWireBytes(bodies, http)));
+            QVERIFY(qAbs(transferInfo.value("roundTripSeconds").toDouble()
+                         - (expected - double(bytes) / bytesPerSecond))
+                    < 1e-9);
+        }
         QVERIFY2(qAbs(totals.value("seconds").toDouble() - expected) < 1e-9,
                  qPrintable(QString::number(totals.value("seconds").toDouble(), 'g', 17)
                             + QStringLiteral(" ≠ ") + QString::number(expected, 'g', 17)));

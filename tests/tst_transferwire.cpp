@@ -247,7 +247,8 @@ private Q_SLOTS:
         const ProfileFigures &figures = shown(window);
         QCOMPARE(figures.count(), 6);
         QCOMPARE(window->table()->rowCount(), 6);
-        QCOMPARE(window->table()->item(4, 0)->text(), QStringLiteral("LTE (12 Mbit/s, 70 ms)"));
+        // At the default 90 % availability each name says the rate the model uses.
+        QCOMPARE(window->table()->item(4, 0)->text(), QStringLiteral("LTE (10,8 von 12 Mbit/s, 70 ms)"));
         QCOMPARE(figures.currentRow(), 0);
         QVERIFY(figures.modelText().endsWith(QStringLiteral(
             "unkomprimiert, mit Umlaufzeiten (Umlaufzeit je Profil, HTTP/2), heutige Verbindungen")));
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(lines.value(0), figures.title());
         QCOMPARE(lines.value(1), figures.modelText());
         QCOMPARE(lines.value(2), figures.sizeText());
-        QCOMPARE(lines.value(3), QStringLiteral("3G (1,6 Mbit/s, 150 ms)\t") + figures.timeText(1));
+        QCOMPARE(lines.value(3), QStringLiteral("3G (1,44 von 1,6 Mbit/s, 150 ms)\t") + figures.timeText(1));
         QCOMPARE(lines.size(), 3 + 6 + 1);
     }
 

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "model/files/filesystem.h"
+#include "model/wire/loadsimulation.h"
 #include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizecache.h"
 #include "model/wire/transfersizequeue.h"
@@ -120,7 +121,9 @@ private Q_SLOTS:
                  QStringLiteral("13,7 KB, unkomprimiert über das Netz"));
     }
 
-    // Worked figures: 41,200 bytes in 10 files.
+    // Worked figures: 41,200 bytes in 10 files. Without round trips, the
+    // bytes at the rate; with them, the load simulation at the rate the
+    // availability leaves and the profile's or the chosen round trip.
     void modelSeconds_data()
     {
         QTest::addColumn<int>("set");
@@ -128,17 +131,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("roundTrips");
         QTest::addColumn<int>("rttMs");
         QTest::addColumn<double>("seconds");
+        const std::vector<int64_t> ten(10, 4120);
+        const auto load = [&](double bytesPerSecond, double rtt) {
+            return LoadSeconds(ten, 0, 0, LoadLink{bytesPerSecond * 0.9, rtt}, HttpVersion::Http2);
+        };
         // Modem 56 kBit: 42,350 bit/s = 5293.75 B/s, at 90 %.
         QTest::newRow("Modem 56, no round trips") << 0 << 3 << false << 150 << 41200.0 / (5293.75 * 0.9);
-        QTest::newRow("Modem 56, 150 ms, HTTP/2: 3 round trips")
-            << 0 << 3 << true << 150 << 41200.0 / (5293.75 * 0.9) + 0.45;
+        QTest::newRow("Modem 56, 150 ms, HTTP/2") << 0 << 3 << true << 150 << load(5293.75, 0.15);
         // Slow 4G: 1638.4 kbit/s = 204,800 B/s, its own 150 ms.
         QTest::newRow("Langsames 4G, its own round trip")
-            << 1 << 1 << true << int(WireChoice::kOwnRtt) << 41200.0 / 184320.0 + 0.45;
+            << 1 << 1 << true << int(WireChoice::kOwnRtt) << load(204800.0, 0.15);
         QTest::newRow("Glasfaser, its own 4 ms")
-            << 1 << 5 << true << int(WireChoice::kOwnRtt) << 41200.0 / (2500000.0 * 0.9) + 0.012;
-        QTest::newRow("Glasfaser, 100 ms for all")
-            << 1 << 5 << true << 100 << 41200.0 / (2500000.0 * 0.9) + 0.3;
+            << 1 << 5 << true << int(WireChoice::kOwnRtt) << load(2500000.0, 0.004);
+        QTest::newRow("Glasfaser, 100 ms for all") << 1 << 5 << true << 100 << load(2500000.0, 0.1);
     }
     void modelSeconds()
     {
@@ -193,6 +198,15 @@ private Q_SLOTS:
                                       "LTE (12 Mbit/s, 70 ms)", "Glasfaser (20 Mbit/s, 4 ms)"}));
         // The eleven have no round trip of their own: their names as the slider shows them.
         QCOMPARE(WireProfileLabel(WireProfiles(ProfileSet::MainWindow)[3]), QStringLiteral("Modem 56 kBit"));
+        // Below 100 % availability today's names say what is left of the
+        // bandwidth, the rate the model computes with; the eleven keep theirs.
+        QCOMPARE(WireProfileLabel(today[1], 90),
+                 QStringLiteral("Langsames 4G (1,47 von 1,6384 Mbit/s, 150 ms)"));
+        QCOMPARE(WireProfileLabel(today[2], 55), QStringLiteral("Kabel (2,75 von 5 Mbit/s, 28 ms)"));
+        QCOMPARE(WireProfileLabel(today[5], 90), QStringLiteral("Glasfaser (18 von 20 Mbit/s, 4 ms)"));
+        QCOMPARE(WireProfileLabel(today[1], 100), labels[1]);
+        QCOMPARE(WireProfileLabel(WireProfiles(ProfileSet::MainWindow)[3], 90),
+                 QStringLiteral("Modem 56 kBit"));
     }
 
     // The workers tell a folder (no request) from an empty file (one).

@@ -38,6 +38,22 @@ def served_bytes(results, page_set, setup):
     return sizes
 
 
+RATES = {"Langsames 4G": (1638.4, 150.0), "4G": (9000.0, 170.0), "Kabel": (5000.0, 28.0)}
+
+
+def previous_seconds(answer, profile, http):
+    """The model before the load simulation, for the same bytes at 100 %:
+    bytes / rate + RTT x (2 handshakes + 1 round over HTTP/2, ceil(n / 6)
+    rounds over HTTP/1.1)."""
+    sent = answer.get("sentBytes")
+    requests = answer.get("transfer", {}).get("requests")
+    if sent is None or requests is None:
+        return None
+    kbit, rtt = RATES[profile]
+    rounds = 1 if http == "2" else -(-requests // 6)
+    return sent / (kbit * 1000 / 8) + rtt / 1000 * (2 + rounds)
+
+
 def case_figures(results, profile, page_set, http, setup):
     """Medians and spreads of one case, the model's figures, and what
     crossed the link."""
@@ -53,12 +69,16 @@ def case_figures(results, profile, page_set, http, setup):
     for availability in ("100", "90"):
         key = f"{page_set}|{profile}|{http}|{ENCODING[setup]}|{availability}"
         model[availability] = results["ladograf"][key]["seconds"]
+    answer = results["ladograf"][f"{page_set}|{profile}|{http}|{ENCODING[setup]}|100"]
+    wire = answer.get("transfer", {}).get("wireBytes")
     return {
         "median": statistics.median(secs), "min": min(secs), "max": max(secs),
         "curlMedian": statistics.median(curl_secs) if curl_secs else float("nan"),
         "curlMin": min(curl_secs) if curl_secs else float("nan"),
         "curlMax": max(curl_secs) if curl_secs else float("nan"),
         "model100": model["100"], "model90": model["90"],
+        "previous": previous_seconds(answer, profile, http),
+        "modelWireBytes": wire,
         "bodyBytes": body, "downIpBytes": down,
         "connections": statistics.median(_delta(r, "up", "syns") for r in chromium),
         "drops": statistics.median(_delta(r, "down", "drops") for r in chromium),
@@ -86,7 +106,8 @@ def tables(results, sets):
                "IP-Rate und Nutzdaten UDP: ein Strom von 1500-Byte-Paketen über der Rate, ab der ersten "
                "Sekunde gezählt (Soll: die Rate, und die Rate × 1472/1500). IP-Rate TCP: was während eines "
                "Downloads über HTTP ab 1,5 s Daten ankam; TCP bleibt unter der Rate, wo es Pakete "
-               "verliert.\n")
+               "verliert. Staukontrolle des Servers: "
+               f"{results.get('congestionControl', 'cubic')} (das Modell folgt CUBIC).\n")
 
     for page_set in sets:
         files = results["files"].get(page_set)
@@ -94,9 +115,10 @@ def tables(results, sets):
             continue
         total = files["totals"]["bytes"]
         out.append(f"#### Seitensatz „{page_set}“: {files['totals']['rows']} Dateien, {total} Byte\n")
-        out.append("| Verbindung | HTTP | Server | Chromium Median (Spanne) | curl Median | Ladograf heute | "
-                   "÷ gemessen | bei 90 % | ÷ gemessen | Referenzmodell | ÷ gemessen | Leitung ÷ Dateien |")
-        out.append("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        out.append("| Verbindung | HTTP | Server | Chromium Median (Spanne) | curl Median | Ladograf | "
+                   "÷ gemessen | Ladograf vorher | ÷ gemessen | bei 90 % | ÷ gemessen | Referenzmodell | "
+                   "÷ gemessen | Leitung ÷ Dateien | Leitung modelliert ÷ gemessen |")
+        out.append("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         for name in PROFILE_ORDER:
             for http in ("2", "1.1"):
                 for setup in ("raw", "static", "dynamic"):
@@ -109,8 +131,10 @@ def tables(results, sets):
                         f"| {name} | {http} | {SETUP_LABEL[setup]} | {_fmt(c['median'], 3)} s "
                         f"({_fmt(c['min'], 3)}–{_fmt(c['max'], 3)}) | {_fmt(c['curlMedian'], 3)} s | "
                         f"{_fmt(c['model100'])} s | {_fmt(c['model100'] / c['median'], 3)} | "
+                        f"{_seconds_cells(c['previous'], c['median'])} | "
                         f"{_fmt(c['model90'])} s | {_fmt(c['model90'] / c['median'], 3)} | {ref_cells} | "
-                        f"{_fmt(c['downIpBytes'] / c['bodyBytes'], 3)} |")
+                        f"{_fmt(c['downIpBytes'] / c['bodyBytes'], 3)} | "
+                        f"{_fmt(c['modelWireBytes'] / c['downIpBytes'], 3) if c['modelWireBytes'] else '–'} |")
         out.append("")
 
     out.append("Chromium: vom Beginn der ersten Anfrage bis zum Ende der letzten Antwort (DevTools), "
@@ -119,10 +143,14 @@ def tables(results, sets):
                "HTTP/2 zuerst die Seite, die übrigen Dateien, sobald ihre Anfrage gesendet ist, über "
                "HTTP/1.1 alle zugleich. curl: der ganze Aufruf, parallel. Referenzmodell: "
                "`bench/browser/refmodel.py`. "
-               "Ladograf heute: `--connections today --availability 100 --rtt profile` mit `--encoding` "
+               "Ladograf: `--connections today --availability 100 --rtt profile` mit `--encoding` "
                "raw, br (vorkomprimiert) bzw. gzip (im Flug); „bei 90 %“: dieselbe Frage mit der "
-               "Vorgabe `--availability 90`. Leitung ÷ Dateien: IP-Bytes vom Server zum Browser, "
-               "wie die Verzögerungsstrecke sie zählte, geteilt durch die Bytes der Antwortkörper.\n")
+               "Vorgabe `--availability 90`. Ladograf vorher: das Modell vor der Simulation, Bytes ÷ Rate "
+               "+ Umlaufzeit × (2 + 1 über HTTP/2, ⌈Anfragen ÷ 6⌉ über HTTP/1.1), für dieselben Bytes. "
+               "Leitung ÷ Dateien: IP-Bytes vom Server zum Browser, "
+               "wie die Verzögerungsstrecke sie zählte, geteilt durch die Bytes der Antwortkörper; "
+               "Leitung modelliert ÷ gemessen: Ladografs Leitungsbytes (`wireBytes`) geteilt durch "
+               "dieselben gezählten IP-Bytes.\n")
 
     for page_set in sets:
         files = results["files"].get(page_set)
@@ -148,6 +176,74 @@ def tables(results, sets):
     return "\n".join(out)
 
 
+def _seconds_cells(seconds, median):
+    return f"{_fmt(seconds)} s | {_fmt(seconds / median, 3)}" if seconds else "– | –"
+
+
+def accuracy(results, sets):
+    """The README's table: every case, measured against the model and the
+    model before it, and how many are within ±5 %."""
+    out = ["| Seitensatz | Verbindung | HTTP | Server | Chromium (Median) | Ladograf | ÷ gemessen | "
+           "vorher | ÷ gemessen |", "|---|---|---|---|---:|---:|---:|---:|---:|"]
+    within = previous_within = cases = 0
+    wire = []
+    for page_set in sets:
+        if page_set not in results["files"]:
+            continue
+        for name in PROFILE_ORDER:
+            for http in ("2", "1.1"):
+                for setup in ("raw", "static", "dynamic"):
+                    c = case_figures(results, name, page_set, http, setup)
+                    if not c:
+                        continue
+                    cases += 1
+                    q = c["model100"] / c["median"]
+                    within += abs(q - 1) <= 0.05
+                    prev = c["previous"]
+                    previous_within += bool(prev) and abs(prev / c["median"] - 1) <= 0.05
+                    if c["modelWireBytes"]:
+                        wire.append(c["modelWireBytes"] / c["downIpBytes"])
+                    out.append(f"| {page_set} | {name} | {http} | {SETUP_LABEL[setup]} | "
+                               f"{_fmt(c['median'], 3)} s | {_fmt(c['model100'])} s | "
+                               f"{'**' if abs(q - 1) > 0.05 else ''}{_fmt(q, 3)}"
+                               f"{'**' if abs(q - 1) > 0.05 else ''} | {_seconds_cells(prev, c['median'])} |")
+    out.append("")
+    out.append(f"Innerhalb ±5 % des gemessenen Medians: {within} von {cases} Fällen (vorher {previous_within}); "
+               "fett: außerhalb. "
+               + (f"Modellierte Leitungsbytes ÷ gezählte: {_fmt(min(wire), 3)}–{_fmt(max(wire), 3)}."
+                  if wire else ""))
+    return "\n".join(out) + "\n"
+
+
+README_BEGIN = "<!-- wirebench-accuracy:begin -->"
+README_END = "<!-- wirebench-accuracy:end -->"
+
+
+def write(results, out_dir):
+    """results.md (every table) and accuracy.md (the README's) in out_dir;
+    returns the first."""
+    import os
+
+    text = tables(results, results["sets"])
+    with open(os.path.join(out_dir, "results.md"), "w") as f:
+        f.write(text)
+    with open(os.path.join(out_dir, "accuracy.md"), "w") as f:
+        f.write(accuracy(results, results["sets"]))
+    return text
+
+
+def paste_into_readme(readme, accuracy_md):
+    """Puts accuracy.md between the README's markers, as the bench wrote it."""
+    with open(readme) as f:
+        text = f.read()
+    with open(accuracy_md) as f:
+        table = f.read()
+    head, rest = text.split(README_BEGIN, 1)
+    _, tail = rest.split(README_END, 1)
+    with open(readme, "w") as f:
+        f.write(head + README_BEGIN + "\n" + table + README_END + tail)
+
+
 def _received_bodies(results, page_set):
     """{file: the body length Chromium was told for precompressed files}."""
     seen = {}
@@ -163,15 +259,19 @@ def _received_bodies(results, page_set):
 
 if __name__ == "__main__":
     # Writes the tables again from a run's results (OUT_DIR/results.json),
-    # e.g. after the reference model changed.
+    # e.g. after the reference model changed; with --readme README also
+    # puts the accuracy table into the README between its markers.
     import json
     import os
     import sys
 
-    out_dir = sys.argv[1]
+    args = sys.argv[1:]
+    readme = None
+    if args[:1] == ["--readme"]:
+        readme, args = args[1], args[2:]
+    out_dir = args[0]
     with open(os.path.join(out_dir, "results.json")) as f:
         results = json.load(f)
-    text = tables(results, results["sets"])
-    with open(os.path.join(out_dir, "results.md"), "w") as f:
-        f.write(text)
-    print(text)
+    print(write(results, out_dir))
+    if readme:
+        paste_into_readme(readme, os.path.join(out_dir, "accuracy.md"))

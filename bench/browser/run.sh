@@ -102,6 +102,15 @@ for pair in "$client_ns wbc0 198.18.0.1 198.18.0.2" "$server_ns wbs0 198.18.0.2 
     # Every connection starts cold: no slow-start threshold or round trip
     # remembered from the run before.
     ip netns exec "$ns" sysctl -q -w net.ipv4.tcp_no_metrics_save=1
+    # CUBIC, Linux's default and what most servers run: a new namespace
+    # takes the host's choice, which may be another (BBR paces and probes
+    # differently, and the model follows CUBIC). A namespace may only
+    # choose what the host allows (net.ipv4.tcp_allowed_congestion_control);
+    # the bench leaves the host's settings alone and says what it ran with.
+    if ! ip netns exec "$ns" sysctl -q -w net.ipv4.tcp_congestion_control=cubic 2>/dev/null; then
+        echo "wirebench: CUBIC is not allowed in namespaces here; TCP runs with" \
+            "$(ip netns exec "$ns" sysctl -n net.ipv4.tcp_congestion_control), which the model does not follow" >&2
+    fi
     ip -n "$ns" tuntap add dev "$dev" mode tun
     ip -n "$ns" addr add "$address" peer "$peer" dev "$dev"
     ip -n "$ns" link set "$dev" up

@@ -517,7 +517,8 @@ http {{
             page_set, http, encoding, availability = key
             for p in answer["profiles"]:
                 self.results["ladograf"][f"{page_set}|{p['name']}|{http}|{encoding}|{availability}"] = {
-                    "seconds": p["seconds"], "transfer": answer["transfer"]}
+                    "seconds": p["seconds"], "transfer": answer["transfer"],
+                    "sentBytes": answer["totals"]["sentBytes"]}
 
     # ---- the whole bench ----
 
@@ -529,6 +530,11 @@ http {{
             total = sum(os.path.getsize(os.path.join(self.site, name, f)) for f in files)
             log(f"  {name}: {len(files)} Dateien, {total} B")
         self.start_nginx()
+        # The server's congestion control: the model follows CUBIC.
+        self.results["congestionControl"] = self.in_ns(
+            self.ns_s, ["sysctl", "-n", "net.ipv4.tcp_congestion_control"],
+            capture_output=True, text=True).stdout.strip()
+        log(f"Staukontrolle des Servers: {self.results['congestionControl']}")
         self.measure_base_ping()
         log("Ladograf ...")
         self.ask_ladograf()
@@ -564,12 +570,29 @@ http {{
         self.results["seconds"] = time.monotonic() - t_start
         with open(os.path.join(self.a.out, "results.json"), "w") as f:
             json.dump(self.results, f)
-        text = report.tables(self.results, self.sets)
-        with open(os.path.join(self.a.out, "results.md"), "w") as f:
-            f.write(text)
+        text = report.write(self.results, self.a.out)
         log("")
         log(text)
         log(f"Gesamtdauer: {self.results['seconds']:.0f} s; Ergebnisse in {self.a.out}")
+
+    def replay(self, results_path):
+        """The model's figures asked again of this build for the loads of an
+        earlier run (its results.json): after the model changed, its
+        accuracy without measuring again. Needs neither root nor a link."""
+        import tempfile
+
+        with open(results_path) as f:
+            self.results = json.load(f)
+        if not self.a.cache:
+            self.a.cache = os.path.expanduser("~/.cache/ladograf-wirebench")
+        with tempfile.TemporaryDirectory() as work:
+            self.work = work
+            self.make_site()
+            self.ask_ladograf()
+        out = os.path.dirname(os.path.abspath(results_path))
+        with open(results_path, "w") as f:
+            json.dump(self.results, f)
+        report.write(self.results, out)
 
     def run_case(self, profile, rtt, page_set, http, setup):
         urls = self.urls(page_set, http, setup)
@@ -605,9 +628,14 @@ def main():
     for opt in ("--build", "--work", "--out", "--cache", "--client-ns", "--server-ns", "--only"):
         p.add_argument(opt, default="")
     p.add_argument("--runs", type=int, default=5)
+    # An earlier run's results.json: only the model's figures, asked again.
+    p.add_argument("--replay", default="")
     bench = Bench(p.parse_args())
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
+        if bench.a.replay:
+            bench.replay(bench.a.replay)
+            return
         bench.run()
     finally:
         bench.stop_chromium()

@@ -66,6 +66,22 @@ QString WireProfileLabel(const WireProfile &profile)
            + QStringLiteral(", ") + decimalText(profile.rttMs) + QStringLiteral(" ms)");
 }
 
+QString WireProfileLabel(const WireProfile &profile, int availabilityPercent)
+{
+    if (profile.rttMs <= 0.0 || availabilityPercent >= 100)
+        return WireProfileLabel(profile);
+    // Two decimals: the rate left is a figure to read, not one to type.
+    const double kbit = profile.bytesPerSecond * 8.0 / 1000.0;
+    QString left = QString::number(kbit * availabilityPercent / 100.0 / 1000.0, 'f', 2);
+    while (left.endsWith(QLatin1Char('0')))
+        left.chop(1);
+    if (left.endsWith(QLatin1Char('.')))
+        left.chop(1);
+    left.replace(QLatin1Char('.'), QLatin1Char(','));
+    return profile.name + QStringLiteral(" (") + left + QStringLiteral(" von ") + BandwidthText(kbit)
+           + QStringLiteral(", ") + decimalText(profile.rttMs) + QStringLiteral(" ms)");
+}
+
 QString WireChoiceText(const WireChoice &choice)
 {
     QString text = EncodingDisplayName(choice.encoding);

@@ -59,6 +59,10 @@ double RttSeconds(const WireProfile &profile, const WireChoice &choice);
 // The profile's name with its bandwidth and round-trip time where it has
 // one of its own: "LTE (12 Mbit/s, 70 ms)".
 QString WireProfileLabel(const WireProfile &profile);
+// The same with what the availability leaves of the bandwidth, as the
+// model computes with it, where that is less than all of it:
+// "Langsames 4G (1,47 von 1,6384 Mbit/s, 150 ms)" at 90 %.
+QString WireProfileLabel(const WireProfile &profile, int availabilityPercent);
 // A bandwidth in Mbit/s of 1000 kbit: "1,6384 Mbit/s", "20 Mbit/s".
 QString BandwidthText(double kbitPerSecond);
 

@@ -1,6 +1,7 @@
 #include "model/wire/wiretotals.h"
 
 #include "model/figures/format.h"
+#include "model/wire/loadsimulation.h"
 
 WireRow WireRowOf(const RowFacts &facts, const TransferSizes *sizes, ContentEncoding encoding,
                   bool requestsCount)
@@ -43,16 +44,27 @@ void WireTotals::add(const WireRow &row)
     if (row.known)
         ++known;
     sentBytes += row.sentBytes;
-    if (row.request)
+    if (row.request) {
         ++requests;
+        if (firstRequests.size() < size_t(kSimulatedRequests))
+            firstRequests.push_back(row.sentBytes);
+    }
     estimated = estimated || row.estimated;
 }
 
 double WireTotalSeconds(const WireTotals &totals, const WireProfile &profile, int availabilityPercent,
                         const WireChoice &choice)
 {
-    return WireSeconds(double(totals.sentBytes), totals.requests, profile.bytesPerSecond,
-                       availabilityPercent / 100.0, RequestModel{RttSeconds(profile, choice), choice.http});
+    const double rtt = RttSeconds(profile, choice);
+    if (!choice.roundTrips || totals.requests <= 0)
+        return WireSeconds(double(totals.sentBytes), totals.requests, profile.bytesPerSecond,
+                           availabilityPercent / 100.0, RequestModel{rtt, choice.http});
+    int64_t first = 0;
+    for (const int64_t bytes : totals.firstRequests)
+        first += bytes;
+    const LoadLink link{profile.bytesPerSecond * (availabilityPercent / 100.0), rtt};
+    return LoadSeconds(totals.firstRequests, totals.requests - int64_t(totals.firstRequests.size()),
+                       totals.sentBytes - first, link, choice.http);
 }
 
 double WireRowSeconds(const WireRow &row, const WireProfile &profile, int availabilityPercent)

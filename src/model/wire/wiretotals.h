@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "model/files/rowfacts.h"
 #include "model/wire/contentencoding.h"
@@ -36,13 +37,17 @@ struct WireTotals {
     int files = 0; // found rows
     int known = 0; // of them, those whose figure is final
     bool estimated = false;
+    // The first requests' sent bytes in list order, as many as the load
+    // simulation takes (loadsimulation.h); the rest are in the sums.
+    std::vector<int64_t> firstRequests;
 
     void add(const WireRow &row);
     bool complete() const { return known >= files; }
 };
 
-// The request model's time for the totals over one profile at an
-// availability in per cent.
+// The totals' time over one profile at an availability in per cent: with
+// round trips the load simulation's (loadsimulation.h), without them the
+// bytes at the rate.
 double WireTotalSeconds(const WireTotals &totals, const WireProfile &profile, int availabilityPercent,
                         const WireChoice &choice);
 // One row's transfer time alone: its bytes over the profile's bandwidth

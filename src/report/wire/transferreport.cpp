@@ -14,6 +14,7 @@
 #include "model/figures/format.h"
 #include "model/files/nativepath.h"
 #include "model/list/filelist.h"
+#include "model/wire/loadsimulation.h"
 #include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizequeue.h"
 #include "report/output/reportwriters.h"
@@ -54,7 +55,7 @@ QString timeText(double seconds, bool estimated)
 QString profileLine(const ReportFigures &figures, const TransferFigures &transfer)
 {
     const bool today = transfer.options.choice.profiles == ProfileSet::Today;
-    return (today ? QStringLiteral("Verbindung: ") + WireProfileLabel(transfer.profile)
+    return (today ? QStringLiteral("Verbindung: ") + WireProfileLabel(transfer.profile, figures.availability)
                   : QStringLiteral("Transferrate: ") + transfer.profile.name)
            + QStringLiteral(", Serververfügbarkeit: ") + figures.availabilityText + QLatin1Char('\n');
 }
@@ -65,20 +66,24 @@ QString modelLine(const TransferFigures &transfer)
            + QLatin1Char('\n');
 }
 
-// "Umlaufzeiten: 3 × 150 ms = 0:00:00,45 (HTTP/2, 7 Anfragen)"
+// "Umlaufzeiten, Verbindungsaufbau und Langsamstart: + 0:00:00,62 (HTTP/2,
+// 150 ms je Umlauf, 7 Anfragen über 1 Verbindung)"
 QString roundTripLine(const TransferFigures &transfer)
 {
     const WireChoice &choice = transfer.options.choice;
     if (!choice.roundTrips)
         return QString();
     const double rtt = RttSeconds(transfer.profile, choice);
-    const int64_t trips = transfer.roundTrips();
-    return QStringLiteral("Umlaufzeiten: %1 × %2 ms = ")
-               .arg(trips)
-               .arg(QString::number(rtt * 1000.0, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')))
-           + WireDurationText(rtt * double(trips)) + QStringLiteral(" (") + HttpDisplayName(choice.http)
-           + QStringLiteral(", ") + QString::number(transfer.totals.requests)
-           + (transfer.totals.requests == 1 ? QStringLiteral(" Anfrage)") : QStringLiteral(" Anfragen)"))
+    const int64_t requests = transfer.totals.requests;
+    const int connections = ConnectionsFor(requests, choice.http);
+    return QStringLiteral("Umlaufzeiten, Verbindungsaufbau und Langsamstart: + ")
+           + WireDurationText(transfer.modelExtraSeconds()) + QStringLiteral(" (")
+           + HttpDisplayName(choice.http) + QStringLiteral(", ")
+           + QString::number(rtt * 1000.0, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(','))
+           + QStringLiteral(" ms je Umlauf, ") + QString::number(requests)
+           + (requests == 1 ? QStringLiteral(" Anfrage über ") : QStringLiteral(" Anfragen über "))
+           + QString::number(connections)
+           + (connections == 1 ? QStringLiteral(" Verbindung)") : QStringLiteral(" Verbindungen)"))
            + QLatin1Char('\n');
 }
 
@@ -272,7 +277,10 @@ QJsonObject transferObject(const TransferFigures &transfer)
         object.insert(QStringLiteral("http"), HttpOptionName(choice.http));
         object.insert(QStringLiteral("rttMs"), rtt * 1000.0);
         object.insert(QStringLiteral("roundTripCount"), qint64(transfer.roundTrips()));
-        object.insert(QStringLiteral("roundTripSeconds"), rtt * double(transfer.roundTrips()));
+        object.insert(QStringLiteral("roundTripSeconds"), transfer.modelExtraSeconds());
+        object.insert(QStringLiteral("connectionCount"),
+                      ConnectionsFor(transfer.totals.requests, choice.http));
+        object.insert(QStringLiteral("wireBytes"), qint64(transfer.wireBytes()));
     }
     return object;
 }
@@ -283,6 +291,9 @@ QJsonObject profileObject(const ReportFigures &figures, const TransferFigures &t
         return QJsonObject{{QStringLiteral("index"), transfer.options.todayProfile},
                            {QStringLiteral("name"), transfer.profile.name},
                            {QStringLiteral("kbitPerSecond"), transfer.profile.bytesPerSecond * 8.0 / 1000.0},
+                           // What the availability leaves of it: the rate the model uses.
+                           {QStringLiteral("availableKbitPerSecond"),
+                            transfer.profile.bytesPerSecond * 8.0 / 1000.0 * figures.availability / 100.0},
                            {QStringLiteral("rttMs"), transfer.profile.rttMs}};
     return QJsonObject{{QStringLiteral("index"), figures.profile},
                        {QStringLiteral("name"), figures.profileName}};
@@ -366,14 +377,14 @@ void writeTextProfiles(const ReportFigures &figures, const TransferFigures &tran
     const QString heading = today ? QStringLiteral("Verbindung") : QStringLiteral("Transferrate");
     qsizetype nameWidth = heading.size();
     for (const WireProfile &p : transfer.profiles)
-        nameWidth = std::max(nameWidth, WireProfileLabel(p).size());
+        nameWidth = std::max(nameWidth, WireProfileLabel(p, figures.availability).size());
     QString s = QStringLiteral("Serververfügbarkeit: ") + figures.availabilityText + QLatin1Char('\n')
                 + modelLine(transfer) + QLatin1Char('\n');
     s += QStringLiteral("Nr.  ") + padRight(heading, nameWidth) + QStringLiteral("  Gesamtladezeit\n");
     int number = 0;
     for (const WireProfile &p : transfer.profiles) {
         s += padLeft(QString::number(++number), 3) + QLatin1String("  ")
-             + padRight(WireProfileLabel(p), nameWidth) + QLatin1String("  ")
+             + padRight(WireProfileLabel(p, figures.availability), nameWidth) + QLatin1String("  ")
              + timeText(transfer.secondsAt(p), transfer.totals.estimated) + QLatin1Char('\n');
     }
     s += QLatin1Char('\n') + WireSizeText(transfer.totals, transfer.options.choice.encoding)
@@ -421,14 +432,19 @@ void writeJsonProfiles(const ReportFigures &figures, const TransferFigures &tran
     int number = 0;
     for (const WireProfile &p : transfer.profiles) {
         const double seconds = transfer.secondsAt(p);
-        profiles.append(QJsonObject{
+        QJsonObject object{
             {QStringLiteral("index"), ++number},
             {QStringLiteral("name"), p.name},
             {QStringLiteral("kbitPerSecond"), p.bytesPerSecond * 8.0 / 1000.0},
             {QStringLiteral("rttMs"), RttSeconds(p, transfer.options.choice) * 1000.0},
             {QStringLiteral("time"), timeText(seconds, transfer.totals.estimated)},
             {QStringLiteral("seconds"), seconds},
-        });
+        };
+        // Today's connections: what the availability leaves of the bandwidth.
+        if (p.rttMs > 0.0)
+            object.insert(QStringLiteral("availableKbitPerSecond"),
+                          p.bytesPerSecond * 8.0 / 1000.0 * figures.availability / 100.0);
+        profiles.append(object);
     }
     QJsonObject transferInfo = transferObject(transfer);
     transferInfo.remove(QStringLiteral("rttMs")); // per profile
@@ -452,6 +468,22 @@ double TransferFigures::secondsAt(const WireProfile &at) const
 double TransferFigures::rowSeconds(int row) const
 {
     return WireRowSeconds(rows[size_t(row)], profile, availability);
+}
+
+double TransferFigures::modelExtraSeconds() const
+{
+    return seconds()
+           - TransferSeconds(double(totals.sentBytes), profile.bytesPerSecond, availability / 100.0);
+}
+
+int64_t TransferFigures::wireBytes() const
+{
+    std::vector<int64_t> bodies;
+    for (const WireRow &row : rows) {
+        if (row.found && row.request)
+            bodies.push_back(row.sentBytes);
+    }
+    return PageWireBytes(bodies, options.choice.http);
 }
 
 int64_t TransferFigures::roundTrips() const

@@ -37,8 +37,14 @@ struct TransferFigures {
     double secondsAt(const WireProfile &profile) const;
     double seconds() const { return secondsAt(profile); }
     double rowSeconds(int row) const;
-    // Round trips at the chosen profile and their time.
+    // Round trips of set-up and requests at the chosen profile, as counted
+    // before the load simulation (the CSV's and JSON's count).
     int64_t roundTrips() const;
+    // What the model adds at the chosen profile to the bytes at the rate:
+    // set-up, slow start, losses, server and browser time.
+    double modelExtraSeconds() const;
+    // IP bytes towards the browser as the model counts them (loadsimulation.h).
+    int64_t wireBytes() const;
 };
 
 // Works out what the options need for the model's rows (all of them

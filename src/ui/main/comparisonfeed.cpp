@@ -65,7 +65,7 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
             missing->push_back(queries[i].path);
     }
     for (const WireProfile &profile : WireProfiles(choice.profiles)) {
-        figures.wireNames.push_back(WireProfileLabel(profile));
+        figures.wireNames.push_back(WireProfileLabel(profile, figures.availabilityPercent));
         figures.wireSeconds.push_back(
             WireTotalSeconds(figures.wire, profile, figures.availabilityPercent, choice));
     }
