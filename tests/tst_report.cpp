@@ -869,6 +869,46 @@ private Q_SLOTS:
         QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"config"}));
     }
+
+#ifdef Q_OS_LINUX
+    void programWithoutWindowLibraries_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("report") << QStringList{"--report", "--format", "csv", "PAGE"};
+        QTest::newRow("report over the wire")
+            << QStringList{"--report", "--encoding", "br", "--rtt", "150", "PAGE"};
+        QTest::newRow("help") << QStringList{"--help"};
+        QTest::newRow("version") << QStringList{"--version"};
+        QTest::newRow("no display") << QStringList{"PAGE"};
+    }
+
+    // What needs no window loads none of the toolkit's Gui or Widgets (nor
+    // the window library): the dynamic linker's own account of the
+    // libraries it loaded, taken while the program runs.
+    void programWithoutWindowLibraries()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir scratch;
+        arguments.replaceInStrings(QStringLiteral("PAGE"), QFile::decodeName(worked()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), scratch.filePath(QStringLiteral("ld")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LADOGRAF_PROGRAM), arguments);
+        QVERIFY(p.waitForFinished(30000));
+        const QStringList accounts = QDir(scratch.path()).entryList({QStringLiteral("ld.*")}, QDir::Files);
+        QCOMPARE(accounts.size(), 1);
+        QFile account(scratch.filePath(accounts.first()));
+        QVERIFY(account.open(QIODevice::ReadOnly));
+        const QByteArray loaded = account.readAll();
+        QVERIFY2(loaded.contains("libQt6Core.so"), "the account names no library: it proves nothing");
+        for (const char *library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6Svg.so", "ladograf_window"})
+            QVERIFY2(!loaded.contains(library), library);
+    }
+#endif
 };
 
 QTEST_MAIN(TestReport)
