@@ -150,6 +150,81 @@ private Q_SLOTS:
         QCOMPARE(yields, plainYields); // after each listing, as before
     }
 
+    void walkOnThreadsFindsTheSame_data()
+    {
+        QTest::addColumn<bool>("excluding");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("two threads") << false << 2;
+        QTest::newRow("eight threads") << false << 8;
+        QTest::newRow("excluding, eight threads") << true << 8;
+    }
+
+    // A measuring walk on several threads finds what the walk on one finds,
+    // in the same order and with the same facts, leaves out the same with
+    // the user's patterns and .gitignore files at several levels, and
+    // appends to what an earlier walk found.
+    void walkOnThreadsFindsTheSame()
+    {
+        QFETCH(bool, excluding);
+        QFETCH(int, threads);
+        const AwkwardTree tree(QByteArray::fromStdString(root) + "/baum");
+        QVERIFY(tree.ok);
+        const std::string top = root + "/baum";
+        // Enough folders that every thread lists some.
+        for (int a = 0; a < 40; ++a)
+            for (int b = 0; b < 3; ++b)
+                make(QStringLiteral("baum/viele/%1/%2/seite.css").arg(a).arg(b));
+        const auto write = [&](const char *relative, const char *content) {
+            QFile f(dir.filePath(QString::fromUtf8(relative)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write("baum/.gitignore", "*.css\nseite3/\n");
+        write("baum/bereich1/.gitignore", "!*.css\n/seite2/\n");
+        write("baum/viele/7/.gitignore", "!seite.css\n");
+        WalkExclusions exclusions;
+        for (const char *p : {"**/datei1.htm", "viele/3/", "kaputt.htm", "!viele/5/1/seite.css"})
+            exclusions.patterns.add(PathPattern::compile(p));
+        exclusions.respectGitignore = true;
+
+        const auto walk = [&](FolderCollector &collector) {
+            collector.setMeasuring(true);
+            if (excluding)
+                collector.setExclusions(exclusions);
+            collector.WalkFolder(top + "/bereich2", true);
+            collector.WalkFolder(top, false);
+        };
+        FolderCollector one;
+        walk(one);
+        int yields = 0;
+        FolderCollector several([&]() { ++yields; });
+        several.setThreads(threads);
+        walk(several);
+
+        const auto all = [](const PathList &list) {
+            std::vector<std::string> paths;
+            for (qsizetype i = 0; i < list.size(); ++i)
+                paths.emplace_back(list.at(i));
+            return paths;
+        };
+        QVERIFY(one.FoundFiles.size() > 30);
+        QVERIFY(all(one.FoundFiles) == all(several.FoundFiles));
+        QVERIFY(all(one.FoundFolders) == all(several.FoundFolders));
+        const auto sameFacts = [](const std::vector<RowFacts> &a, const std::vector<RowFacts> &b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](const RowFacts &x, const RowFacts &y) {
+                                  return x.length == y.length && x.modified == y.modified;
+                              });
+        };
+        QVERIFY(sameFacts(one.FoundFileFacts, several.FoundFileFacts));
+        QVERIFY(sameFacts(one.FoundFolderFacts, several.FoundFolderFacts));
+        QCOMPARE(several.LeftOut.files, one.LeftOut.files);
+        QCOMPARE(several.LeftOut.folders, one.LeftOut.folders);
+        QCOMPARE(one.LeftOut.files > 0 && one.LeftOut.folders > 0, excluding);
+        QCOMPARE(several.foundSoFar(), int64_t(several.FoundFiles.size() + several.FoundFolders.size()));
+        QVERIFY(yields >= 2); // at least after each walked folder's own listing
+    }
+
     // Taken in from a measuring walk, the finds bring their facts along: a
     // pass over the rest reads only what was given as a file, and gives
     // what a whole pass gives. An empty list takes the finds without the

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
-#include <thread>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -29,6 +28,7 @@
 #include "report/ci/cireport.h"
 #include "report/markdown/markdownreport.h"
 #include "report/output/reportwriters.h"
+#include "report/reportmemory.h"
 #include "report/wire/transferreport.h"
 
 namespace {
@@ -90,6 +90,9 @@ private:
 // report shows them all.
 constexpr qsizetype kChangesOnTerminal = 10;
 
+// The threads of the walk.
+constexpr int kWalkThreads = 8;
+
 } // namespace
 
 int WriteReport(const ReportOptions &options, const ReportStreams &streams)
@@ -131,15 +134,16 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     FolderCollector collector([&]() {
         if (progress.due())
             progress.show(QStringLiteral("Lese ") + shortened(pathAt(entry)) + QStringLiteral(": ")
-                          + QString::number(collector.FoundFiles.size() + collector.FoundFolders.size())
-                          + QStringLiteral(" Einträge"));
+                          + QString::number(collector.foundSoFar()) + QStringLiteral(" Einträge"));
     });
     collector.setExclusions(options.ci.exclusions);
-    // On one core the walk reads every find's length and date as it lists
-    // (one look at each entry, and the pass reads only the paths given as
-    // files); with two or more, the pass's threads read the rows sooner.
-    const bool measureInWalk = std::thread::hardware_concurrency() < 2;
-    collector.setMeasuring(measureInWalk);
+    // The walk reads every find's length and date as it lists (one look at
+    // each entry, and the pass reads only the paths given as files), on
+    // several threads: each lists a folder and hands the kernel its looks
+    // at once. More threads than cores pay when the entries must be read
+    // from the disk, where the kernel then has many reads to order.
+    collector.setMeasuring(true);
+    collector.setThreads(kWalkThreads);
     const auto walked = [&](size_t i) {
         std::vector<FolderEntry> entries;
         if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
@@ -184,7 +188,7 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                               + QStringLiteral(" Einträge: ") + QString::number(percent)
                               + QStringLiteral(" %"));
         },
-        measureInWalk ? PassScope::UnmeasuredRows : PassScope::AllRows);
+        PassScope::UnmeasuredRows);
     if (options.sortColumn != ColName || options.reverse) {
         list.setSort(
             {.on = true, .keyColumn = SortKeyOfColumn(options.sortColumn), .descending = options.reverse});
@@ -298,6 +302,7 @@ int RunReport(const std::vector<QByteArray> &arguments, const ReportStreams &str
 
 int RunReport(int argc, char **argv)
 {
+    PrepareReportMemory();
     // argv's bytes before the application object may touch them.
     std::vector<QByteArray> arguments;
 #ifndef Q_OS_WIN

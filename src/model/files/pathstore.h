@@ -31,6 +31,7 @@ public:
     // The handle of bytes that lie in a shared block and end in its NUL, if
     // they do; the block is then in use.
     std::optional<Handle> take(std::string_view bytes);
+    size_t blockCount() const { return m_blocks.size(); }
 
 private:
     // Blocks grow from small to large, so a short list costs little and a
@@ -65,6 +66,17 @@ public:
         m_items.push_back({m_store.add(path.data(), path.size()), uint32_t(path.size())});
     }
     qsizetype size() const { return qsizetype(m_items.size()); }
+    void reserve(size_t more) { m_items.reserve(m_items.size() + more); }
+    // Shares the blocks of another store, whose paths can then be appended
+    // without being copied: a path with the handle h there is h + the
+    // returned offset here.
+    PathStore::Handle adopt(const PathStore &store)
+    {
+        const PathStore::Handle offset = PathStore::Handle(m_store.blockCount()) << 32;
+        m_store.share(store);
+        return offset;
+    }
+    void appendAdopted(PathStore::Handle handle, uint32_t size) { m_items.push_back({handle, size}); }
     const PathStore &store() const { return m_store; }
     bool isEmpty() const { return m_items.empty(); }
     std::string_view at(qsizetype i) const
