@@ -57,6 +57,8 @@ packages=(
     passwd util-linux
     # the transfer sizes: the compression libraries servers use
     zlib1g-dev libbrotli-dev libzstd-dev pkg-config
+    # the report's walk hands the kernel a folder's looks at once (io_uring)
+    liburing-dev
 )
 if [ "$mode" = lint ]; then
     packages+=(git clang-format clang-tidy)
