@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 #include "awkwardtree.h"
 #include "model/files/filesystem.h"
@@ -160,9 +162,9 @@ private Q_SLOTS:
     }
 
     // A measuring walk on several threads finds what the walk on one finds,
-    // in the same order and with the same facts, leaves out the same with
-    // the user's patterns and .gitignore files at several levels, and
-    // appends to what an earlier walk found.
+    // with the same facts, keeps each folder's finds together, leaves out
+    // the same with the user's patterns and .gitignore files at several
+    // levels, and appends to what an earlier walk found.
     void walkOnThreadsFindsTheSame()
     {
         QFETCH(bool, excluding);
@@ -201,23 +203,44 @@ private Q_SLOTS:
         several.setThreads(threads);
         walk(several);
 
-        const auto all = [](const PathList &list) {
-            std::vector<std::string> paths;
-            for (qsizetype i = 0; i < list.size(); ++i)
-                paths.emplace_back(list.at(i));
-            return paths;
+        using Find = std::tuple<std::string, int64_t, int64_t>;
+        const auto finds
+            = [](const PathList &paths, const std::vector<RowFacts> &facts, qsizetype from, qsizetype to) {
+                  std::vector<Find> all;
+                  for (qsizetype i = from; i < to; ++i)
+                      all.emplace_back(paths.at(i), facts[size_t(i)].length, facts[size_t(i)].modified);
+                  std::sort(all.begin(), all.end());
+                  return all;
+              };
+        // The earlier walk's finds first: those below bereich2.
+        const auto leading = [&](const PathList &paths) {
+            qsizetype k = 0;
+            while (k < paths.size() && paths.at(k).substr(0, top.size() + 10) == top + "/bereich2/")
+                ++k;
+            return k;
         };
-        QVERIFY(one.FoundFiles.size() > 30);
-        QVERIFY(all(one.FoundFiles) == all(several.FoundFiles));
-        QVERIFY(all(one.FoundFolders) == all(several.FoundFolders));
-        const auto sameFacts = [](const std::vector<RowFacts> &a, const std::vector<RowFacts> &b) {
-            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                              [](const RowFacts &x, const RowFacts &y) {
-                                  return x.length == y.length && x.modified == y.modified;
-                              });
-        };
-        QVERIFY(sameFacts(one.FoundFileFacts, several.FoundFileFacts));
-        QVERIFY(sameFacts(one.FoundFolderFacts, several.FoundFolderFacts));
+        const qsizetype n = one.FoundFiles.size(), k = leading(one.FoundFiles);
+        QVERIFY(n > 30 && k > 0);
+        QCOMPARE(several.FoundFiles.size(), n);
+        QCOMPARE(leading(several.FoundFiles), k);
+        for (const auto &[from, to] : {std::pair(qsizetype(0), k), std::pair(k, n)}) {
+            QVERIFY(finds(one.FoundFiles, one.FoundFileFacts, from, to)
+                    == finds(several.FoundFiles, several.FoundFileFacts, from, to));
+            // Each folder's files together.
+            std::set<std::string> done;
+            std::string current;
+            for (qsizetype i = from; i < to; ++i) {
+                const std::string_view path = several.FoundFiles.at(i);
+                const std::string folder(path.substr(0, path.rfind('/')));
+                if (folder != current) {
+                    QVERIFY2(done.insert(folder).second, folder.c_str());
+                    current = folder;
+                }
+            }
+        }
+        QCOMPARE(several.FoundFolders.size(), one.FoundFolders.size());
+        QVERIFY(finds(one.FoundFolders, one.FoundFolderFacts, 0, one.FoundFolders.size())
+                == finds(several.FoundFolders, several.FoundFolderFacts, 0, several.FoundFolders.size()));
         QCOMPARE(several.LeftOut.files, one.LeftOut.files);
         QCOMPARE(several.LeftOut.folders, one.LeftOut.folders);
         QCOMPARE(one.LeftOut.files > 0 && one.LeftOut.folders > 0, excluding);

@@ -67,16 +67,17 @@ public:
     }
     qsizetype size() const { return qsizetype(m_items.size()); }
     void reserve(size_t more) { m_items.reserve(m_items.size() + more); }
-    // Shares the blocks of another store, whose paths can then be appended
-    // without being copied: a path with the handle h there is h + the
-    // returned offset here.
-    PathStore::Handle adopt(const PathStore &store)
+    // Paths that lie in other stores, appended without being copied: each
+    // is appended with its handle there and the number of its store in the
+    // top byte (fromSource), and once all are there, adoptSources shares
+    // the stores' blocks and makes the handles of the items from `from` on
+    // handles here. Until then those items must not be read.
+    static PathStore::Handle fromSource(size_t source, PathStore::Handle handle)
     {
-        const PathStore::Handle offset = PathStore::Handle(m_store.blockCount()) << 32;
-        m_store.share(store);
-        return offset;
+        return (PathStore::Handle(source) << kSourceShift) | handle;
     }
-    void appendAdopted(PathStore::Handle handle, uint32_t size) { m_items.push_back({handle, size}); }
+    void appendFromSource(PathStore::Handle tagged, uint32_t size) { m_items.push_back({tagged, size}); }
+    void adoptSources(qsizetype from, const std::vector<const PathStore *> &sources);
     const PathStore &store() const { return m_store; }
     bool isEmpty() const { return m_items.empty(); }
     std::string_view at(qsizetype i) const
@@ -85,6 +86,7 @@ public:
     }
 
 private:
+    static constexpr unsigned kSourceShift = 56; // below: the block (24 bits) and the offset
     PathStore m_store;
     std::vector<std::pair<PathStore::Handle, uint32_t>> m_items;
 };

@@ -26,27 +26,6 @@ std::string withSeparator(const std::string &path)
     return prefix;
 }
 
-// A list that grows a chunk at a time: nothing is ever copied, nor are
-// fresh pages touched twice over as a doubling vector touches them.
-template <typename T> class ChunkedList
-{
-public:
-    size_t size() const { return m_size; }
-    void push_back(const T &item)
-    {
-        if (m_size % kChunk == 0)
-            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
-        m_chunks.back()[m_size % kChunk] = item;
-        ++m_size;
-    }
-    const T &operator[](size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
-
-private:
-    static constexpr size_t kChunk = 2048;
-    std::vector<std::unique_ptr<T[]>> m_chunks;
-    size_t m_size = 0;
-};
-
 } // namespace
 
 FolderCollector::FolderCollector(std::function<void()> afterListing)
@@ -218,32 +197,20 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
 // --- the walk on several threads ------------------------------------------------
 //
 // Each thread takes the next folder not yet listed, lists it, has its
-// entries measured in one batch, and keeps what it found in lists of its
-// own: the paths in its own blocks, which the collector's lists share in
-// the end (no path is copied), and a record of the folder (where its finds
-// lie, and its subfolders in listing order). Folders are handed out the
-// last found first, as the walk on one thread enters them. Once all are
-// listed, the records are read in the order that walk visits the folders,
-// which gives the same lists.
+// entries measured in one batch, and appends what it found to the lists,
+// one folder at a time. The paths stay in blocks of the thread's own,
+// which the lists share in the end: no path is copied. Folders are handed
+// out the last found first, as the walk on one thread enters them.
 
 struct FolderCollector::Walk {
-    struct Find {
-        PathStore::Handle path;
-        uint32_t size;
-        RowFacts facts;
-    };
-    // One folder to list, and then what was found there.
+    // A folder to list.
     struct Folder {
         std::string_view path; // NUL-terminated, in a thread's blocks or the walk's own
         std::shared_ptr<const IgnoreFiles> ignoreFiles; // excluding walks: of the folders above
-        uint32_t thread = 0;                            // whose lists hold its finds
-        uint32_t firstFile = 0, files = 0, firstFolder = 0, folders = 0;
-        std::vector<std::unique_ptr<Folder>> subfolders; // the real ones, in listing order
     };
     // What one thread keeps, and what it reuses from folder to folder.
-    struct Lists {
+    struct Thread {
         PathStore filePaths, folderPaths;
-        ChunkedList<Find> files, folders;
         LeftOutCounts leftOut;
         FactsBatch batch;
         std::string names; // the folder's names, each ending in NUL
@@ -252,23 +219,29 @@ struct FolderCollector::Walk {
         std::vector<const char *> namePointers;
         std::vector<FileFacts> facts;
         std::string full;
+        // The folder's finds, before they join the lists.
+        std::vector<std::pair<PathStore::Handle, uint32_t>> files, folders;
+        std::vector<RowFacts> fileFacts, folderFacts;
+        std::vector<Folder> subfolders;
     };
 
     FolderCollector &owner;
     bool excluding;
-    std::vector<std::unique_ptr<Lists>> lists; // one a thread, the calling thread's first
-    std::mutex mutex;
+    std::vector<std::unique_ptr<Thread>> threads; // the calling thread's first
+    std::mutex mutex;                             // for the lists and the folders below
     std::condition_variable changed;
-    std::vector<Folder *> waiting; // found, not yet listed: the last found first
-    int busy = 0;                  // folders being listed now
+    std::vector<Folder> waiting; // found, not yet listed: the last found first
+    int busy = 0;                // folders being listed now
 
-    void list(Folder &folder, uint32_t thread);
+    // Lists and measures `folder`, adds its finds to the owner's lists
+    // and its subfolders to `waiting`; call with the mutex unlocked.
+    void list(const Folder &folder, uint32_t thread);
     void work(uint32_t thread);
 };
 
-void FolderCollector::Walk::list(Folder &folder, uint32_t thread)
+void FolderCollector::Walk::list(const Folder &folder, uint32_t thread)
 {
-    Lists &own = *lists[thread];
+    Thread &own = *threads[thread];
     const std::string prefix = withSeparator(std::string(folder.path));
     FolderListing listing(folder.path); // a folder that cannot be listed adds nothing
     own.names.clear();
@@ -301,9 +274,11 @@ void FolderCollector::Walk::list(Folder &folder, uint32_t thread)
             ignoreFiles = std::make_shared<const IgnoreFiles>(std::move(here));
     }
 
-    folder.thread = thread;
-    folder.firstFile = uint32_t(own.files.size());
-    folder.firstFolder = uint32_t(own.folders.size());
+    own.files.clear();
+    own.folders.clear();
+    own.fileFacts.clear();
+    own.folderFacts.clear();
+    own.subfolders.clear();
     std::string &full = own.full;
     for (size_t i = 0; i < n; ++i) {
         const char *name = own.namePointers[i];
@@ -321,19 +296,24 @@ void FolderCollector::Walk::list(Folder &folder, uint32_t thread)
         PathStore &paths = listedAsFolder ? own.folderPaths : own.filePaths;
         const PathStore::Handle handle = paths.add(full.data(), full.size());
         (listedAsFolder ? own.folders : own.files)
-            .push_back({handle, uint32_t(full.size()),
-                        RowFacts::Measured(facts.found, facts.length, facts.modified)});
-        if (isFolder) {
-            // A link to a folder is listed as one, but never walked into.
-            auto subfolder = std::make_unique<Folder>();
-            subfolder->path = std::string_view(paths.data(handle), full.size());
-            subfolder->ignoreFiles = ignoreFiles;
-            folder.subfolders.push_back(std::move(subfolder));
-        }
+            .emplace_back(PathList::fromSource(thread, handle), full.size());
+        (listedAsFolder ? own.folderFacts : own.fileFacts)
+            .push_back(RowFacts::Measured(facts.found, facts.length, facts.modified));
+        // A link to a folder is listed as one, but never walked into.
+        if (isFolder)
+            own.subfolders.push_back({std::string_view(paths.data(handle), full.size()), ignoreFiles});
     }
-    folder.files = uint32_t(own.files.size()) - folder.firstFile;
-    folder.folders = uint32_t(own.folders.size()) - folder.firstFolder;
-    owner.m_found.fetch_add(int64_t(folder.files + folder.folders), std::memory_order_relaxed);
+
+    const std::lock_guard lock(mutex);
+    for (const auto &[path, size] : own.files)
+        owner.FoundFiles.appendFromSource(path, size);
+    for (const auto &[path, size] : own.folders)
+        owner.FoundFolders.appendFromSource(path, size);
+    owner.FoundFileFacts.insert(owner.FoundFileFacts.end(), own.fileFacts.begin(), own.fileFacts.end());
+    owner.FoundFolderFacts.insert(owner.FoundFolderFacts.end(), own.folderFacts.begin(),
+                                  own.folderFacts.end());
+    waiting.insert(waiting.end(), own.subfolders.begin(), own.subfolders.end());
+    owner.m_found.fetch_add(int64_t(own.files.size() + own.folders.size()), std::memory_order_relaxed);
 }
 
 void FolderCollector::Walk::work(uint32_t thread)
@@ -346,83 +326,49 @@ void FolderCollector::Walk::work(uint32_t thread)
             changed.wait(lock);
             continue;
         }
-        Folder *folder = waiting.back();
+        const Folder folder = waiting.back();
         waiting.pop_back();
         ++busy;
         lock.unlock();
-        list(*folder, thread);
+        list(folder, thread);
+        if (thread == 0 && owner.m_afterListing)
+            owner.m_afterListing();
         lock.lock();
         --busy;
-        for (const auto &subfolder : folder->subfolders)
-            waiting.push_back(subfolder.get());
         changed.notify_all();
-        if (thread == 0 && owner.m_afterListing) {
-            lock.unlock();
-            owner.m_afterListing();
-            lock.lock();
-        }
     }
     changed.notify_all();
 }
 
 void FolderCollector::walkOnThreads(std::string_view path, bool excluding)
 {
+    const qsizetype filesBefore = FoundFiles.size(), foldersBefore = FoundFolders.size();
     Walk walk{*this, excluding, {}, {}, {}, {}, 0};
     const std::string rootPath(path);
-    Walk::Folder root;
-    root.path = rootPath;
-    walk.lists.push_back(std::make_unique<Walk::Lists>());
+    walk.threads.push_back(std::make_unique<Walk::Thread>());
     // The walked folder first, on this thread alone: a walk stopped after
     // it has entered no subfolder, and a small one starts no thread.
-    walk.list(root, 0);
+    walk.list({rootPath, {}}, 0);
     if (m_afterListing)
         m_afterListing();
     if (!m_stopped) {
-        for (const auto &subfolder : root.subfolders)
-            walk.waiting.push_back(subfolder.get());
         std::vector<std::thread> helpers;
         const size_t wanted = std::min(size_t(m_threads - 1), walk.waiting.size());
         for (size_t t = 1; t <= wanted; ++t)
-            walk.lists.push_back(std::make_unique<Walk::Lists>());
+            walk.threads.push_back(std::make_unique<Walk::Thread>());
         for (size_t t = 1; t <= wanted; ++t)
             helpers.emplace_back([&walk, t]() { walk.work(uint32_t(t)); });
         walk.work(0);
         for (std::thread &helper : helpers)
             helper.join();
     }
-
-    // The lists in the order of the walk on one thread: a folder's own
-    // finds, then its subfolders, the last listed first.
-    size_t files = 0, folders = 0;
-    std::vector<PathStore::Handle> fileOffset, folderOffset;
-    for (const auto &own : walk.lists) {
-        files += own->files.size();
-        folders += own->folders.size();
-        fileOffset.push_back(FoundFiles.adopt(own->filePaths));
-        folderOffset.push_back(FoundFolders.adopt(own->folderPaths));
+    std::vector<const PathStore *> filePaths, folderPaths;
+    for (const auto &own : walk.threads) {
+        filePaths.push_back(&own->filePaths);
+        folderPaths.push_back(&own->folderPaths);
         LeftOut.files += own->leftOut.files;
         LeftOut.folders += own->leftOut.folders;
     }
-    FoundFiles.reserve(files);
-    FoundFolders.reserve(folders);
-    FoundFileFacts.reserve(FoundFileFacts.size() + files);
-    FoundFolderFacts.reserve(FoundFolderFacts.size() + folders);
-    std::vector<const Walk::Folder *> stack{&root};
-    while (!stack.empty()) {
-        const Walk::Folder &folder = *stack.back();
-        stack.pop_back();
-        const Walk::Lists &own = *walk.lists[folder.thread];
-        for (uint32_t k = folder.firstFile; k < folder.firstFile + folder.files; ++k) {
-            const Walk::Find &find = own.files[k];
-            FoundFiles.appendAdopted(find.path + fileOffset[folder.thread], find.size);
-            FoundFileFacts.push_back(find.facts);
-        }
-        for (uint32_t k = folder.firstFolder; k < folder.firstFolder + folder.folders; ++k) {
-            const Walk::Find &find = own.folders[k];
-            FoundFolders.appendAdopted(find.path + folderOffset[folder.thread], find.size);
-            FoundFolderFacts.push_back(find.facts);
-        }
-        for (const auto &subfolder : folder.subfolders)
-            stack.push_back(subfolder.get());
-    }
+    FoundFiles.adoptSources(filesBefore, filePaths);
+    FoundFolders.adoptSources(foldersBefore, folderPaths);
 }

@@ -63,10 +63,12 @@ public:
     bool measuring() const { return m_measuring; }
     // A measuring walk may list and measure several folders at once, on up
     // to this many threads (1, the default: on the calling thread alone).
-    // The finds, their order and their facts are the same either way; only
-    // `afterListing` is called less often, after the listings the calling
-    // thread makes (the first among them), and a stop() ends the walk once
-    // the folders being listed are done. Set between walks.
+    // It finds the same with the same facts, but in the order the folders
+    // happen to be listed in: each folder's finds stay together, with the
+    // walked folder's own first. `afterListing` is called after the
+    // listings the calling thread makes (the first among them), and a
+    // stop() ends the walk once the folders being listed are done. Set
+    // between walks.
     void setThreads(int threads) { m_threads = threads < 1 ? 1 : threads; }
 
     PathList FoundFiles;
