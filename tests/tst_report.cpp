@@ -13,6 +13,7 @@
 #include "mainwindowfixture.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
+#include "model/files/nativepath.h"
 #include "model/list/listcolumns.h"
 #include "report/output/reportwriters.h"
 #include "report/report.h"
@@ -694,6 +695,46 @@ private Q_SLOTS:
         QCOMPARE(o.value("totals").toObject().value("bytes").toInteger(), bytes);
         QCOMPARE(o.value("totals").toObject().value("selected").toInt(), int(names.size()));
     }
+
+#ifdef Q_OS_UNIX
+    // A list long enough to be written a block at a time on two threads
+    // keeps its order across the blocks, in CSV and JSON alike.
+    void longListKeepsItsOrder()
+    {
+        const QByteArray folder = path(QStringLiteral("lang"));
+        constexpr int kFolders = 150, kFiles = 150;
+        for (int d = 0; d < kFolders; ++d) {
+            const QByteArray sub = folder + "/ordner" + QByteArray::number(d);
+            QVERIFY(QDir().mkpath(QFile::decodeName(sub)));
+            for (int f = 0; f < kFiles; ++f)
+                QVERIFY(
+                    makeRaw(sub + "/datei" + QByteArray::number(f) + ".htm", (d * 7919 + f * 104729) % 5000));
+        }
+        const Report csv = report({"--format", "csv", "--sort", "size", folder});
+        QCOMPARE(csv.status, kReportOk);
+        const std::optional<QList<QStringList>> records = ParseCsv(csv.out.mid(3));
+        QVERIFY(records);
+        const int rows = kFolders * (kFiles + 1);
+        QCOMPARE(records->size(), rows + 2);
+        // By size, and by name among equal sizes (the sort by size keeps the name order).
+        for (int i = 2; i <= rows; ++i) {
+            const QStringList &a = records->at(i - 1), &b = records->at(i);
+            const qint64 sizeA = a[2].toLongLong(), sizeB = b[2].toLongLong();
+            QVERIFY2(
+                sizeA < sizeB
+                    || (sizeA == sizeB && ComparePathsForSort(a[0].toStdString(), b[0].toStdString()) < 0),
+                qPrintable(a[0] + QLatin1Char(' ') + b[0]));
+        }
+        const Report js = report({"--format", "json", "--sort", "size", folder});
+        const QJsonArray jsonRows = json(js.out).value("rows").toArray();
+        QCOMPARE(jsonRows.size(), rows);
+        for (int i = 0; i < rows; ++i) {
+            const QJsonObject row = jsonRows.at(i).toObject();
+            QCOMPARE(row.value("path").toString(), records->at(i + 1).at(0));
+            QCOMPARE(row.value("bytes").toInteger(), records->at(i + 1).at(2).toLongLong());
+        }
+    }
+#endif
 
     void jsonRowsAreWhatQJsonDocumentWrites()
     {
