@@ -274,6 +274,8 @@ void FolderCollector::Walk::list(const Folder &folder, uint32_t thread)
             ignoreFiles = std::make_shared<const IgnoreFiles>(std::move(here));
     }
 
+    static const IgnoreFiles kNone;
+    const IgnoreFiles &ignoring = ignoreFiles ? *ignoreFiles : kNone;
     own.files.clear();
     own.folders.clear();
     own.fileFacts.clear();
@@ -289,7 +291,7 @@ void FolderCollector::Walk::list(const Folder &folder, uint32_t thread)
         full.assign(prefix).append(name, size);
         if (excluding && (listedAsFolder || rules.askForFiles)
             && owner.isExcluded(std::string_view(full).substr(owner.m_rootLength), size, listedAsFolder,
-                                rules, ignoreFiles ? *ignoreFiles : IgnoreFiles())) {
+                                rules, ignoring)) {
             ++(listedAsFolder ? own.leftOut.folders : own.leftOut.files);
             continue;
         }
@@ -314,6 +316,8 @@ void FolderCollector::Walk::list(const Folder &folder, uint32_t thread)
                                   own.folderFacts.end());
     waiting.insert(waiting.end(), own.subfolders.begin(), own.subfolders.end());
     owner.m_found.fetch_add(int64_t(own.files.size() + own.folders.size()), std::memory_order_relaxed);
+    if (!own.subfolders.empty())
+        changed.notify_all();
 }
 
 void FolderCollector::Walk::work(uint32_t thread)
