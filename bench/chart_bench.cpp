@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
         closeComparison();
         // For scale: the program's other window.
         const Timing about = timeMs(
-            quick, []() { InfoForm::Show(); },
+            quick, []() { InfoForm::present(); },
             []() {
                 if (InfoForm *info = InfoForm::instance()) {
                     info->close();
@@ -210,7 +210,7 @@ int main(int argc, char *argv[])
         window->roundTripsBox()->setChecked(true);
         window->encodingBox()->setCurrentIndex(
             window->encodingBox()->findData(EncodingIndex(ContentEncoding::Brotli)));
-        TransferWork *work = TransferWork::existing(&form);
+        TransferWork *work = &form.transferWork();
         QElapsedTimer compressing;
         compressing.start();
         // Passes while the workers run (they hold still during each).

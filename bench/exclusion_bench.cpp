@@ -265,10 +265,10 @@ int main(int argc, char **argv)
     };
     const int reportRuns = std::min(runs, 5); // seconds each: a few suffice
     const double reportMs = measure(reportRuns, report);
-    const BaselineResult parsed = ParseBaseline(json);
+    const Result<Baseline> parsed = ParseBaseline(json);
     std::vector<ReportRow> rows;
-    for (size_t i = 0; i < parsed.baseline.rows.size(); ++i) {
-        const BaselineRow &r = parsed.baseline.rows[i];
+    for (size_t i = 0; i < parsed->rows.size(); ++i) {
+        const BaselineRow &r = parsed->rows[i];
         // A tenth of the files changed, the rest as before.
         rows.push_back({std::string_view(r.path.constData(), size_t(r.path.size())),
                         {},
@@ -277,11 +277,10 @@ int main(int argc, char **argv)
     }
     size_t changes = 0;
     const double baselineMs = measure(reportRuns, [&]() {
-        const BaselineResult earlier = ParseBaseline(json);
-        changes
-            = CompareWithBaseline(earlier.baseline, rows, kRateDefault, kAvailabilityDefault).changes.size();
+        const Result<Baseline> earlier = ParseBaseline(json);
+        changes = CompareWithBaseline(*earlier, rows, kRateDefault, kAvailabilityDefault).changes.size();
     });
-    const double parseMs = measure(reportRuns, [&]() { ParseBaseline(json); });
+    const double parseMs = measure(reportRuns, [&]() { static_cast<void>(ParseBaseline(json)); });
 
     // The walks after the report: by then the new tree has settled on disk.
     const Pair rules = measurePair(

@@ -257,18 +257,19 @@ bool sameRows(const Baseline &a, const Baseline &b)
 
 void checkBaseline(const QByteArray &content)
 {
-    const BaselineResult result = ParseBaseline(content);
+    const Result<Baseline> result = ParseBaseline(content);
     const auto detail = [&] {
-        return (result.ok() ? shownRows(result.baseline) : fuzz::Shown(result.error)) + " from "
+        return (result.ok() ? shownRows(*result) : fuzz::Shown(result.failure().why())) + " from "
                + fuzz::Shown(content);
     };
     if (!result.ok())
-        fuzz::Require(result.error.endsWith(QString::fromUtf8("„ladograf --report --format json“.")),
-                      "a refused file is told in German, with what a comparison needs", detail);
+        fuzz::Require(
+            result.failure().why().endsWith(QString::fromUtf8("„ladograf --report --format json“.")),
+            "a refused file is told in German, with what a comparison needs", detail);
     else
-        fuzz::Require(result.baseline.profile >= kRateMin && result.baseline.profile <= kRateMax
-                          && result.baseline.availability >= kAvailabilityMin
-                          && result.baseline.availability <= kAvailabilityMax,
+        fuzz::Require(result->profile >= kRateMin && result->profile <= kRateMax
+                          && result->availability >= kAvailabilityMin
+                          && result->availability <= kAvailabilityMax,
                       "a baseline's profile and availability are in range", detail);
     const std::optional<bool> valid = StrictJson::valid(content);
     if (QString::fromUtf8(content).toUtf8() != content || !valid)
@@ -283,7 +284,7 @@ void checkBaseline(const QByteArray &content)
                   "a file is taken exactly when it is a report in valid JSON",
                   [&] { return detail() + (plain ? " but Qt reads a report" : " but Qt reads no report"); });
     if (plain)
-        fuzz::Require(sameRows(result.baseline, *plain), "the rows are those Qt reads",
+        fuzz::Require(sameRows(*result, *plain), "the rows are those Qt reads",
                       [&] { return detail() + " but Qt: " + shownRows(*plain); });
 }
 

@@ -49,18 +49,19 @@ std::optional<qsizetype> offsetOf(const QByteArray &content, int line, int colum
     return low;
 }
 
-void checkRefused(const QByteArray &content, const BudgetFileResult &result)
+void checkRefused(const QByteArray &content, const Result<std::vector<Budget>> &result)
 {
-    const auto detail = [&] { return fuzz::Shown(result.error) + " for " + fuzz::Shown(content); };
-    fuzz::Require(result.budgets.empty(), "a refused file has no budgets", detail);
-    const QString place = QStringLiteral("Zeile %1, Spalte %2").arg(result.errorLine).arg(result.errorColumn);
-    fuzz::Require(result.error.startsWith(place), "a fault is told in German with its line and column",
+    const Failure &failure = result.failure();
+    const auto detail = [&] { return fuzz::Shown(failure.why()) + " for " + fuzz::Shown(content); };
+    const TextPlace at = failure.place();
+    const QString place = QStringLiteral("Zeile %1, Spalte %2").arg(at.line).arg(at.column);
+    fuzz::Require(failure.why().startsWith(place), "a fault is told in German with its line and column",
                   detail);
-    const std::optional<qsizetype> offset = offsetOf(content, result.errorLine, result.errorColumn);
+    const std::optional<qsizetype> offset = offsetOf(content, at.line, at.column);
     fuzz::Require(offset.has_value(), "the line and column of a fault lie in the file", detail);
     // A budget's own fault points at its entry or at the key at fault,
     // never at a blank or a separator between them.
-    if (result.error.contains(QStringLiteral("(Budget "))) {
+    if (failure.why().contains(QStringLiteral("(Budget "))) {
         const char at = *offset < content.size() ? content.at(*offset) : '\0';
         fuzz::Require(at != '\0' && QByteArrayView(" \t\r\n,:]}").indexOf(at) < 0,
                       "a budget's fault points at a value or a key",
@@ -68,7 +69,7 @@ void checkRefused(const QByteArray &content, const BudgetFileResult &result)
     }
 }
 
-void checkTaken(const QByteArray &content, const BudgetFileResult &result)
+void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &result)
 {
     const auto detail = [&] { return fuzz::Shown(content); };
     QJsonParseError error{};
@@ -76,11 +77,11 @@ void checkTaken(const QByteArray &content, const BudgetFileResult &result)
     fuzz::Require(error.error == QJsonParseError::NoError && document.isArray(),
                   "a file that is taken is a JSON list", detail);
     const QJsonArray entries = document.array();
-    fuzz::Require(result.budgets.size() == size_t(entries.size()), "every entry is a budget", detail);
+    fuzz::Require(result->size() == size_t(entries.size()), "every entry is a budget", detail);
     const int lines = int(content.count('\n')) + 1;
     int previousLine = 1;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Budget &b = result.budgets[size_t(i)];
+        const Budget &b = (*result)[size_t(i)];
         const QJsonObject entry = entries.at(i).toObject();
         const auto entryDetail = [&] { return "budget " + QByteArray::number(i + 1) + " of " + detail(); };
         fuzz::Require(b.path == entry.value(QStringLiteral("path")).toString(),
@@ -118,7 +119,7 @@ void checkTaken(const QByteArray &content, const BudgetFileResult &result)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
-    const BudgetFileResult result = ParseBudgetFile(content);
+    const Result<std::vector<Budget>> result = ParseBudgetFile(content);
     if (result.ok())
         checkTaken(content, result);
     else

@@ -70,8 +70,8 @@ void checkWholeNumber(const QString &text)
 void checkSliders(const QString &text)
 {
     const std::optional<int32_t> number = WholeNumberFromText(text);
-    const int rate = ValidReglerValue(kRateSlider, number.value_or(-1));
-    const int availability = ValidReglerValue(kAvailabilitySlider, number.value_or(-1));
+    const int rate = ValidReglerValue(SliderRate, number.value_or(-1));
+    const int availability = ValidReglerValue(SliderAvailability, number.value_or(-1));
     const auto shown = [&] {
         return fuzz::Shown(text) + " -> " + QByteArray::number(rate) + ", "
                + QByteArray::number(availability);

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets Ladograf up on a Debian or Ubuntu machine and then starts it ("run"),
-# runs the whole test suite ("test") or the benchmark ("bench"). For
+# runs the whole test suite ("test"), the benchmark ("bench") or the browser
+# bench of the over-the-wire model ("wirebench", root only: it makes network
+# namespaces; see bench/browser/run.sh). For
 # developers and CI also: the suite in the sanitizer build ("asan"), the
 # layout and static checks of the sources ("lint"), and the parsers' fuzz
 # targets, each for a bounded time ("fuzz"; LADOGRAF_FUZZ_SECONDS each,
 # default 45).
 #
-#   setup.sh [run|test|bench|asan|lint|fuzz]
+#   setup.sh [run|test|bench|wirebench|asan|lint|fuzz]
 #   setup.sh bench [--million] [--cold]
 #
 # The benchmark measures trees of up to 100,000 files; --million adds one of
@@ -28,8 +30,8 @@ set -euo pipefail
 
 mode=${1:-run}
 case "$mode" in
-    run|test|bench|asan|lint|fuzz) ;;
-    *) echo "usage: $0 [run|test|bench|asan|lint|fuzz]" >&2; exit 2 ;;
+    run|test|bench|wirebench|asan|lint|fuzz) ;;
+    *) echo "usage: $0 [run|test|bench|wirebench|asan|lint|fuzz]" >&2; exit 2 ;;
 esac
 million=()
 cold=false
@@ -39,7 +41,7 @@ for flag in "${@:2}"; do
     elif [ "$mode" = bench ] && [ "$flag" = --cold ]; then
         cold=true
     else
-        echo "usage: $0 [run|test|bench|asan|lint|fuzz], or $0 bench [--million] [--cold]" >&2
+        echo "usage: $0 [run|test|bench|wirebench|asan|lint|fuzz], or $0 bench [--million] [--cold]" >&2
         exit 2
     fi
 done
@@ -69,6 +71,8 @@ packages=(
     passwd util-linux
     # the transfer sizes: the compression libraries servers use
     zlib1g-dev libbrotli-dev libzstd-dev pkg-config
+    # pages: Gumbo, the HTML5 parser (CSS has a tokeniser of our own)
+    libgumbo-dev
     # the report's walk hands the kernel a folder's looks at once (io_uring)
     liburing-dev
 )
@@ -81,6 +85,20 @@ if [ "$mode" = bench ]; then
     # du's package is always there; ncdu is the other walker the report is
     # held against, and the start-up is timed with the X DAMAGE extension.
     packages+=(ncdu libxcb-damage0-dev)
+    # what a page loads, held against what Chromium fetches (headless);
+    # Python's documentation is the real web build it is tried on
+    packages+=(chromium python3 python3-doc)
+fi
+if [ "$mode" = wirebench ]; then
+    # The server (with its Brotli modules), the browser, curl, the
+    # certificate, the pictures of the page sets, the precompressed files,
+    # the namespaces and the ping (npm, for the page sets' packages, below).
+    packages+=(nginx libnginx-mod-http-brotli-static libnginx-mod-http-brotli-filter
+        chromium curl openssl ca-certificates imagemagick gzip brotli python3
+        iproute2 iputils-ping procps)
+    # npm comes with Node.js where that is installed from elsewhere; Debian's
+    # own npm only where there is none (the two would clash).
+    command -v npm >/dev/null || packages+=(npm)
 fi
 if [ "$mode" = fuzz ]; then
     # clang 14 with libFuzzer and the sanitizers' runtimes; llvm brings the
@@ -131,6 +149,8 @@ case "$mode" in
     test) with_display ctest --preset default ;;
     asan) with_display ctest --preset asan ;;
     fuzz) bash fuzz/run.sh ;;
+    # Chromium and curl through an emulated link, against the model.
+    wirebench) bash bench/browser/run.sh build ;;
     # The window offscreen, the report as a process, then the window on a
     # virtual X server of its own (it never uses the desktop's display).
     bench)
@@ -144,6 +164,9 @@ case "$mode" in
         bash bench/window_bench.sh build "${LADOGRAF_BENCH_PAIRS:-20}" 100000
         # the transfer sizes against gzip, brotli and zstd on installed documentation
         build/bench/transfer_bench
+        # reading a page of 10,000 references, and a page's files against Chromium's
+        build/bench/page_bench --rounds "$rounds"
+        python3 bench/page_chromium.py build/bench/page_requests
         ;;
     lint)
         # Every C++ file keeps the layout of .clang-format ...

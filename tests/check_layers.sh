@@ -21,13 +21,16 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 [ -d "$src" ] || { echo "FAIL: no source folder $src"; exit 1; }
 [ -d "$widgets" ] || { echo "FAIL: no widget headers in $widgets"; exit 1; }
 
-# What the model's domains may use of the model besides themselves.
+# What the model's domains may use of the model besides themselves; common
+# (what went wrong, shared texts) is for every domain and uses none.
 declare -A domainUses=(
-    [figures]=""
-    [files]=""
-    [list]="figures files"
-    [intake]="figures files list"
-    [wire]="figures files"
+    [common]=""
+    [figures]="common"
+    [files]="common"
+    [list]="common figures files"
+    [intake]="common figures files list"
+    [wire]="common figures files"
+    [page]="common figures files wire"
 )
 
 sources() { # FOLDER -> every C++ file below it, at any depth

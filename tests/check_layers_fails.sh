@@ -28,8 +28,11 @@ fi
 # FILE (below src/) | LINE | what the message must name
 plants=(
     'model/list/deep/er/planted.h|#include "ui/main/form1.h"|(model) includes ui/main/form1.h'
-    'model/wire/deep/er/planted.h|#include "model/list/rowstore.h"|wire may use only figures files'
-    'model/files/deep/er/planted.cpp|#include "model/figures/format.h"|files may use only itself'
+    'model/wire/deep/er/planted.h|#include "model/list/rowstore.h"|wire may use only common figures files'
+    'model/files/deep/er/planted.cpp|#include "model/figures/format.h"|files may use only common'
+    'model/common/deep/er/planted.h|#include "model/files/nativepath.h"|common may use only itself'
+    'model/page/deep/er/planted.h|#include "model/list/filelist.h"|page may use only common figures files wire'
+    'model/page/deep/er/planted.cpp|#include "model/intake/dropintake.h"|page may use only common figures files wire'
     'model/loose/er/planted.h|#include <cstdint>|no known domain'
     'services/deep/er/planted.h|#include <QPushButton>|widget header QPushButton'
     'report/ci/deep/er/planted.cpp|#include <QtWidgets/QWidget>|includes QtWidgets/QWidget'

@@ -37,7 +37,7 @@ inline int64_t brotliReference(const QByteArray &data)
 {
     size_t length = BrotliEncoderMaxCompressedSize(size_t(data.size()));
     QByteArray out(qsizetype(length), '\0');
-    if (!BrotliEncoderCompress(11, StreamCompressor::BrotliWindowBits(data.size()), BROTLI_MODE_GENERIC,
+    if (!BrotliEncoderCompress(11, StreamCompressor::brotliWindowBits(data.size()), BROTLI_MODE_GENERIC,
                                size_t(data.size()), reinterpret_cast<const uint8_t *>(data.constData()),
                                &length, reinterpret_cast<uint8_t *>(out.data())))
         return -1;

@@ -68,11 +68,11 @@ private Q_SLOTS:
         write("b.css", 200);
         write("gone.html", 300);
         write("\xE4.txt", 50);
-        const BaselineResult earlier = ParseBaseline(report({"--format", "json", "--sort", "size"}));
-        QVERIFY2(earlier.ok(), qPrintable(earlier.error));
-        QCOMPARE(earlier.baseline.rows.size(), size_t(4));
-        QCOMPARE(earlier.baseline.profile, kRateDefault);
-        QCOMPARE(earlier.baseline.availability, kAvailabilityDefault);
+        const Result<Baseline> earlier = ParseBaseline(report({"--format", "json", "--sort", "size"}));
+        QVERIFY2(earlier.ok(), qPrintable(earlier.failure().why()));
+        QCOMPARE(earlier->rows.size(), size_t(4));
+        QCOMPARE(earlier->profile, kRateDefault);
+        QCOMPARE(earlier->availability, kAvailabilityDefault);
 
         const QByteArray a = root + "/a.js", b = root + "/b.css", png = root + "/new.png",
                          latin = root + "/\xE4.txt", missing = root + "/fehlt.js";
@@ -81,7 +81,7 @@ private Q_SLOTS:
             {view(png), "new.png", 1000, true},    {view(latin), "\xE4.txt", 50, true},
             {view(missing), "fehlt.js", 0, false}, // not found: as if absent
         };
-        const Comparison c = CompareWithBaseline(earlier.baseline, now, kRateDefault, kAvailabilityDefault);
+        const Comparison c = CompareWithBaseline(*earlier, now, kRateDefault, kAvailabilityDefault);
         QCOMPARE(c.added, 1);
         QCOMPARE(c.removed, 1);
         QCOMPARE(c.changed, 1);
@@ -102,7 +102,7 @@ private Q_SLOTS:
                  QString::fromUtf8("Gesamt: 650 Byte → 1,4 KB (+750 Byte, +115,4 %), 0:00:00 → 0:00:00"));
 
         // At another rate the earlier times are measured again from their bytes.
-        const Comparison slow = CompareWithBaseline(earlier.baseline, now, 1, 50);
+        const Comparison slow = CompareWithBaseline(*earlier, now, 1, 50);
         QVERIFY(slow.rateDiffers);
         QCOMPARE(slow.changes[2].oldSeconds, LoadSeconds(100, EffectiveRate(1, 50)));
     }
@@ -150,9 +150,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, says);
-        const BaselineResult result = ParseBaseline(content);
-        QVERIFY2(result.error.contains(says), qPrintable(result.error));
-        QVERIFY(result.error.contains(QStringLiteral("--format json")));
+        const Result<Baseline> result = ParseBaseline(content);
+        QVERIFY2(result.failure().why().contains(says), qPrintable(result.failure().why()));
+        QVERIFY(result.failure().why().contains(QStringLiteral("--format json")));
     }
 
     // What the report itself writes in other forms is refused too; version 1 is read.
@@ -160,14 +160,18 @@ private Q_SLOTS:
     {
         write("a.js", 10);
         QVERIFY(ParseBaseline(report({"--format", "json", "--all-profiles"}))
-                    .error.contains(QStringLiteral("--all-profiles")));
-        QVERIFY(ParseBaseline(report({"--format", "csv"})).error.contains(QStringLiteral("CSV")));
-        QVERIFY(ParseBaseline(report({})).error.contains(QStringLiteral("Textbericht")));
+                    .failure()
+                    .why()
+                    .contains(QStringLiteral("--all-profiles")));
+        QVERIFY(ParseBaseline(report({"--format", "csv"})).failure().why().contains(QStringLiteral("CSV")));
+        QVERIFY(ParseBaseline(report({})).failure().why().contains(QStringLiteral("Textbericht")));
         QByteArray json = report({"--format", "json"});
         json.replace("{\n  \"profile\"", "{\n  \"formatVersion\": 1,\n  \"profile\"");
         QVERIFY(ParseBaseline(json).ok());
         QVERIFY(ReadBaseline(dir.filePath(QStringLiteral("fehlt.json")))
-                    .error.contains(QStringLiteral("fehlt.json")));
+                    .failure()
+                    .why()
+                    .contains(QStringLiteral("fehlt.json")));
     }
 
     // The same report laid out anew (indented, keys in another order,
@@ -178,22 +182,22 @@ private Q_SLOTS:
         write("\xC3\xA4 \"x\".css", 20); // "ä \"x\".css": escaped in JSON
         write("\xE4.txt", 50);
         const QByteArray compact = report({"--format", "json"});
-        const BaselineResult first = ParseBaseline(compact);
-        QVERIFY2(first.ok(), qPrintable(first.error));
+        const Result<Baseline> first = ParseBaseline(compact);
+        QVERIFY2(first.ok(), qPrintable(first.failure().why()));
         QJsonObject object = QJsonDocument::fromJson(compact).object();
         object.insert(QStringLiteral("zusatz"), QJsonArray{1, QJsonObject{{QStringLiteral("x"), true}}});
         QByteArray indented = QJsonDocument(object).toJson(QJsonDocument::Indented);
         // Escapes where Qt writes none.
         indented.replace("\xC3\xA4", "\\u00E4").replace("/a.js\"", "\\/\\u0061.js\"");
         QVERIFY(indented.contains("\\u00E4") && indented.contains("\\u0061.js"));
-        const BaselineResult second = ParseBaseline(indented);
-        QVERIFY2(second.ok(), qPrintable(second.error));
-        QCOMPARE(second.baseline.rows.size(), first.baseline.rows.size());
-        for (size_t i = 0; i < first.baseline.rows.size(); ++i) {
-            QCOMPARE(second.baseline.rows[i].path, first.baseline.rows[i].path);
-            QCOMPARE(second.baseline.rows[i].bytes, first.baseline.rows[i].bytes);
+        const Result<Baseline> second = ParseBaseline(indented);
+        QVERIFY2(second.ok(), qPrintable(second.failure().why()));
+        QCOMPARE(second->rows.size(), first->rows.size());
+        for (size_t i = 0; i < first->rows.size(); ++i) {
+            QCOMPARE(second->rows[i].path, first->rows[i].path);
+            QCOMPARE(second->rows[i].bytes, first->rows[i].bytes);
         }
-        QVERIFY(first.baseline.rows[0].path.endsWith("a.js"));
+        QVERIFY(first->rows[0].path.endsWith("a.js"));
 
         QVERIFY(!ParseBaseline(compact + "x").ok()); // something after the report
         QVERIFY(!ParseBaseline(compact.left(compact.size() / 2)).ok());
@@ -222,8 +226,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, taken);
-        const BaselineResult result = ParseBaseline(content);
-        QVERIFY2(result.ok() == taken, qPrintable(result.error));
+        const Result<Baseline> result = ParseBaseline(content);
+        QVERIFY2(result.ok() == taken, qPrintable(result.failure().why()));
     }
 
     // A "\u" escape of half a surrogate pair reads as U+FFFD, and the
@@ -244,11 +248,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, escaped);
         QFETCH(QByteArray, path);
-        const BaselineResult result
+        const Result<Baseline> result
             = ParseBaseline("{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": [{\"path\": \""
                             + escaped + "\", \"bytes\": 1, \"found\": true}], \"totals\": {}}");
-        QVERIFY2(result.ok(), qPrintable(result.error));
-        QCOMPARE(result.baseline.rows.at(0).path, path);
+        QVERIFY2(result.ok(), qPrintable(result.failure().why()));
+        QCOMPARE(result->rows.at(0).path, path);
     }
 
     void increaseLimits_data()

@@ -23,12 +23,13 @@ private Q_SLOTS:
                                 "\"profile\": \"Modem 14,4 kBit\", \"availability\": 90},\n"
                                 "  {\"path\": \"vendor/\", \"maxBytes\": 700}\n"
                                 "]";
-        const BudgetFileResult parsed = ParseBudgetFile(file);
-        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
-        QCOMPARE(parsed.budgets.size(), size_t(5));
-        QCOMPARE(parsed.budgets[1].encoding, std::optional(ContentEncoding::Brotli));
-        QCOMPARE(parsed.budgets[3].profile, std::optional(1));
-        QCOMPARE(parsed.budgets[3].line, 5);
+        const Result<std::vector<Budget>> parsed = ParseBudgetFile(file);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.failure().why()));
+        const std::vector<Budget> &budgets = *parsed;
+        QCOMPARE(budgets.size(), size_t(5));
+        QCOMPARE(budgets[1].encoding, std::optional(ContentEncoding::Brotli));
+        QCOMPARE(budgets[3].profile, std::optional(1));
+        QCOMPARE(budgets[3].line, 5);
 
         const std::vector<ReportRow> rows = {
             {"site/a.js", "a.js", 600, true},
@@ -38,7 +39,7 @@ private Q_SLOTS:
             {"site/index.html", "index.html", 10000, true},
             {"site/vendor/x/y.css", "vendor/x/y.css", 700, true},
         };
-        const std::vector<BudgetOutcome> o = EvaluateBudgets(parsed.budgets, rows, kRateDefault, 90);
+        const std::vector<BudgetOutcome> o = EvaluateBudgets(budgets, rows, kRateDefault, 90);
         QCOMPARE(o.size(), size_t(5));
         QCOMPARE(o[0].bytes, 1100);
         QVERIFY(o[0].over);
@@ -53,11 +54,11 @@ private Q_SLOTS:
         QCOMPARE(o[4].bytes, 700);
         QVERIFY(!o[4].over);
 
-        const BudgetTexts over = TextsOf(parsed.budgets[0], o[0]);
+        const BudgetTexts over = TextsOf(budgets[0], o[0]);
         QCOMPARE(over.limit, QString::fromUtf8("1000 Byte (1000 Bytes)"));
         QCOMPARE(over.actual, QString::fromUtf8("1,1 KB (1100 Bytes)"));
         QVERIFY(over.over);
-        QCOMPARE(BudgetLine(parsed.budgets[3], o[3]),
+        QCOMPARE(BudgetLine(budgets[3], o[3]),
                  QString::fromUtf8(
                      "Budget *.html (Modem 14,4 kBit, 90 %): 0:00:07, erlaubt 0:00:05 – überschritten"));
     }
@@ -116,29 +117,31 @@ private Q_SLOTS:
         QFETCH(int, line);
         QFETCH(int, column);
         QFETCH(QString, says);
-        const BudgetFileResult result = ParseBudgetFile(content);
+        const Result<std::vector<Budget>> result = ParseBudgetFile(content);
         QVERIFY(!result.ok());
-        QVERIFY(result.budgets.empty());
-        QVERIFY2(result.error.contains(says), qPrintable(result.error));
-        QVERIFY2(result.error.startsWith(QStringLiteral("Zeile %1, Spalte %2").arg(line).arg(column)),
-                 qPrintable(result.error));
+        const QString why = result.failure().why();
+        QVERIFY2(why.contains(says), qPrintable(why));
+        QVERIFY2(why.startsWith(QStringLiteral("Zeile %1, Spalte %2").arg(line).arg(column)),
+                 qPrintable(why));
+        QCOMPARE(result.failure().place().line, line);
+        QCOMPARE(result.failure().place().column, column);
     }
 
     void readingAFile()
     {
         QTemporaryDir dir;
         const QString missing = dir.filePath(QStringLiteral("fehlt.json"));
-        QVERIFY(ReadBudgetFile(missing).error.contains(missing));
+        QVERIFY(ReadBudgetFile(missing).failure().why().contains(missing));
 
         const QString bad = dir.filePath(QStringLiteral("budget.json"));
         QFile f(bad);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[\n  {\"path\": \"*.js\", \"maxBytes\": \"viel\"}\n]\n");
         f.close();
-        const BudgetFileResult result = ReadBudgetFile(bad);
-        QVERIFY(result.error.startsWith(QString::fromUtf8("Die Budgetdatei '") + bad
-                                        + QStringLiteral("', Zeile 2")));
-        QCOMPARE(result.errorLine, 2);
+        const Result<std::vector<Budget>> result = ReadBudgetFile(bad);
+        QVERIFY(result.failure().why().startsWith(QString::fromUtf8("Die Budgetdatei '") + bad
+                                                  + QStringLiteral("', Zeile 2")));
+        QCOMPARE(result.failure().place().line, 2);
     }
 };
 

@@ -133,21 +133,21 @@ private Q_SLOTS:
                                        files = all(measuring.FoundFiles);
         QCOMPARE(std::count(folders.begin(), folders.end(), top + "/ordnerverweis"), 1);
         QCOMPARE(std::count(files.begin(), files.end(), tree.deep.toStdString() + "/tief.bin"), 1);
-        QCOMPARE(measuring.FoundFileFacts.size(), size_t(measuring.FoundFiles.size()));
-        QCOMPARE(measuring.FoundFolderFacts.size(), size_t(measuring.FoundFolders.size()));
+        QCOMPARE(measuring.foundFileFacts.size(), size_t(measuring.FoundFiles.size()));
+        QCOMPARE(measuring.foundFolderFacts.size(), size_t(measuring.FoundFolders.size()));
         int missing = 0;
         const auto check = [&](const PathList &paths, const std::vector<RowFacts> &facts) {
             for (qsizetype k = 0; k < paths.size(); ++k) {
                 const FileFacts now = StatPath(paths.at(k));
-                const RowFacts expected = RowFacts::Measured(now.found, now.length, now.modified);
+                const RowFacts expected = RowFacts::measured(now.found, now.length, now.modified);
                 QVERIFY2(facts[size_t(k)].length == expected.length
                              && facts[size_t(k)].modified == expected.modified,
                          std::string(paths.at(k)).c_str());
                 missing += facts[size_t(k)].state() == RowState::Missing;
             }
         };
-        check(measuring.FoundFiles, measuring.FoundFileFacts);
-        check(measuring.FoundFolders, measuring.FoundFolderFacts);
+        check(measuring.FoundFiles, measuring.foundFileFacts);
+        check(measuring.FoundFolders, measuring.foundFolderFacts);
         QCOMPARE(missing, 1);          // the broken link
         QCOMPARE(yields, plainYields); // after each listing, as before
     }
@@ -224,8 +224,8 @@ private Q_SLOTS:
         QCOMPARE(several.FoundFiles.size(), n);
         QCOMPARE(leading(several.FoundFiles), k);
         for (const auto &[from, to] : {std::pair(qsizetype(0), k), std::pair(k, n)}) {
-            QVERIFY(finds(one.FoundFiles, one.FoundFileFacts, from, to)
-                    == finds(several.FoundFiles, several.FoundFileFacts, from, to));
+            QVERIFY(finds(one.FoundFiles, one.foundFileFacts, from, to)
+                    == finds(several.FoundFiles, several.foundFileFacts, from, to));
             // Each folder's files together.
             std::set<std::string> done;
             std::string current;
@@ -239,11 +239,11 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(several.FoundFolders.size(), one.FoundFolders.size());
-        QVERIFY(finds(one.FoundFolders, one.FoundFolderFacts, 0, one.FoundFolders.size())
-                == finds(several.FoundFolders, several.FoundFolderFacts, 0, several.FoundFolders.size()));
-        QCOMPARE(several.LeftOut.files, one.LeftOut.files);
-        QCOMPARE(several.LeftOut.folders, one.LeftOut.folders);
-        QCOMPARE(one.LeftOut.files > 0 && one.LeftOut.folders > 0, excluding);
+        QVERIFY(finds(one.FoundFolders, one.foundFolderFacts, 0, one.FoundFolders.size())
+                == finds(several.FoundFolders, several.foundFolderFacts, 0, several.FoundFolders.size()));
+        QCOMPARE(several.leftOut.files, one.leftOut.files);
+        QCOMPARE(several.leftOut.folders, one.leftOut.folders);
+        QCOMPARE(one.leftOut.files > 0 && one.leftOut.folders > 0, excluding);
         QCOMPARE(several.foundSoFar(), int64_t(several.FoundFiles.size() + several.FoundFolders.size()));
         QVERIFY(yields >= 2); // at least after each walked folder's own listing
     }
@@ -360,23 +360,23 @@ private Q_SLOTS:
                  QSet<QString>({"index.html", "app.js", "keep.map", "src/dist/y.js"}));
         QCOMPARE(QSet<QString>(folders.begin(), folders.end()), QSet<QString>({"src", "src/b", "src/dist"}));
         QCOMPARE(yields, 4);                  // the top, src, src/b, src/dist: neither node_modules nor dist
-        QCOMPARE(collector.LeftOut.files, 4); // app.js.map, src/a.bak, and src/b's two files
-        QCOMPARE(collector.LeftOut.folders, 2);
+        QCOMPARE(collector.leftOut.files, 4); // app.js.map, src/a.bak, and src/b's two files
+        QCOMPARE(collector.leftOut.folders, 2);
 
         // The counts run on across the walks of one drop until reset.
         collector.WalkFolder(root + "/src", true);
         // Relative to the folder walked: "/dist/" now names src/dist.
         QCOMPARE(names(collector.FoundFiles), QStringList());
-        QCOMPARE(collector.LeftOut.files, 7);
-        QCOMPARE(collector.LeftOut.folders, 3);
+        QCOMPARE(collector.leftOut.files, 7);
+        QCOMPARE(collector.leftOut.folders, 3);
         collector.resetLeftOut();
-        QCOMPARE(collector.LeftOut.files + collector.LeftOut.folders, 0);
+        QCOMPARE(collector.leftOut.files + collector.leftOut.folders, 0);
 
         // No exclusions: everything again.
         collector.setExclusions({});
         collector.WalkFolder(root, true);
         QCOMPARE(collector.FoundFiles.size(), 11);
-        QCOMPARE(collector.LeftOut.files + collector.LeftOut.folders, 0);
+        QCOMPARE(collector.leftOut.files + collector.leftOut.folders, 0);
     }
 
     // Each .gitignore applies to its folder and below, the nearest one
@@ -405,9 +405,9 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(files.begin(), files.end()),
                  QSet<QString>({"a.log", "nur-hier.txt", "sub/wichtig.log", "sub/deep/wichtig.log",
                                 "sub/deep/nur-hier.txt"}));
-        QCOMPARE(collector.LeftOut.files,
+        QCOMPARE(collector.leftOut.files,
                  5); // x.log, wichtig.log, sub/x.log, sub/nur-hier.txt, sub/deep/y.log
-        QCOMPARE(collector.LeftOut.folders, 1); // tmp
+        QCOMPARE(collector.leftOut.folders, 1); // tmp
 
         // Without the option the .gitignore files are only dot names.
         collector.setExclusions({});

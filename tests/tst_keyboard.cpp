@@ -359,11 +359,11 @@ private Q_SLOTS:
         QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("nur-lesen")));
         QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QString whyNot;
-        QVERIFY(!SaveListAsCsv(f->model()->list(), 4, 90, scratch.filePath(target), &whyNot));
+        const Failure failed = SaveListAsCsv(f->model()->list(), 4, 90, scratch.filePath(target));
         QFile::setPermissions(scratch.filePath(QStringLiteral("nur-lesen")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(whyNot, cause);
+        QVERIFY(failed);
+        QCOMPARE(failed.why(), cause);
     }
 
     void deleteKeyRemovesTheSelectedRows()
@@ -410,7 +410,7 @@ private Q_SLOTS:
         // Taken in like one drop, from the event loop.
         const QString a = f->makeFile(QStringLiteral("cl/a.txt"), 10),
                       b = f->makeFile(QStringLiteral("cl/b.txt"), 20);
-        f->form->TakeInPaths({QFile::encodeName(b), QFile::encodeName(a)});
+        f->form->takeInPaths({QFile::encodeName(b), QFile::encodeName(a)});
         QCOMPARE(f->model()->rowCount(), 0);
         settle();
         QCOMPARE(f->rowPaths(), QStringList({a, b}));

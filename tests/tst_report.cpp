@@ -430,8 +430,8 @@ private Q_SLOTS:
         const QString site = f.files.filePath(QStringLiteral("site"));
 
         f.dropPaths({site});
-        f.slider(kRateSlider)->setValue(profile);
-        f.slider(kAvailabilitySlider)->setValue(availability);
+        f.slider(SliderRate)->setValue(profile);
+        f.slider(SliderAvailability)->setValue(availability);
         const int header = sort == "name" ? 1 : sort == "size" ? 2 : sort == "date" ? 3 : 4;
         for (int click = 0; click < (reverse ? 2 : 1); ++click) {
             QHeaderView *h = f.liste()->header();

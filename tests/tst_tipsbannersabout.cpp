@@ -194,7 +194,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, screen);
         QFETCH(bool, corner);
-        QCOMPARE(InfoForm::PlaceInCorner(screen.width(), screen.height()), corner);
+        QCOMPARE(InfoForm::placeInCorner(screen.width(), screen.height()), corner);
     }
 
     void aboutDialog()
@@ -251,9 +251,9 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls[0], QUrl("https://www.fennek-software.example"));
         QCOMPARE(catcher.urls[1], QUrl("https://www.fennek-software.example"));
         QCOMPARE(catcher.urls[2].scheme(), QStringLiteral("mailto"));
-        QCOMPARE(catcher.urls[2].toString(QUrl::PrettyDecoded), InfoForm::MailAddress());
+        QCOMPARE(catcher.urls[2].toString(QUrl::PrettyDecoded), InfoForm::mailAddress());
 #ifdef Q_OS_LINUX
-        QCOMPARE(InfoForm::MailAddress(), "mailto:support@fennek-software.example?subject=Ladograf" + version
+        QCOMPARE(InfoForm::mailAddress(), "mailto:support@fennek-software.example?subject=Ladograf" + version
                                               + " unter Linux " + SystemVersionText());
 #endif
 

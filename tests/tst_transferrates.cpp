@@ -29,7 +29,7 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(QString, label);
         QFETCH(float, bytesPerSecond);
-        QCOMPARE(ApplyReglerValue(kRateSlider, int16_t(position)), label);
+        QCOMPARE(ApplyReglerValue(SliderRate, int16_t(position)), label);
         QCOMPARE(BytesPerSecond(position), bytesPerSecond);
         // At 100 % the effective rate is the profile's own.
         QCOMPARE(EffectiveRate(position, 100), bytesPerSecond);
@@ -49,7 +49,7 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(QString, label);
         QFETCH(float, factor);
-        QCOMPARE(ApplyReglerValue(kAvailabilitySlider, int16_t(position)), label);
+        QCOMPARE(ApplyReglerValue(SliderAvailability, int16_t(position)), label);
         // The float nearest the per cent value: 0.9f is 0.89999998.
         QCOMPARE(ServerAvailability(position), factor);
     }
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QFETCH(int, slider);
         QFETCH(int, stored);
         QFETCH(int, used);
-        QCOMPARE(ValidReglerValue(int16_t(slider), stored), used);
+        QCOMPARE(ValidReglerValue(SliderIndex(slider), stored), used);
     }
 
     void workedValues()

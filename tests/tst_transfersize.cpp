@@ -208,7 +208,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, length);
         QFETCH(int, bits);
-        QCOMPARE(StreamCompressor::BrotliWindowBits(length), bits);
+        QCOMPARE(StreamCompressor::brotliWindowBits(length), bits);
     }
 
     // Streamed a buffer at a time, the counts are the one-shot calls'.

@@ -366,8 +366,7 @@ private Q_SLOTS:
             window->progressLabel()->text().startsWith(QStringLiteral("Brotli-Größen angehalten bei 0 von 1 "
                                                                       "Dateien")));
         QVERIFY(shown(window).timeText(1).startsWith(QStringLiteral("≤ ")));
-        TransferWork *work = TransferWork::existing(f->form.get());
-        QVERIFY(work);
+        TransferWork *work = &f->form->transferWork();
         // The file in hand is dropped at the worker's next buffer.
         QTRY_VERIFY(work->isIdle());
         // A pass queues nothing while the work stands.
@@ -406,7 +405,7 @@ private Q_SLOTS:
         choose(window, ContentEncoding::Gzip);
         QVERIFY(waitFinal(window));
         QCOMPARE(shown(window).wire.sentBytes, gzipReference(first));
-        TransferSizeQueue &queue = TransferWork::existing(f->form.get())->queue();
+        TransferSizeQueue &queue = f->form->transferWork().queue();
         QTRY_VERIFY(queue.isIdle());
         const int64_t compressions = queue.compressions();
         QCOMPARE(compressions, int64_t(3)); // the other two encodings follow the one looked at

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -86,55 +87,75 @@ private:
     qsizetype m_width = 0; // of the line shown, 0: none
 };
 
-// The largest changes standard error shows beside CSV or JSON; the text
-// report shows them all.
-constexpr qsizetype kChangesOnTerminal = 10;
-
 // The threads of the walk.
 constexpr int kWalkThreads = 8;
 
-} // namespace
-
-int WriteReport(const ReportOptions &options, const ReportStreams &streams)
+// Standard error while a report runs: messages, each on a line of its
+// own, and the progress line they clear first.
+class StandardError
 {
-    ProgressLine progress(streams);
-    const auto message = [&](const QString &line) {
-        progress.clear();
-        streams.err((line + QLatin1Char('\n')).toUtf8());
-    };
-    // A faulty budget file or earlier report costs no walk.
-    CiChecks checks;
-    if (const QString refusedFile = checks.prepare(options.ci); !refusedFile.isEmpty()) {
-        message(refusedFile);
-        return kReportUsageError;
+public:
+    explicit StandardError(const ReportStreams &streams)
+        : m_streams(streams)
+        , m_progress(streams)
+    {}
+
+    void tell(const QString &line)
+    {
+        m_progress.clear();
+        m_streams.err((line + QLatin1Char('\n')).toUtf8());
     }
+    // `line()` is made only when the progress line is due.
+    template <typename MakeLine> void progress(const MakeLine &line)
+    {
+        if (m_progress.due())
+            m_progress.show(line());
+    }
+    void clearProgress() { m_progress.clear(); }
+
+private:
+    const ReportStreams &m_streams;
+    ProgressLine m_progress;
+};
+
+// What taking the given paths in found beside the rows.
+struct Intake {
+    std::vector<QByteArray> paths; // each given file in one spelling
+    int existing = 0;              // given paths that exist (a folder: that can be read)
+    size_t refused = 0;            // given paths refused for their "?"
+    bool measuredInWalk = false;   // the walk read each find's length and date
+    QString leftOut;               // what the walk left out, as told
+};
+
+// The paths taken in exactly as a drop: the same walk, the same duplicate
+// test, rows added at the top.
+Intake takeIn(const ReportOptions &options, FileList &list, StandardError &err)
+{
+    Intake intake;
     // Each file in one spelling, however often and however it was given.
-    const std::vector<QByteArray> paths = OneSpellingEach(options.paths, NativePath(QDir::currentPath()));
+    intake.paths = OneSpellingEach(options.paths, NativePath(QDir::currentPath()));
+    const std::vector<QByteArray> &paths = intake.paths;
     const auto pathAt
         = [&](size_t i) { return std::string_view(paths[i].constData(), size_t(paths[i].size())); };
 
     // Which given paths exist; a given folder that turns out empty is
     // checked for being readable after its walk.
     std::vector<uint8_t> isFolder(paths.size(), 0);
-    int existing = 0;
-    size_t refused = 0;
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].contains('?'))
             continue; // refused below, as a drop refuses it
         const FileFacts facts = StatPath(pathAt(i));
         isFolder[i] = facts.isFolder ? 1 : 0;
         if (facts.found)
-            ++existing;
+            ++intake.existing;
     }
 
-    // Taken in exactly as a drop: the same walk, the same duplicate test,
-    // rows added at the top.
-    FileList list;
     size_t entry = 0;
     FolderCollector collector([&]() {
-        if (progress.due())
-            progress.show(QStringLiteral("Lese ") + shortened(pathAt(entry)) + QStringLiteral(": ")
-                          + QString::number(collector.foundSoFar()) + QStringLiteral(" Einträge"));
+        err.progress([&]() {
+            return QStringLiteral("Lese ") + shortened(pathAt(entry)) + QStringLiteral(": ")
+                   + QString::number(collector.foundSoFar()) + QStringLiteral(" Einträge");
+        });
     });
     collector.setExclusions(options.ci.exclusions);
     // The walk reads every find's length and date as it lists (one look at
@@ -142,15 +163,16 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     // several threads: each lists a folder and hands the kernel its looks
     // at once. More threads than cores pay when the entries must be read
     // from the disk, where the kernel then has many reads to order.
+    intake.measuredInWalk = true;
     collector.setMeasuring(true);
     collector.setThreads(kWalkThreads);
     const auto walked = [&](size_t i) {
         std::vector<FolderEntry> entries;
         if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
             && !ListFolder(pathAt(i), entries)) {
-            message(QStringLiteral("Der Ordner ") + quoted(pathAt(i))
-                    + QStringLiteral(" kann nicht gelesen werden."));
-            --existing;
+            err.tell(QStringLiteral("Der Ordner ") + quoted(pathAt(i))
+                     + QStringLiteral(" kann nicht gelesen werden."));
+            --intake.existing;
         }
     };
     TakeInDroppedPaths(paths, collector, list,
@@ -162,8 +184,8 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
                             },
                         .refuse =
                             [&](std::string_view path) {
-                                ++refused;
-                                message(
+                                ++intake.refused;
+                                err.tell(
                                     QStringLiteral("Der Pfad ") + quoted(path)
                                     + QStringLiteral(" wird nicht berücksichtigt: Sein Name enthält ein "
                                                      "„?“, das in einer Webadresse die Abfrage beginnt."));
@@ -173,114 +195,233 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     if (!paths.empty())
         walked(entry);
     collector.release();
+    intake.leftOut = LeftOutText(collector.leftOut);
+    return intake;
+}
 
+// The report's figures: the window's, and what the options and the checks
+// ask for besides.
+struct Measures {
+    PassTotals totals;
+    ReportFigures figures;
+    TransferFigures transfer;
+};
+
+// One pass over the rows in the order asked for, then the figures over
+// the wire and the checks' verdicts. Tells on the way what was not found
+// and what the walk left out.
+Measures measure(const ReportOptions &options, const Intake &intake, FileList &list, CiChecks &checks,
+                 StandardError &err)
+{
+    Measures measures;
     // As after a drop: sorted by name, then one pass. A sort by a figure
     // needs the pass's facts and is made as a header click makes it; the
     // window's totals are then summed in the new order.
     list.setSort({.on = true});
     const float rate = EffectiveRate(options.profile, options.availability);
     const int rowCount = list.size();
-    PassTotals totals = list.recalculate(
+    measures.totals = list.recalculate(
         rate,
         [&](int percent) {
-            if (progress.due())
-                progress.show(QStringLiteral("Prüfe ") + QString::number(rowCount)
-                              + QStringLiteral(" Einträge: ") + QString::number(percent)
-                              + QStringLiteral(" %"));
+            err.progress([&]() {
+                return QStringLiteral("Prüfe ") + QString::number(rowCount) + QStringLiteral(" Einträge: ")
+                       + QString::number(percent) + QStringLiteral(" %");
+            });
         },
-        PassScope::UnmeasuredRows);
+        intake.measuredInWalk ? PassScope::UnmeasuredRows : PassScope::AllRows);
     if (options.sortColumn != ColName || options.reverse) {
         list.setSort(
             {.on = true, .keyColumn = SortKeyOfColumn(options.sortColumn), .descending = options.reverse});
-        totals = list.totals();
+        measures.totals = list.totals();
     }
 
-    ReportFigures figures = FiguresOf(list, options.profile, options.availability, totals);
+    ReportFigures &figures = measures.figures;
+    figures = FiguresOf(list, options.profile, options.availability, measures.totals);
     for (int r = 0; r < list.size(); ++r) {
         if (list.facts(r).state() != RowState::Found)
-            message(QStringLiteral("Der Pfad ") + quoted(list.nativePath(r))
-                    + QStringLiteral(" wurde nicht gefunden oder ist nicht lesbar."));
+            err.tell(QStringLiteral("Der Pfad ") + quoted(list.nativePath(r))
+                     + QStringLiteral(" wurde nicht gefunden oder ist nicht lesbar."));
     }
     // Told on standard error, so that the output stays as it was.
-    const QString leftOut = LeftOutText(collector.LeftOut);
-    if (!leftOut.isEmpty())
-        message(leftOut + QLatin1Char('.'));
+    if (!intake.leftOut.isEmpty())
+        err.tell(intake.leftOut + QLatin1Char('.'));
     if (options.allProfiles)
         figures.secondsByProfile = list.totalSecondsByProfile(options.availability);
-    const bool modelled = options.transfer.modelled();
+
     const EncodingSet budgetEncodings = checks.budgetEncodings();
-    TransferFigures transfer;
-    if (modelled || options.transfer.needsSizes() || !budgetEncodings.empty()) {
+    TransferFigures &transfer = measures.transfer;
+    if (options.transfer.modelled() || options.transfer.needsSizes() || !budgetEncodings.empty()) {
         transfer = WorkOutTransfer(
             options.transfer, list, options.profile, options.availability,
             [&](int done, int total) {
-                if (progress.due())
-                    progress.show(QStringLiteral("Komprimiere: %1 von %2").arg(done).arg(total));
+                err.progress([&]() { return QStringLiteral("Komprimiere: %1 von %2").arg(done).arg(total); });
             },
             budgetEncodings);
         for (const QString &path : transfer.unreadable)
-            message(QStringLiteral("Die Datei '") + path
-                    + QStringLiteral("' kann nicht gelesen werden: Sie zählt unkomprimiert."));
+            err.tell(QStringLiteral("Die Datei '") + path
+                     + QStringLiteral("' kann nicht gelesen werden: Sie zählt unkomprimiert."));
     }
     if (checks.any()) {
         std::deque<std::string> relativeStore;
-        std::vector<ReportRow> rows = ReportRowsOf(list, paths, relativeStore);
+        std::vector<ReportRow> rows = ReportRowsOf(list, intake.paths, relativeStore);
         for (size_t r = 0; r < rows.size() && r < transfer.sizes.size(); ++r)
             rows[r].sizes = transfer.sizes[r] ? &*transfer.sizes[r] : nullptr;
         checks.evaluate(rows, options.profile, options.availability);
     }
-    progress.clear();
+    return measures;
+}
 
+// What the writers write from.
+struct ReportParts {
+    const ReportOptions &options;
+    const FileList &list;
+    const Measures &measures;
+    const CiChecks &checks;
+    const QString &leftOut;
+};
+
+// A writer for each thing the options can ask for: Markdown or the other
+// forms (text, CSV and JSON share their writers), the rows or a line a
+// profile, and whose figures.
+enum class Form : uint8_t { Markdown, TextCsvJson };
+enum class Shape : uint8_t { Rows, Profiles };
+enum class Figures : uint8_t { Window, WithCompressed, OverWire };
+struct WriterKey {
+    Form form = Form::TextCsvJson;
+    Shape shape = Shape::Rows;
+    Figures figures = Figures::Window;
+    bool operator==(const WriterKey &) const = default;
+};
+
+WriterKey writerKeyOf(const ReportOptions &options)
+{
+    const Shape shape = options.allProfiles ? Shape::Profiles : Shape::Rows;
+    // Markdown shows the window's figures; the options refuse it the
+    // request model.
+    if (options.format == ReportFormat::Markdown)
+        return {Form::Markdown, shape, Figures::Window};
+    if (options.transfer.modelled())
+        return {Form::TextCsvJson, shape, Figures::OverWire};
+    // The compressed sizes are columns of the rows; the options refuse
+    // them beside --all-profiles.
+    if (options.transfer.compressed && shape == Shape::Rows)
+        return {Form::TextCsvJson, shape, Figures::WithCompressed};
+    return {Form::TextCsvJson, shape, Figures::Window};
+}
+
+struct ReportWriter {
+    WriterKey key;
+    void (*write)(const ReportParts &parts, ReportOutput &out);
+};
+
+constexpr ReportWriter kWriters[] = {
+    {{Form::Markdown, Shape::Rows, Figures::Window},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteMarkdownRows(p.list, p.measures.figures, p.checks, p.leftOut, out);
+     }},
+    {{Form::Markdown, Shape::Profiles, Figures::Window},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteMarkdownProfiles(p.measures.figures, p.checks, p.leftOut, out);
+     }},
+    {{Form::TextCsvJson, Shape::Rows, Figures::Window},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteRows(p.options.format, p.list, p.measures.figures, out);
+     }},
+    {{Form::TextCsvJson, Shape::Rows, Figures::WithCompressed},
+     [](const ReportParts &p, ReportOutput &out) {
+         const RowExtras extras = CompressedExtras(p.measures.transfer);
+         WriteRows(p.options.format, p.list, p.measures.figures, out, &extras);
+     }},
+    {{Form::TextCsvJson, Shape::Profiles, Figures::Window},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteProfiles(p.options.format, p.measures.figures, out);
+     }},
+    {{Form::TextCsvJson, Shape::Rows, Figures::OverWire},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteWireRows(p.options.format, p.list, p.measures.figures, p.measures.transfer,
+                       p.options.sortColumn, p.options.reverse, out);
+     }},
+    {{Form::TextCsvJson, Shape::Profiles, Figures::OverWire},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteWireProfiles(p.options.format, p.measures.figures, p.measures.transfer, out);
+     }},
+};
+
+// The largest changes standard error shows beside CSV or JSON; the text
+// report shows them all.
+constexpr qsizetype kChangesOnTerminal = 10;
+
+// The output in the form asked for, and the checks' lines where they belong.
+void writeOutput(const ReportParts &parts, const ReportStreams &streams)
+{
+    const ReportFormat format = parts.options.format;
     {
         ReportOutput out(streams.out);
-        if (options.format == ReportFormat::Markdown && options.allProfiles)
-            WriteMarkdownProfiles(figures, checks, leftOut, out);
-        else if (options.format == ReportFormat::Markdown)
-            WriteMarkdownRows(list, figures, checks, leftOut, out);
-        else if (modelled && options.allProfiles)
-            WriteWireProfiles(options.format, figures, transfer, out);
-        else if (modelled)
-            WriteWireRows(options.format, list, figures, transfer, options.sortColumn, options.reverse, out);
-        else if (options.allProfiles)
-            WriteProfiles(options.format, figures, out);
-        else if (options.transfer.compressed) {
-            const RowExtras extras = CompressedExtras(transfer);
-            WriteRows(options.format, list, figures, out, &extras);
-        } else
-            WriteRows(options.format, list, figures, out);
+        const WriterKey key = writerKeyOf(parts.options);
+        const auto writer = std::find_if(std::begin(kWriters), std::end(kWriters),
+                                         [&](const ReportWriter &w) { return w.key == key; });
+        Q_ASSERT(writer != std::end(kWriters));
+        writer->write(parts, out);
         // The budgets and the comparison belong to a text report; CSV and
         // JSON stay readable by programs, so there they go to standard error.
-        if (options.format == ReportFormat::Text)
-            out.append(checks.lines(std::numeric_limits<qsizetype>::max()));
+        if (format == ReportFormat::Text)
+            out.append(parts.checks.lines(std::numeric_limits<qsizetype>::max()));
     }
-    if (checks.any() && (options.format == ReportFormat::Csv || options.format == ReportFormat::Json))
-        streams.err(checks.lines(kChangesOnTerminal).mid(1).toUtf8());
+    if (parts.checks.any() && (format == ReportFormat::Csv || format == ReportFormat::Json))
+        streams.err(parts.checks.lines(kChangesOnTerminal).mid(1).toUtf8());
+}
 
-    if (existing <= 0) {
-        message(refused == paths.size()
-                    ? QStringLiteral("Keiner der angegebenen Pfade wurde berücksichtigt.")
-                    : QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
+// The exit status, and why it is not kReportOk.
+int exitStatus(const ReportOptions &options, const Intake &intake, const Measures &measures,
+               const CiChecks &checks, StandardError &err)
+{
+    if (intake.existing <= 0) {
+        err.tell(intake.refused == intake.paths.size()
+                     ? QStringLiteral("Keiner der angegebenen Pfade wurde berücksichtigt.")
+                     : QStringLiteral("Keiner der angegebenen Pfade existiert oder ist lesbar."));
         return kReportUsageError;
     }
     int status = kReportOk;
-    if (options.budgetSeconds && modelled) {
+    if (options.budgetSeconds && options.transfer.modelled()) {
         // The model's time, to the hundredth it shows.
-        if (OverWireBudget(transfer, *options.budgetSeconds)) {
-            message(WireBudgetMessage(transfer, *options.budgetSeconds));
+        if (OverWireBudget(measures.transfer, *options.budgetSeconds)) {
+            err.tell(WireBudgetMessage(measures.transfer, *options.budgetSeconds));
             status = kReportOverBudget;
         }
-    } else if (options.budgetSeconds && RoundHalfEven(double(totals.seconds)) > *options.budgetSeconds) {
+    } else if (options.budgetSeconds
+               && RoundHalfEven(double(measures.totals.seconds)) > *options.budgetSeconds) {
         // The whole seconds the total label shows decide.
-        message(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(totals.seconds))
-                + QStringLiteral(" überschreitet das Zeitbudget ")
-                + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));
+        err.tell(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(measures.totals.seconds))
+                 + QStringLiteral(" überschreitet das Zeitbudget ")
+                 + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));
         status = kReportOverBudget;
     }
     for (const QString &verdict : checks.verdicts()) {
-        message(verdict);
+        err.tell(verdict);
         status = kReportOverBudget;
     }
     return status;
+}
+
+} // namespace
+
+// The steps of a report after its options are read: the checks' files,
+// the paths taken in, the rows measured, the output written, the verdict.
+int WriteReport(const ReportOptions &options, const ReportStreams &streams)
+{
+    StandardError err(streams);
+    // A faulty budget file or earlier report costs no walk.
+    CiChecks checks;
+    if (const Failure refused = checks.prepare(options.ci)) {
+        err.tell(refused.why());
+        return kReportUsageError;
+    }
+    FileList list;
+    const Intake intake = takeIn(options, list, err);
+    const Measures measures = measure(options, intake, list, checks, err);
+    err.clearProgress();
+    writeOutput({options, list, measures, checks, intake.leftOut}, streams);
+    return exitStatus(options, intake, measures, checks, err);
 }
 
 int RunReport(const std::vector<QByteArray> &arguments, const ReportStreams &streams)

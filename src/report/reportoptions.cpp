@@ -26,7 +26,7 @@ public:
         static const struct {
             const char *english;
             const char *german;
-        } texts[] = {
+        } kTexts[] = {
             {"Options:", "Optionen:"},
             {"Arguments:", "Argumente:"},
             {"Missing value after '%1'.", "Nach '%1' fehlt der Wert."},
@@ -34,7 +34,7 @@ public:
         };
         if (qstrcmp(context, "QCommandLineParser") != 0)
             return {};
-        for (const auto &t : texts) {
+        for (const auto &t : kTexts) {
             if (qstrcmp(sourceText, t.english) == 0)
                 return QString::fromUtf8(t.german);
         }
@@ -67,8 +67,8 @@ private:
 // end, so the patterns are anchored at the very end.
 std::optional<int> wholeNumber(const QString &value, int min, int max)
 {
-    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
-    if (!digits.match(value).hasMatch())
+    static const QRegularExpression kDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    if (!kDigits.match(value).hasMatch())
         return std::nullopt;
     bool fits = false;
     const int n = value.toInt(&fits); // leading zeros are allowed
@@ -101,9 +101,9 @@ ParsedArguments usageError(const QString &what)
 
 std::optional<int64_t> ParseBudget(const QString &value)
 {
-    static const QRegularExpression form(
+    static const QRegularExpression kForm(
         QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,9}):([0-5][0-9]):([0-5][0-9])")));
-    const QRegularExpressionMatch m = form.match(value);
+    const QRegularExpressionMatch m = kForm.match(value);
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1).toLongLong() * 3600 + m.captured(2).toLongLong() * 60 + m.captured(3).toLongLong();
@@ -211,11 +211,11 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         static const struct {
             const char *name;
             int column;
-        } keys[] = {{"name", ColName}, {"size", ColSize}, {"date", ColDate}, {"time", ColTime}};
+        } kEys[] = {{"name", ColName}, {"size", ColSize}, {"date", ColDate}, {"time", ColTime}};
         const QString key = valueOf(sort);
-        const auto found = std::find_if(std::begin(keys), std::end(keys),
+        const auto found = std::find_if(std::begin(kEys), std::end(kEys),
                                         [&](const auto &k) { return key == QLatin1String(k.name); });
-        if (found == std::end(keys))
+        if (found == std::end(kEys))
             return usageError(QStringLiteral("Unbekannte Sortierung '") + key
                               + QStringLiteral("': erlaubt sind name, size, date und time."));
         options.sortColumn = found->column;
@@ -241,14 +241,13 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
             return usageError(QStringLiteral("Das Zeitbudget '") + valueOf(budget)
                               + QStringLiteral("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
     }
-    if (const QString wrong = ci.read(parser, options.ci); !wrong.isEmpty())
-        return usageError(wrong);
+    if (const Failure wrong = ci.read(parser, options.ci))
+        return usageError(wrong.why());
 
     const std::optional<QString> profileValue
         = parser.isSet(profile) ? std::optional<QString>(valueOf(profile)) : std::nullopt;
-    if (const std::optional<QString> wrong
-        = transfer.read(parser, profileValue, options.allProfiles, options.transfer))
-        return usageError(*wrong);
+    if (const Failure wrong = transfer.read(parser, profileValue, options.allProfiles, options.transfer))
+        return usageError(wrong.why());
     if (options.format == ReportFormat::Markdown && options.transfer.modelled())
         return usageError(
             QStringLiteral("--format markdown zeigt die Zahlen des Fensters: --encoding, --rtt und "

@@ -27,8 +27,8 @@ std::unique_ptr<QSettings> &theStore()
     return store;
 }
 
-int g_batchDepth = 0;
-bool g_batchDirty = false;
+int gBatchDepth = 0;
+bool gBatchDirty = false;
 
 QSettings &store()
 {
@@ -48,13 +48,13 @@ void writeSetting(const QString &key, const QString &text)
     QSettings &s = store();
     // What another instance wrote since counts, and a value that is already
     // stored needs no write.
-    if (g_batchDepth == 0)
+    if (gBatchDepth == 0)
         s.sync();
     if (s.contains(key) && s.value(key).toString() == text)
         return;
     s.setValue(key, text);
-    if (g_batchDepth > 0)
-        g_batchDirty = true;
+    if (gBatchDepth > 0)
+        gBatchDirty = true;
     else
         s.sync();
 }
@@ -88,14 +88,14 @@ bool tooLargeForADouble(const std::string &number)
 
 SettingsBatch::SettingsBatch()
 {
-    if (g_batchDepth++ == 0)
+    if (gBatchDepth++ == 0)
         store().sync();
 }
 
 SettingsBatch::~SettingsBatch()
 {
-    if (--g_batchDepth == 0 && g_batchDirty) {
-        g_batchDirty = false;
+    if (--gBatchDepth == 0 && gBatchDirty) {
+        gBatchDirty = false;
         store().sync();
     }
 }
@@ -125,7 +125,7 @@ void SaveProgSetting(const QString &key, float value)
 QString GetProgSetting(const QString &key, int defaultValue)
 {
     QSettings &s = store();
-    if (g_batchDepth == 0)
+    if (gBatchDepth == 0)
         s.sync(); // what another instance wrote since counts
     const QVariant value = s.value(key);
     if (!value.isValid())
@@ -141,7 +141,7 @@ void SaveProgSettingText(const QString &key, const QString &text)
 QString GetProgSettingText(const QString &key)
 {
     QSettings &s = store();
-    if (g_batchDepth == 0)
+    if (gBatchDepth == 0)
         s.sync();
     return s.value(key).toString();
 }

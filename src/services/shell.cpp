@@ -24,10 +24,10 @@ QString &appPathOverride()
 
 QUrl UrlForTarget(const QString &target)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    static const QRegularExpression kScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     if (QFileInfo(target).isAbsolute())
         return QUrl::fromLocalFile(target);
-    if (scheme.match(target).hasMatch())
+    if (kScheme.match(target).hasMatch())
         return QUrl(target, QUrl::TolerantMode);
     return QUrl(QStringLiteral("https://") + target, QUrl::TolerantMode);
 }
@@ -119,8 +119,8 @@ int32_t SystemVersionNumber()
                        uint32_t(qMax(0, os.microVersion())));
 #else
     // Elsewhere the kernel's release ("6.1.0-18-amd64") is the system's version.
-    static const QRegularExpression numbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
-    const QRegularExpressionMatch m = numbers.match(QSysInfo::kernelVersion());
+    static const QRegularExpression kNumbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
+    const QRegularExpressionMatch m = kNumbers.match(QSysInfo::kernelVersion());
     if (!m.hasMatch())
         return 0;
     return PackVersion(m.captured(1).toUInt(), m.captured(2).toUInt(), m.captured(3).toUInt());

@@ -17,11 +17,11 @@
 static void initResources()
 {
     // The resources live in a static library: make sure they are registered.
-    static const bool done = []() {
+    static const bool kDone = []() {
         Q_INIT_RESOURCE(ladograf);
         return true;
     }();
-    Q_UNUSED(done);
+    Q_UNUSED(kDone);
 }
 
 namespace {

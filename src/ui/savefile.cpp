@@ -46,31 +46,24 @@ QString WriteFailureText(int systemError)
     }
 }
 
-bool SaveWholeFile(const QString &path, const std::function<bool(QIODevice &)> &write, QString *whyNot)
+Failure SaveWholeFile(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     // The one cause the toolkit finds without asking the system.
-    if (QFileInfo(path).isDir()) {
-        *whyNot = WriteFailureText(EISDIR);
-        return false;
-    }
+    if (QFileInfo(path).isDir())
+        return Failure(WriteFailureText(EISDIR));
     QSaveFile file(path);
     // Each step's own error number, taken before anything else can change it.
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        *whyNot = WriteFailureText(errno);
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure(WriteFailureText(errno));
     errno = 0;
     if (!write(file) || file.error() != QFileDevice::NoError) {
         const int error = errno;
         file.cancelWriting();
-        *whyNot = WriteFailureText(error);
-        return false;
+        return Failure(WriteFailureText(error));
     }
     errno = 0;
-    if (!file.commit()) {
-        *whyNot = WriteFailureText(errno);
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return Failure(WriteFailureText(errno));
+    return {};
 }

@@ -12,23 +12,23 @@
 
 namespace {
 
-int g_wakeUp[2] = {-1, -1};
+int wakeUpPair[2] = {-1, -1};
 
 // Only async-signal-safe work here: the event loop does the rest.
 void onSignal(int)
 {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_wakeUp[0], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(wakeUpPair[0], &byte, 1);
 }
 
 } // namespace
 
 void EndOnTerminationSignals()
 {
-    if (g_wakeUp[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_wakeUp) != 0)
+    if (wakeUpPair[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeUpPair) != 0)
         return;
-    ::fcntl(g_wakeUp[0], F_SETFL, O_NONBLOCK);
-    auto *notifier = new QSocketNotifier(g_wakeUp[1], QSocketNotifier::Read, qApp);
+    ::fcntl(wakeUpPair[0], F_SETFL, O_NONBLOCK);
+    auto *notifier = new QSocketNotifier(wakeUpPair[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [](QSocketDescriptor socket) {
         char bytes[16];
         while (::read(int(socket), bytes, sizeof bytes) == qsizetype(sizeof bytes)) {}

@@ -49,6 +49,6 @@ int LadografWindowMain(int argc, char *argv[])
     Form1 form;
     form.Form_Load();
     // "ladograf PATH..." (and the desktop's "Open with"): one drop of them.
-    form.TakeInPaths(CommandLinePaths(paths, NativePath(QDir::currentPath())));
+    form.takeInPaths(CommandLinePaths(paths, NativePath(QDir::currentPath())));
     return app.exec();
 }

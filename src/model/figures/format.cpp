@@ -25,9 +25,9 @@ char *WriteBytesText(char *p, double size, int decimals, bool fixedDecimals)
         int exponent;
         const char *name;
     };
-    static const Unit units[] = {{40, "TB"}, {30, "GB"}, {20, "MB"}, {10, "KB"}};
+    static const Unit kUnits[] = {{40, "TB"}, {30, "GB"}, {20, "MB"}, {10, "KB"}};
     Unit unit{0, "Byte"};
-    for (const Unit &u : units) {
+    for (const Unit &u : kUnits) {
         if (size >= std::ldexp(1.0, u.exponent)) {
             unit = u;
             break;
@@ -198,8 +198,8 @@ QString DateDisplayText(const LocalDateTime &t)
 char *WriteDateDisplayText(char *p, const LocalDateTime &t)
 {
     if (!t.valid()) {
-        static const char invalid[] = "ung\xC3\xBCltig"; // as UTF-8
-        return std::copy(invalid, invalid + sizeof invalid - 1, p);
+        static const char kInvalid[] = "ung\xC3\xBCltig"; // as UTF-8
+        return std::copy(kInvalid, kInvalid + sizeof kInvalid - 1, p);
     }
     p = WriteTwoDigits(p, t.day);
     *p++ = '.';

@@ -22,14 +22,14 @@ QString AvailabilityText(int percent)
     return QString::number(percent) + QStringLiteral(" %");
 }
 
-QString ApplyReglerValue(int16_t slider, int16_t position)
+QString ApplyReglerValue(SliderIndex slider, int16_t position)
 {
-    return slider == kRateSlider ? ProfileName(position) : AvailabilityText(position);
+    return slider == SliderRate ? ProfileName(position) : AvailabilityText(position);
 }
 
-int ValidReglerValue(int16_t slider, int position)
+int ValidReglerValue(SliderIndex slider, int position)
 {
-    if (slider == kRateSlider)
+    if (slider == SliderRate)
         return (position >= kRateMin && position <= kRateMax) ? position : kRateDefault;
     return (position >= kAvailabilityMin && position <= kAvailabilityMax) ? position : kAvailabilityDefault;
 }

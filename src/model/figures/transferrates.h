@@ -17,8 +17,13 @@ struct TransferRate {
     float bitsPerSecond = 0.0f;
 };
 
-constexpr int kRateSlider = 0;
-constexpr int kAvailabilitySlider = 1;
+// The window's two sliders `Regler`, by their index (also in their settings
+// keys "Regler0" and "Regler1").
+enum SliderIndex : int {
+    SliderRate = 0,         // connection profile
+    SliderAvailability = 1, // server availability in per cent
+};
+
 constexpr int kRateMin = 1, kRateMax = 11, kRateDefault = 4;
 constexpr int kAvailabilityMin = 10, kAvailabilityMax = 100, kAvailabilityDefault = 90;
 
@@ -50,9 +55,9 @@ QString AvailabilityText(int percent);
 
 // The label text of a slider at a position: the profile's name for the rate
 // slider, the per cent text for the availability slider.
-QString ApplyReglerValue(int16_t slider, int16_t position);
+QString ApplyReglerValue(SliderIndex slider, int16_t position);
 // Takes a 32-bit value so that a stored 65540 cannot wrap into range.
-int ValidReglerValue(int16_t slider, int position);
+int ValidReglerValue(SliderIndex slider, int position);
 
 // BytesPerSecond x ServerAvailability, rounded to single precision: the rate
 // every load time at those slider positions divides by.

@@ -417,9 +417,9 @@ bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
         return false;
     int fd = -1;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (path.size() < kPathLimit) {
-        fd = ::open(std::string(path).c_str(), flags);
+        fd = ::open(std::string(path).c_str(), kFlags);
     } else {
         const size_t slash = path.rfind('/');
         if (slash == std::string_view::npos || slash + 1 == path.size())
@@ -427,7 +427,7 @@ bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
         const int folder = openFolder(path.substr(0, slash), kLookupOnly);
         if (folder < 0)
             return false;
-        fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), flags);
+        fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), kFlags);
         ::close(folder);
     }
     if (fd < 0)

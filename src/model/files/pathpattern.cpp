@@ -19,7 +19,7 @@ bool addNamedClass(std::string_view name, std::bitset<256> &set)
     static const struct {
         const char *name;
         bool (*test)(int);
-    } named[] = {
+    } kNamed[] = {
         {"alnum", [](int c) { return (c >= '0' && c <= '9') || ((c | 32) >= 'a' && (c | 32) <= 'z'); }},
         {"alpha", [](int c) { return (c | 32) >= 'a' && (c | 32) <= 'z'; }},
         {"blank", [](int c) { return c == ' ' || c == '\t'; }},
@@ -36,7 +36,7 @@ bool addNamedClass(std::string_view name, std::bitset<256> &set)
         {"upper", [](int c) { return c >= 'A' && c <= 'Z'; }},
         {"xdigit", [](int c) { return (c >= '0' && c <= '9') || ((c | 32) >= 'a' && (c | 32) <= 'f'); }},
     };
-    for (const auto &n : named) {
+    for (const auto &n : kNamed) {
         if (name == n.name) {
             for (int c = 0; c < 128; ++c) {
                 if (n.test(c))

@@ -15,7 +15,7 @@ struct RowFacts {
     int64_t modified = kUnmeasured; // seconds since the epoch
 
     // What a look at the file found: its length and date, or that it is not there.
-    static RowFacts Measured(bool found, int64_t length, int64_t modified)
+    static RowFacts measured(bool found, int64_t length, int64_t modified)
     {
         return found ? RowFacts{length, modified} : RowFacts{0, kMissing};
     }

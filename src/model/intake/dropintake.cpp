@@ -79,9 +79,9 @@ void TakeInDroppedPaths(const std::vector<QByteArray> &paths, FolderCollector &c
             };
             list.takeFound(files, folders);
             for (qsizetype k = 0; k < fileCount && k < files.size() && !stopped(); ++k)
-                addFound(files.at(k), factsOf(collector.FoundFileFacts, k));
+                addFound(files.at(k), factsOf(collector.foundFileFacts, k));
             for (qsizetype k = 0; k < folderCount && k < folders.size() && !stopped(); ++k)
-                addFound(folders.at(k), factsOf(collector.FoundFolderFacts, k));
+                addFound(folders.at(k), factsOf(collector.foundFolderFacts, k));
         } else {
             add(path);
         }

@@ -38,10 +38,10 @@ void FolderCollector::release()
 {
     FoundFiles.clear();
     FoundFolders.clear();
-    FoundFileFacts.clear();
-    FoundFileFacts.shrink_to_fit();
-    FoundFolderFacts.clear();
-    FoundFolderFacts.shrink_to_fit();
+    foundFileFacts.clear();
+    foundFileFacts.shrink_to_fit();
+    foundFolderFacts.clear();
+    foundFolderFacts.shrink_to_fit();
     m_found = 0;
 }
 
@@ -129,7 +129,7 @@ bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool 
     return verdict == PatternList::Verdict::Excluded;
 }
 
-template <bool kExcluding> void FolderCollector::walk(const std::string &path)
+template <bool Excluding> void FolderCollector::walk(const std::string &path)
 {
     std::vector<std::string> subfolders;
     const std::string prefix = withSeparator(path);
@@ -140,7 +140,7 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     std::vector<FolderEntry> entries;
     const size_t ignoreFilesAbove = m_ignoreFiles.size();
     FolderRules rules;
-    if constexpr (kExcluding) {
+    if constexpr (Excluding) {
         for (ListedEntry e; listing.next(e);)
             entries.push_back({std::string(e.name, e.size), e.isFolder, e.isLink});
         const bool ignoreFile = std::any_of(entries.begin(), entries.end(), [](const FolderEntry &e) {
@@ -161,11 +161,11 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
         } else if (entry.isLink) {
             listedAsFolder = IsFolder(full);
         }
-        if constexpr (kExcluding) {
+        if constexpr (Excluding) {
             if ((listedAsFolder || rules.askForFiles)
                 && isExcluded(std::string_view(full).substr(m_rootLength), entry.size, listedAsFolder, rules,
                               m_ignoreFiles)) {
-                ++(listedAsFolder ? LeftOut.folders : LeftOut.files);
+                ++(listedAsFolder ? leftOut.folders : leftOut.files);
                 return;
             }
         }
@@ -174,11 +174,11 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
         // A link to a folder is listed as one, but never walked into.
         (listedAsFolder ? FoundFolders : FoundFiles).append(full);
         if (m_measuring)
-            (listedAsFolder ? FoundFolderFacts : FoundFileFacts)
-                .push_back(RowFacts::Measured(facts.found, facts.length, facts.modified));
+            (listedAsFolder ? foundFolderFacts : foundFileFacts)
+                .push_back(RowFacts::measured(facts.found, facts.length, facts.modified));
         m_found.fetch_add(1, std::memory_order_relaxed);
     };
-    if constexpr (kExcluding) {
+    if constexpr (Excluding) {
         for (const FolderEntry &e : entries)
             take({e.name.c_str(), e.name.size(), e.isFolder, e.isLink});
     } else {
@@ -188,7 +188,7 @@ template <bool kExcluding> void FolderCollector::walk(const std::string &path)
     if (m_afterListing)
         m_afterListing();
     while (!subfolders.empty() && !m_stopped) {
-        walk<kExcluding>(subfolders.back());
+        walk<Excluding>(subfolders.back());
         subfolders.pop_back();
     }
     m_ignoreFiles.resize(ignoreFilesAbove);
@@ -300,7 +300,7 @@ void FolderCollector::Walk::list(const Folder &folder, uint32_t thread)
         (listedAsFolder ? own.folders : own.files)
             .emplace_back(PathList::fromSource(thread, handle), full.size());
         (listedAsFolder ? own.folderFacts : own.fileFacts)
-            .push_back(RowFacts::Measured(facts.found, facts.length, facts.modified));
+            .push_back(RowFacts::measured(facts.found, facts.length, facts.modified));
         // A link to a folder is listed as one, but never walked into.
         if (isFolder)
             own.subfolders.push_back({std::string_view(paths.data(handle), full.size()), ignoreFiles});
@@ -311,8 +311,8 @@ void FolderCollector::Walk::list(const Folder &folder, uint32_t thread)
         owner.FoundFiles.appendFromSource(path, size);
     for (const auto &[path, size] : own.folders)
         owner.FoundFolders.appendFromSource(path, size);
-    owner.FoundFileFacts.insert(owner.FoundFileFacts.end(), own.fileFacts.begin(), own.fileFacts.end());
-    owner.FoundFolderFacts.insert(owner.FoundFolderFacts.end(), own.folderFacts.begin(),
+    owner.foundFileFacts.insert(owner.foundFileFacts.end(), own.fileFacts.begin(), own.fileFacts.end());
+    owner.foundFolderFacts.insert(owner.foundFolderFacts.end(), own.folderFacts.begin(),
                                   own.folderFacts.end());
     waiting.insert(waiting.end(), own.subfolders.begin(), own.subfolders.end());
     owner.m_found.fetch_add(int64_t(own.files.size() + own.folders.size()), std::memory_order_relaxed);
@@ -370,8 +370,8 @@ void FolderCollector::walkOnThreads(std::string_view path, bool excluding)
     for (const auto &own : walk.threads) {
         filePaths.push_back(&own->filePaths);
         folderPaths.push_back(&own->folderPaths);
-        LeftOut.files += own->leftOut.files;
-        LeftOut.folders += own->leftOut.folders;
+        leftOut.files += own->leftOut.files;
+        leftOut.folders += own->leftOut.folders;
     }
     FoundFiles.adoptSources(filesBefore, filePaths);
     FoundFolders.adoptSources(foldersBefore, folderPaths);

@@ -57,7 +57,7 @@ public:
 
     // With measuring on, the walk also reads every find's length and date
     // (links followed, as the pass reads them) from the folder that lists
-    // it, into FoundFileFacts and FoundFolderFacts beside FoundFiles and
+    // it, into foundFileFacts and foundFolderFacts beside FoundFiles and
     // FoundFolders. Set between walks.
     void setMeasuring(bool on) { m_measuring = on; }
     bool measuring() const { return m_measuring; }
@@ -73,8 +73,8 @@ public:
 
     PathList FoundFiles;
     PathList FoundFolders;
-    std::vector<RowFacts> FoundFileFacts;   // measuring only
-    std::vector<RowFacts> FoundFolderFacts; // measuring only
+    std::vector<RowFacts> foundFileFacts;   // measuring only
+    std::vector<RowFacts> foundFolderFacts; // measuring only
 
     // What the exclusions left out: files, and folders (each counted once,
     // what lies inside them is never seen). The counts run on across walks,
@@ -83,8 +83,8 @@ public:
         int64_t files = 0;
         int64_t folders = 0;
     };
-    LeftOutCounts LeftOut;
-    void resetLeftOut() { LeftOut = {}; }
+    LeftOutCounts leftOut;
+    void resetLeftOut() { leftOut = {}; }
 
 private:
     // A .gitignore's patterns, with the length of its folder's relative
@@ -102,7 +102,7 @@ private:
     };
     struct Walk; // a walk on several threads
 
-    template <bool kExcluding> void walk(const std::string &path);
+    template <bool Excluding> void walk(const std::string &path);
     void walkOnThreads(std::string_view path, bool excluding);
     // For the folder with the path `prefix` (ending in a separator): reads
     // its .gitignore, if it has one (`ignoreFile`) and they count, onto

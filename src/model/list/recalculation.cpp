@@ -28,7 +28,7 @@ bool measureRows(RowStore &rows, uint32_t from, uint32_t to, const std::function
         }
         RowFacts &row = rows.facts(id);
         const FileFacts found = statter.stat(rows.pathData(id), rows.path(id).size());
-        const RowFacts now = RowFacts::Measured(found.found, found.length, found.modified);
+        const RowFacts now = RowFacts::measured(found.found, found.length, found.modified);
         if (now.modified != row.modified || now.length != row.length) {
             changed = true;
             row = now;
@@ -52,7 +52,7 @@ PassTotals Recalculation::run(RowStore &rows, const RowSelection &selection, flo
             if (row.state() != RowState::Unmeasured)
                 continue;
             const FileFacts found = statter.stat(rows.pathData(id), rows.path(id).size());
-            row = RowFacts::Measured(found.found, found.length, found.modified);
+            row = RowFacts::measured(found.found, found.length, found.modified);
         }
         if (progress)
             progress(100);

@@ -91,10 +91,10 @@ uint64_t headAt(const SortKey &key, uint32_t depth)
         uint64_t x;
         std::memcpy(&x, key.bytes + depth, 8);
         if (key.lowerAscii) {
-            constexpr uint64_t ones = 0x0101010101010101ull;
-            const uint64_t atLeastA = x + 0x3F * ones; // high bit set from 'A' (0x41) on
-            const uint64_t pastZ = x + 0x25 * ones;    // high bit set from '[' (0x5B) on
-            x |= ((atLeastA & ~pastZ) & (0x80 * ones)) >> 2;
+            constexpr uint64_t kOnes = 0x0101010101010101ull;
+            const uint64_t atLeastA = x + 0x3F * kOnes; // high bit set from 'A' (0x41) on
+            const uint64_t pastZ = x + 0x25 * kOnes;    // high bit set from '[' (0x5B) on
+            x |= ((atLeastA & ~pastZ) & (0x80 * kOnes)) >> 2;
         }
         return qFromBigEndian(x);
     }

@@ -46,7 +46,7 @@ StreamCompressor::~StreamCompressor()
     ZSTD_freeCCtx(m_zstd);
 }
 
-int StreamCompressor::BrotliWindowBits(int64_t length)
+int StreamCompressor::brotliWindowBits(int64_t length)
 {
     int bits = BROTLI_MIN_WINDOW_BITS;
     while (bits < BROTLI_MAX_WINDOW_BITS && (int64_t(1) << bits) - 16 < length)
@@ -162,7 +162,7 @@ std::optional<int64_t> StreamCompressor::brotli(Source &source)
         return std::nullopt;
     BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_QUALITY, 11);
     BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_MODE, BROTLI_MODE_GENERIC);
-    BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_LGWIN, uint32_t(BrotliWindowBits(length)));
+    BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_LGWIN, uint32_t(brotliWindowBits(length)));
     BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_SIZE_HINT,
                               uint32_t(std::min<int64_t>(length, int64_t(1) << 30)));
     int64_t total = 0;

@@ -69,7 +69,7 @@ public:
                                             const SampleRule &rule = {});
 
     // The Brotli window the brotli tool takes for `length` bytes (log2).
-    static int BrotliWindowBits(int64_t length);
+    static int brotliWindowBits(int64_t length);
 
 private:
     // Pieces of the file that go through the compressor as one stream.

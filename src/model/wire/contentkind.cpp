@@ -5,66 +5,89 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 bool startsWith(std::string_view head, std::string_view magic, size_t at = 0)
 {
     return head.size() >= at + magic.size() && head.substr(at, magic.size()) == magic;
 }
 
-using namespace std::string_view_literals;
+// The first bytes of formats that are compressed in themselves, and what
+// a page loads each as.
+struct Magic {
+    std::string_view bytes;
+    ContentFamily family;
+};
+constexpr std::array kMagic = {
+    Magic{"\x89PNG\r\n\x1a\n"sv, ContentFamily::Image}, // PNG
+    Magic{"\xff\xd8\xff"sv, ContentFamily::Image},      // JPEG
+    Magic{"GIF87a"sv, ContentFamily::Image},
+    Magic{"GIF89a"sv, ContentFamily::Image},
+    Magic{"wOFF"sv, ContentFamily::Font}, // WOFF
+    Magic{"wOF2"sv, ContentFamily::Font}, // WOFF2
+    Magic{"PK\x03\x04"sv, ContentFamily::Other},
+    Magic{"PK\x05\x06"sv, ContentFamily::Other},
+    Magic{"PK\x07\x08"sv, ContentFamily::Other},       // ZIP and what is made of it (JAR, OOXML, EPUB)
+    Magic{"\xfd\x37zXZ\x00"sv, ContentFamily::Other},  // xz
+    Magic{"\x28\xb5\x2f\xfd"sv, ContentFamily::Other}, // zstd
+    Magic{"7z\xbc\xaf\x27\x1c"sv, ContentFamily::Other},
+    Magic{"Rar!\x1a\x07"sv, ContentFamily::Other},
+    Magic{"\x04\x22\x4d\x18"sv, ContentFamily::Other}, // LZ4
+    Magic{"%PDF-"sv, ContentFamily::Other},
+    Magic{"OggS\x00"sv, ContentFamily::Media},
+    Magic{"fLaC"sv, ContentFamily::Media},
+    Magic{"\x1a\x45\xdf\xa3"sv, ContentFamily::Media},     // Matroska, WebM
+    Magic{"\xff\x0a"sv, ContentFamily::Image},             // JPEG XL
+    Magic{"\x00\x00\x00\x0cJXL "sv, ContentFamily::Image}, // JPEG XL in its container
+    Magic{"\x00\x00\x00\x0cjP  "sv, ContentFamily::Image}, // JPEG 2000
+    Magic{"\x00\x00\x01\xba"sv, ContentFamily::Media},     // MPEG program stream
+    Magic{"MSCF\x00\x00\x00\x00"sv, ContentFamily::Other}, // cabinet
+    Magic{"!<arch>\n"sv, ContentFamily::Other},            // ar (Debian packages)
+};
 
-// The first bytes of formats that are compressed in themselves.
-bool isCompressedFormat(std::string_view h)
+// The family of a format compressed in itself, Unknown for any other.
+ContentFamily compressedFormat(std::string_view h)
 {
-    static constexpr std::array kMagic = {
-        "\x89PNG\r\n\x1a\n"sv, // PNG
-        "\xff\xd8\xff"sv,      // JPEG
-        "GIF87a"sv,
-        "GIF89a"sv,
-        "wOFF"sv, // WOFF
-        "wOF2"sv, // WOFF2
-        "PK\x03\x04"sv,
-        "PK\x05\x06"sv,
-        "PK\x07\x08"sv,       // ZIP and what is made of it (JAR, OOXML, EPUB)
-        "\xfd\x37zXZ\x00"sv,  // xz
-        "\x28\xb5\x2f\xfd"sv, // zstd
-        "7z\xbc\xaf\x27\x1c"sv,
-        "Rar!\x1a\x07"sv,
-        "\x04\x22\x4d\x18"sv, // LZ4
-        "%PDF-"sv,
-        "OggS\x00"sv,
-        "fLaC"sv,
-        "\x1a\x45\xdf\xa3"sv,     // Matroska, WebM
-        "\xff\x0a"sv,             // JPEG XL
-        "\x00\x00\x00\x0cJXL "sv, // JPEG XL in its container
-        "\x00\x00\x00\x0cjP  "sv, // JPEG 2000
-        "\x00\x00\x01\xba"sv,     // MPEG program stream
-        "MSCF\x00\x00\x00\x00"sv, // cabinet
-        "!<arch>\n"sv,            // ar (Debian packages)
-    };
-    for (std::string_view magic : kMagic) {
-        if (startsWith(h, magic))
-            return true;
+    for (const Magic &magic : kMagic) {
+        if (startsWith(h, magic.bytes))
+            return magic.family;
     }
     // A few more bytes than the format's name, so that text starting with
     // the same letters is not taken for it.
     if (startsWith(h, "\x1f\x8b\x08"sv)) // gzip, deflated
-        return true;
+        return ContentFamily::Other;
     if (startsWith(h, "BZh") && h.size() > 3 && h[3] >= '1' && h[3] <= '9') // bzip2
-        return true;
+        return ContentFamily::Other;
     if (startsWith(h, "ID3") && h.size() > 4 && h[3] >= 2 && h[3] <= 4 && h[4] == 0) // MP3 with a tag
-        return true;
+        return ContentFamily::Media;
     // RIFF containers: WebP, AVI, and WAV (raw samples, but servers send
     // audio as it is).
-    if (startsWith(h, "RIFF")
-        && (startsWith(h, "WEBP", 8) || startsWith(h, "AVI ", 8) || startsWith(h, "WAVE", 8)))
-        return true;
-    // ISO base media: MP4, MOV, M4A, 3GP, and the HEIF family (AVIF, HEIC).
-    if (startsWith(h, "ftyp", 4))
-        return true;
+    if (startsWith(h, "RIFF")) {
+        if (startsWith(h, "WEBP", 8))
+            return ContentFamily::Image;
+        if (startsWith(h, "AVI ", 8) || startsWith(h, "WAVE", 8))
+            return ContentFamily::Media;
+    }
+    // ISO base media: MP4, MOV, M4A, 3GP, and the HEIF family (AVIF, HEIC),
+    // told apart by the major brand.
+    if (startsWith(h, "ftyp", 4)) {
+        static constexpr std::array kPictureBrands
+            = {"avif"sv, "avis"sv, "heic"sv, "heix"sv, "heim"sv, "heis"sv, "mif1"sv, "msf1"sv};
+        for (std::string_view brand : kPictureBrands) {
+            if (startsWith(h, brand, 8))
+                return ContentFamily::Image;
+        }
+        return ContentFamily::Media;
+    }
     // An MPEG audio frame: eleven sync bits (not JPEG's 0xFF 0xD8).
     if (h.size() >= 2 && uint8_t(h[0]) == 0xff && (uint8_t(h[1]) & 0xe0) == 0xe0)
-        return true;
-    return false;
+        return ContentFamily::Media;
+    return ContentFamily::Unknown;
+}
+
+bool isCompressedFormat(std::string_view h)
+{
+    return compressedFormat(h) != ContentFamily::Unknown;
 }
 
 // WebAssembly modules and TrueType/OpenType fonts are binary but not
@@ -210,4 +233,29 @@ ContentKind ClassifyContent(std::string_view path, std::string_view head)
     if (oneOf(ext, kCompressibleBinaryNames))
         return ContentKind::CompressibleBinary;
     return ContentKind::Binary;
+}
+
+ContentFamily FamilyOfContent(std::string_view head)
+{
+    // UTF-16 text first, as ClassifyContent does.
+    if (startsWith(head, "\xff\xfe") || startsWith(head, "\xfe\xff"))
+        return ContentFamily::Unknown;
+    const ContentFamily compressed = compressedFormat(head);
+    if (compressed != ContentFamily::Unknown)
+        return compressed;
+    if (startsWith(head, "\0asm"sv))
+        return ContentFamily::Other;
+    // A font's table directory follows its tag; "true" alone starts text
+    // as well, so the count of tables must be a font's too.
+    if (startsWith(head, "\x00\x01\x00\x00"sv) || startsWith(head, "OTTO") || startsWith(head, "true")) {
+        const int tables = head.size() >= 6 ? (uint8_t(head[4]) << 8) | uint8_t(head[5]) : 0;
+        return tables >= 1 && tables <= 64 ? ContentFamily::Font : ContentFamily::Unknown;
+    }
+    if (startsWith(head, "ttcf\x00"sv))
+        return ContentFamily::Font;
+    // Icons and cursors: reserved 0, type 1 or 2, then at least one picture.
+    if (head.size() >= 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0
+        && (head[4] != 0 || head[5] != 0))
+        return ContentFamily::Image;
+    return ContentFamily::Unknown;
 }

@@ -40,3 +40,10 @@ constexpr bool ServerCompresses(ContentKind kind)
 {
     return kind == ContentKind::Text || kind == ContentKind::CompressibleBinary;
 }
+
+// What a file's first bytes show it to be, for the formats whose first
+// bytes say so (the same signatures as ClassifyContent's, and icons); a
+// page loads such a file as a picture, a font or media whatever its name.
+// Unknown for text and for anything the bytes do not tell.
+enum class ContentFamily : uint8_t { Unknown, Image, Font, Media, Other };
+ContentFamily FamilyOfContent(std::string_view head);

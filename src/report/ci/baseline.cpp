@@ -10,25 +10,19 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
 #include "report/reportoptions.h"
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 constexpr const char *kHowToMake
     = " Ein Vergleich braucht die Ausgabe von „ladograf --report --format json“.";
 
-BaselineResult refused(const QString &why)
+Failure refused(const QString &why)
 {
-    BaselineResult result;
-    result.error = why + text(kHowToMake);
-    return result;
+    return Failure(why + Text(kHowToMake));
 }
 
 // A guess at what the file is instead, for a message that helps.
@@ -36,10 +30,10 @@ QString describeForeign(const QByteArray &content)
 {
     const QByteArray start = content.left(200);
     if (start.startsWith("\xEF\xBB\xBF") || start.left(start.indexOf('\n')).contains(';'))
-        return text("Die Datei ist ein CSV-Bericht, kein JSON-Bericht.");
+        return Text("Die Datei ist ein CSV-Bericht, kein JSON-Bericht.");
     if (start.startsWith("Transferrate:") || start.startsWith("Serververf"))
-        return text("Die Datei ist ein Textbericht, kein JSON-Bericht.");
-    return text("Die Datei ist kein JSON.");
+        return Text("Die Datei ist ein Textbericht, kein JSON-Bericht.");
+    return Text("Die Datei ist kein JSON.");
 }
 
 // A reader of JSON made for this one shape: a report of 100,000 rows is
@@ -339,10 +333,9 @@ bool isWhole(const Value &v, double min, double max)
 
 } // namespace
 
-BaselineResult ParseBaseline(const QByteArray &content)
+Result<Baseline> ParseBaseline(const QByteArray &content)
 {
-    BaselineResult result;
-    Baseline &baseline = result.baseline;
+    Baseline baseline;
     JsonReader json(content);
     Value version, profileIndex, availability, pathValue, bytes, found, pathBytes;
     bool isObject = json.peek() == '{';
@@ -424,36 +417,33 @@ BaselineResult ParseBaseline(const QByteArray &content)
     }
     if (!isObject || json.failed() || !json.atEnd()) {
         if (!json.failed() && !isObject && json.skip() && json.atEnd())
-            return refused(text("Die Datei ist JSON, aber kein Bericht von Ladograf (kein Objekt)."));
+            return refused(Text("Die Datei ist JSON, aber kein Bericht von Ladograf (kein Objekt)."));
         return refused(describeForeign(content));
     }
     if (version.type != Type::Missing && !(version.type == Type::Number && version.number == 1.0))
-        return refused(text("Die Datei hat das Berichtsformat Version ")
-                       + (version.type == Type::Number ? QString::number(version.number) : text("?"))
-                       + text("; dieses Programm liest Version 1."));
+        return refused(Text("Die Datei hat das Berichtsformat Version ")
+                       + (version.type == Type::Number ? QString::number(version.number) : Text("?"))
+                       + Text("; dieses Programm liest Version 1."));
     if (allProfiles)
         return refused(
-            text("Die Datei ist ein Bericht mit --all-profiles: Er hat keine Zeilen zum Vergleichen."));
+            Text("Die Datei ist ein Bericht mit --all-profiles: Er hat keine Zeilen zum Vergleichen."));
     if (!hasProfile || !isWhole(profileIndex, kRateMin, kRateMax)
         || !isWhole(availability, kAvailabilityMin, kAvailabilityMax) || !hasRows || !hasTotals)
-        return refused(text("Die Datei ist JSON, aber kein Bericht von Ladograf: Es fehlen „profile“, "
+        return refused(Text("Die Datei ist JSON, aber kein Bericht von Ladograf: Es fehlen „profile“, "
                             "„availability“, „rows“ oder „totals“."));
     if (badRow)
-        return refused(text("Die Zeile ") + QString::number(badRow)
-                       + text(" der Datei ist keine Zeile eines Berichts von Ladograf."));
+        return refused(Text("Die Zeile ") + QString::number(badRow)
+                       + Text(" der Datei ist keine Zeile eines Berichts von Ladograf."));
     baseline.profile = int(profileIndex.number);
     baseline.availability = int(availability.number);
-    return result;
+    return baseline;
 }
 
-BaselineResult ReadBaseline(const QString &fileName)
+Result<Baseline> ReadBaseline(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        BaselineResult result;
-        result.error = text("Der frühere Bericht '") + fileName + text("' kann nicht gelesen werden.");
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(Text("Der frühere Bericht '") + fileName + Text("' kann nicht gelesen werden."));
     // Mapped where it can be: a report of 100,000 rows is some 20 MB, and
     // copying it in costs a good part of what reading it does. A pipe
     // (--baseline <(…)) has no size and is read.
@@ -462,11 +452,11 @@ BaselineResult ReadBaseline(const QString &fileName)
     const QByteArray content
         = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size))
                  : file.readAll();
-    BaselineResult result = ParseBaseline(content);
-    if (!result.ok())
-        result.error
-            = text("Der frühere Bericht '") + fileName + text("' wird nicht verglichen: ") + result.error;
-    return result;
+    Result<Baseline> read = ParseBaseline(content);
+    if (!read.ok())
+        return read.failure().after(Text("Der frühere Bericht '") + fileName
+                                    + Text("' wird nicht verglichen: "));
+    return read;
 }
 
 Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows, int profile,
@@ -536,10 +526,10 @@ std::optional<IncreaseLimit> ParseIncreaseLimit(const QString &value)
             return std::nullopt;
         return IncreaseLimit{IncreaseLimit::Kind::Seconds, double(*seconds)};
     }
-    static const QRegularExpression form(
+    static const QRegularExpression kForm(
         QStringLiteral("^\\s*([0-9]{1,15}(?:[.,][0-9]{1,6})?)\\s*(%|B|KB|MB|GB)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(value);
+    const QRegularExpressionMatch m = kForm.match(value);
     if (!m.hasMatch())
         return std::nullopt;
     QString number = m.captured(1);
@@ -575,7 +565,7 @@ QString IncreaseLimitText(const IncreaseLimit &limit)
 {
     switch (limit.kind) {
     case IncreaseLimit::Kind::Percent:
-        return QString::number(limit.value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')) + text(" %");
+        return QString::number(limit.value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')) + Text(" %");
     case IncreaseLimit::Kind::Bytes:
         return FormatBytes(limit.value, 1, 0);
     case IncreaseLimit::Kind::Seconds:
@@ -586,7 +576,7 @@ QString IncreaseLimitText(const IncreaseLimit &limit)
 
 QString SignedBytesText(int64_t delta)
 {
-    const QString sign = delta > 0 ? text("+") : delta < 0 ? text("-") : text("±");
+    const QString sign = delta > 0 ? Text("+") : delta < 0 ? Text("-") : Text("±");
     return sign + FormatBytes(double(delta < 0 ? -delta : delta), 1, 0);
 }
 
@@ -595,20 +585,20 @@ QString SignedSecondsText(float delta)
     const double magnitude = std::fabs(double(delta));
     const QString digits = QString::number(magnitude, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
     const bool zero = digits == QLatin1String("0,0");
-    const QString sign = zero ? text("±") : delta > 0 ? text("+") : text("-");
-    return sign + (zero ? text("0") : digits) + text(" s");
+    const QString sign = zero ? Text("±") : delta > 0 ? Text("+") : Text("-");
+    return sign + (zero ? Text("0") : digits) + Text(" s");
 }
 
 QString TotalChangeText(const Comparison &c)
 {
-    QString s = text("Gesamt: ") + FormatBytes(double(c.oldBytes), 1, 0) + text(" → ")
-                + FormatBytes(double(c.newBytes), 1, 0) + text(" (") + SignedBytesText(c.deltaBytes());
+    QString s = Text("Gesamt: ") + FormatBytes(double(c.oldBytes), 1, 0) + Text(" → ")
+                + FormatBytes(double(c.newBytes), 1, 0) + Text(" (") + SignedBytesText(c.deltaBytes());
     if (c.oldBytes > 0) {
         const double percent = double(c.deltaBytes()) * 100.0 / double(c.oldBytes);
-        s += text(", ") + (percent > 0 ? text("+") : QString())
-             + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + text(" %");
+        s += Text(", ") + (percent > 0 ? Text("+") : QString())
+             + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + Text(" %");
     }
-    s += text("), ") + FormatDuration(double(c.oldSeconds)) + text(" → ")
+    s += Text("), ") + FormatDuration(double(c.oldSeconds)) + Text(" → ")
          + FormatDuration(double(c.newSeconds));
     return s;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/common/failure.h"
 #include "report/output/reportrow.h"
 
 // The comparison with an earlier build (`--baseline OLD.json`): the JSON
@@ -30,15 +31,10 @@ struct Baseline {
     std::vector<BaselineRow> rows; // in the earlier report's order
 };
 
-struct BaselineResult {
-    Baseline baseline;
-    QString error; // empty when read; else why the file is refused, in German
-    bool ok() const { return error.isEmpty(); }
-};
-
-BaselineResult ParseBaseline(const QByteArray &content);
-// Reads and parses the file; the error then names it.
-BaselineResult ReadBaseline(const QString &fileName);
+// The earlier report, or why the file is refused.
+Result<Baseline> ParseBaseline(const QByteArray &content);
+// Reads and parses the file; why it is refused then names it.
+Result<Baseline> ReadBaseline(const QString &fileName);
 
 struct FileChange {
     enum class Kind : uint8_t { Added, Removed, Changed };

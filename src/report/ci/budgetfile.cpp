@@ -10,17 +10,13 @@
 #include <cmath>
 #include <set>
 
+#include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
 #include "model/wire/transfersizecache.h"
 #include "report/reportoptions.h"
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString quoted(const QString &s)
 {
@@ -147,16 +143,11 @@ private:
     qsizetype m_pos = 0;
 };
 
-struct Place {
-    int line = 1;
-    int column = 1;
-};
-
 // Lines from 1, columns from 1 in characters (not bytes) of the line.
-Place placeOf(const QByteArray &text, qsizetype offset)
+TextPlace placeOf(const QByteArray &text, qsizetype offset)
 {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
-    Place place;
+    TextPlace place{1, 1};
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < offset; ++i) {
         if (text[i] == '\n') {
@@ -172,58 +163,58 @@ QString parseErrorText(QJsonParseError::ParseError error)
 {
     switch (error) {
     case QJsonParseError::UnterminatedObject:
-        return text("Ein Objekt ist nicht mit „}“ geschlossen, oder zwischen zwei Einträgen fehlt „,“.");
+        return Text("Ein Objekt ist nicht mit „}“ geschlossen, oder zwischen zwei Einträgen fehlt „,“.");
     case QJsonParseError::MissingNameSeparator:
-        return text("Nach dem Schlüssel fehlt „:“.");
+        return Text("Nach dem Schlüssel fehlt „:“.");
     case QJsonParseError::UnterminatedArray:
-        return text("Die Liste ist nicht mit „]“ geschlossen.");
+        return Text("Die Liste ist nicht mit „]“ geschlossen.");
     case QJsonParseError::MissingValueSeparator:
-        return text("Zwischen zwei Werten fehlt „,“.");
+        return Text("Zwischen zwei Werten fehlt „,“.");
     case QJsonParseError::IllegalValue:
-        return text("Hier steht kein gültiger JSON-Wert.");
+        return Text("Hier steht kein gültiger JSON-Wert.");
     case QJsonParseError::TerminationByNumber:
-        return text("Die Datei endet mitten in einer Zahl.");
+        return Text("Die Datei endet mitten in einer Zahl.");
     case QJsonParseError::IllegalNumber:
-        return text("Die Zahl ist ungültig.");
+        return Text("Die Zahl ist ungültig.");
     case QJsonParseError::IllegalEscapeSequence:
-        return text("Ungültige Escape-Folge in einer Zeichenkette.");
+        return Text("Ungültige Escape-Folge in einer Zeichenkette.");
     case QJsonParseError::IllegalUTF8String:
-        return text("Die Zeichenkette ist kein gültiges UTF-8.");
+        return Text("Die Zeichenkette ist kein gültiges UTF-8.");
     case QJsonParseError::UnterminatedString:
-        return text("Eine Zeichenkette ist nicht mit \" geschlossen.");
+        return Text("Eine Zeichenkette ist nicht mit \" geschlossen.");
     case QJsonParseError::MissingObject:
-        return text("Hier wird ein Objekt erwartet.");
+        return Text("Hier wird ein Objekt erwartet.");
     case QJsonParseError::DeepNesting:
-        return text("Die Datei ist zu tief verschachtelt.");
+        return Text("Die Datei ist zu tief verschachtelt.");
     case QJsonParseError::DocumentTooLarge:
-        return text("Die Datei ist zu groß.");
+        return Text("Die Datei ist zu groß.");
     case QJsonParseError::GarbageAtEnd:
-        return text("Nach dem Ende der Liste folgt noch etwas.");
+        return Text("Nach dem Ende der Liste folgt noch etwas.");
     case QJsonParseError::NoError:
         break;
     }
-    return text("Die Datei ist kein gültiges JSON.");
+    return Text("Die Datei ist kein gültiges JSON.");
 }
 
 QString typeName(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
-        return text("null");
+        return Text("null");
     case QJsonValue::Bool:
-        return value.toBool() ? text("true") : text("false");
+        return value.toBool() ? Text("true") : Text("false");
     case QJsonValue::Double:
-        return text("die Zahl ") + QString::number(value.toDouble(), 'g', 17);
+        return Text("die Zahl ") + QString::number(value.toDouble(), 'g', 17);
     case QJsonValue::String:
-        return text("die Zeichenkette \"") + value.toString() + QLatin1Char('"');
+        return Text("die Zeichenkette \"") + value.toString() + QLatin1Char('"');
     case QJsonValue::Array:
-        return text("eine Liste");
+        return Text("eine Liste");
     case QJsonValue::Object:
-        return text("ein Objekt");
+        return Text("ein Objekt");
     case QJsonValue::Undefined:
         break;
     }
-    return text("nichts");
+    return Text("nichts");
 }
 
 // A whole number in [min, max] written as a JSON number.
@@ -255,15 +246,14 @@ constexpr int64_t kLargestBytes = int64_t(1) << 53; // exact in a JSON number
 class EntryReader
 {
 public:
-    EntryReader(const QByteArray &content, const EntryPlace &place, int number, BudgetFileResult &result)
+    EntryReader(const QByteArray &content, const EntryPlace &place, int number)
         : m_content(content)
         , m_place(place)
         , m_number(number)
-        , m_result(result)
     {}
 
-    // False once an error is set.
-    bool fail(const QString &what, const QString &key = {})
+    // `what` is wrong with the entry, at its key `key` or at its start.
+    Failure fail(const QString &what, const QString &key = {}) const
     {
         qsizetype offset = m_place.offset;
         for (const KeyPlace &k : m_place.keys) {
@@ -272,82 +262,80 @@ public:
                 break;
             }
         }
-        const Place place = placeOf(m_content, offset);
-        m_result.errorLine = place.line;
-        m_result.errorColumn = place.column;
-        m_result.error = text("Zeile ") + QString::number(place.line) + text(", Spalte ")
-                         + QString::number(place.column) + text(" (Budget ") + QString::number(m_number)
-                         + text("): ") + what;
-        return false;
+        const TextPlace place = placeOf(m_content, offset);
+        return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
+                           + QString::number(place.column) + Text(" (Budget ") + QString::number(m_number)
+                           + Text("): ") + what,
+                       place);
     }
 
-    bool read(const QJsonValue &value, Budget &budget)
+    Failure read(const QJsonValue &value, Budget &budget) const
     {
         budget.line = placeOf(m_content, m_place.offset).line;
         if (!value.isObject())
             return fail(
-                text("Ein Budget ist ein Objekt wie {\"path\": \"**/*.js\", \"maxBytes\": 100000}, nicht ")
+                Text("Ein Budget ist ein Objekt wie {\"path\": \"**/*.js\", \"maxBytes\": 100000}, nicht ")
                 + typeName(value) + QLatin1Char('.'));
         std::set<QString> seen;
         for (const KeyPlace &k : m_place.keys) {
             if (!seen.insert(k.key).second)
-                return failAt(k, text("Der Schlüssel ") + quoted(k.key) + text(" steht doppelt."));
+                return failAt(k, Text("Der Schlüssel ") + quoted(k.key) + Text(" steht doppelt."));
         }
         const QJsonObject object = value.toObject();
-        static const char *const known[]
+        static const char *const kNown[]
             = {"path", "maxBytes", "maxTime", "profile", "availability", "encoding"};
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (std::none_of(std::begin(known), std::end(known),
+            if (std::none_of(std::begin(kNown), std::end(kNown),
                              [&](const char *k) { return it.key() == QLatin1String(k); }))
-                return fail(text("Unbekannter Schlüssel ") + quoted(it.key())
-                                + text("; erlaubt sind path, maxBytes, maxTime, profile, availability und "
+                return fail(Text("Unbekannter Schlüssel ") + quoted(it.key())
+                                + Text("; erlaubt sind path, maxBytes, maxTime, profile, availability und "
                                        "encoding."),
                             it.key());
         }
 
         const QJsonValue path = object.value(QStringLiteral("path"));
         if (path.isUndefined())
-            return fail(text("Es fehlt „path“, das Muster der Dateien."));
+            return fail(Text("Es fehlt „path“, das Muster der Dateien."));
         if (!path.isString())
-            return fail(text("„path“ muss eine Zeichenkette sein, nicht ") + typeName(path)
+            return fail(Text("„path“ muss eine Zeichenkette sein, nicht ") + typeName(path)
                             + QLatin1Char('.'),
                         QStringLiteral("path"));
         budget.path = path.toString();
         budget.pattern = PathPattern::compile(budget.path.toUtf8().toStdString());
         if (!budget.pattern.isValid())
-            return fail(text("Das Muster ") + quoted(budget.path) + text(" ist fehlerhaft: ")
+            return fail(Text("Das Muster ") + quoted(budget.path) + Text(" ist fehlerhaft: ")
                             + PatternFaultText(budget.pattern.fault()),
                         QStringLiteral("path"));
         if (budget.pattern.negated())
-            return fail(text("Das Muster ") + quoted(budget.path)
-                            + text(" ist verneint; ein Budget zählt die Dateien, die sein Muster nennt."),
+            return fail(Text("Das Muster ") + quoted(budget.path)
+                            + Text(" ist verneint; ein Budget zählt die Dateien, die sein Muster nennt."),
                         QStringLiteral("path"));
 
         const QJsonValue maxBytes = object.value(QStringLiteral("maxBytes"));
         const QJsonValue maxTime = object.value(QStringLiteral("maxTime"));
         if (maxBytes.isUndefined() == maxTime.isUndefined())
             return fail(maxBytes.isUndefined()
-                            ? text("Es fehlt die Grenze: „maxBytes“ (Bytes) oder „maxTime“ (H:MM:SS).")
-                            : text("Ein Budget hat eine Grenze: „maxBytes“ oder „maxTime“, nicht beide."),
+                            ? Text("Es fehlt die Grenze: „maxBytes“ (Bytes) oder „maxTime“ (H:MM:SS).")
+                            : Text("Ein Budget hat eine Grenze: „maxBytes“ oder „maxTime“, nicht beide."),
                         maxBytes.isUndefined() ? QString() : QStringLiteral("maxTime"));
         if (!maxBytes.isUndefined()) {
             budget.maxBytes = wholeNumber(maxBytes, 0, double(kLargestBytes));
             if (!budget.maxBytes)
-                return fail(text("„maxBytes“ muss eine ganze Zahl von Bytes ab 0 sein, nicht ")
+                return fail(Text("„maxBytes“ muss eine ganze Zahl von Bytes ab 0 sein, nicht ")
                                 + typeName(maxBytes) + QLatin1Char('.'),
                             QStringLiteral("maxBytes"));
             for (const char *key : {"profile", "availability"}) {
                 if (object.contains(QLatin1String(key)))
                     return fail(
                         quoted(QLatin1String(key))
-                            + text(" gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxBytes“."),
+                            + Text(" gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxBytes“."),
                         QLatin1String(key));
             }
         } else {
             if (maxTime.isString())
                 budget.maxSeconds = ParseBudget(maxTime.toString());
             if (!budget.maxSeconds)
-                return fail(text("„maxTime“ muss eine Zeit der Form H:MM:SS sein, z. B. \"0:00:05\", nicht ")
+                return fail(Text("„maxTime“ muss eine Zeit der Form H:MM:SS sein, z. B. \"0:00:05\", nicht ")
                                 + typeName(maxTime) + QLatin1Char('.'),
                             QStringLiteral("maxTime"));
         }
@@ -356,7 +344,7 @@ public:
         if (!profile.isUndefined()) {
             budget.profile = profileOf(profile);
             if (!budget.profile)
-                return fail(text("„profile“ muss 1 bis 11 oder der Name einer Transferrate wie \"Modem 56 "
+                return fail(Text("„profile“ muss 1 bis 11 oder der Name einer Transferrate wie \"Modem 56 "
                                  "kBit\" sein, nicht ")
                                 + typeName(profile) + QLatin1Char('.'),
                             QStringLiteral("profile"));
@@ -365,7 +353,7 @@ public:
         if (!availability.isUndefined()) {
             const std::optional<int64_t> a = wholeNumber(availability, kAvailabilityMin, kAvailabilityMax);
             if (!a)
-                return fail(text("„availability“ muss eine ganze Zahl von 10 bis 100 (Prozent) sein, nicht ")
+                return fail(Text("„availability“ muss eine ganze Zahl von 10 bis 100 (Prozent) sein, nicht ")
                                 + typeName(availability) + QLatin1Char('.'),
                             QStringLiteral("availability"));
             budget.availability = int(*a);
@@ -375,86 +363,76 @@ public:
             if (encoding.isString())
                 budget.encoding = EncodingFromOptionName(encoding.toString());
             if (!budget.encoding)
-                return fail(text("„encoding“ muss raw, gzip, br oder zstd sein, nicht ") + typeName(encoding)
+                return fail(Text("„encoding“ muss raw, gzip, br oder zstd sein, nicht ") + typeName(encoding)
                                 + QLatin1Char('.'),
                             QStringLiteral("encoding"));
         }
-        return true;
+        return {};
     }
 
 private:
-    bool failAt(const KeyPlace &k, const QString &what)
+    Failure failAt(const KeyPlace &k, const QString &what) const
     {
         const EntryPlace one{k.offset, {}};
-        EntryReader at(m_content, one, m_number, m_result);
+        const EntryReader at(m_content, one, m_number);
         return at.fail(what);
     }
 
     const QByteArray &m_content;
     const EntryPlace &m_place;
     int m_number;
-    BudgetFileResult &m_result;
 };
 
 QString bytesText(int64_t bytes)
 {
-    return FormatBytes(double(bytes), 1, 0) + text(" (") + QString::number(bytes) + text(" Bytes)");
+    return FormatBytes(double(bytes), 1, 0) + Text(" (") + QString::number(bytes) + Text(" Bytes)");
 }
 
 } // namespace
 
-BudgetFileResult ParseBudgetFile(const QByteArray &content)
+Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
 {
-    BudgetFileResult result;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
-        const Place place = placeOf(content, error.offset);
-        result.errorLine = place.line;
-        result.errorColumn = place.column;
-        result.error = text("Zeile ") + QString::number(place.line) + text(", Spalte ")
-                       + QString::number(place.column) + text(": ") + parseErrorText(error.error);
-        return result;
+        const TextPlace place = placeOf(content, error.offset);
+        return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
+                           + QString::number(place.column) + Text(": ") + parseErrorText(error.error),
+                       place);
     }
     if (!document.isArray()) {
         Scanner scanner(content);
-        const Place place = placeOf(content, scanner.firstToken());
-        result.errorLine = place.line;
-        result.errorColumn = place.column;
-        result.error
-            = text("Zeile ") + QString::number(place.line) + text(", Spalte ") + QString::number(place.column)
-              + text(": Die Budgetdatei ist eine JSON-Liste von Budgets: [{\"path\": …, \"maxBytes\": "
-                     "…}, …].");
-        return result;
+        const TextPlace place = placeOf(content, scanner.firstToken());
+        return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
+                           + QString::number(place.column)
+                           + Text(": Die Budgetdatei ist eine JSON-Liste von Budgets: [{\"path\": …, "
+                                  "\"maxBytes\": …}, …]."),
+                       place);
     }
     const QJsonArray entries = document.array();
     Scanner scanner(content);
     const std::vector<EntryPlace> places = scanner.entries();
+    std::vector<Budget> budgets;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const EntryPlace place = size_t(i) < places.size() ? places[size_t(i)] : EntryPlace{};
-        EntryReader reader(content, place, int(i + 1), result);
+        const EntryReader reader(content, place, int(i + 1));
         Budget budget;
-        if (!reader.read(entries.at(i), budget)) {
-            result.budgets.clear();
-            return result;
-        }
-        result.budgets.push_back(std::move(budget));
+        if (Failure failed = reader.read(entries.at(i), budget))
+            return failed;
+        budgets.push_back(std::move(budget));
     }
-    return result;
+    return budgets;
 }
 
-BudgetFileResult ReadBudgetFile(const QString &fileName)
+Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName)
 {
     QFile file(fileName);
-    BudgetFileResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = text("Die Budgetdatei '") + fileName + text("' kann nicht gelesen werden.");
-        return result;
-    }
-    result = ParseBudgetFile(file.readAll());
-    if (!result.ok())
-        result.error = text("Die Budgetdatei '") + fileName + text("', ") + result.error;
-    return result;
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(Text("Die Budgetdatei '") + fileName + Text("' kann nicht gelesen werden."));
+    Result<std::vector<Budget>> read = ParseBudgetFile(file.readAll());
+    if (!read.ok())
+        return read.failure().after(Text("Die Budgetdatei '") + fileName + Text("', "));
+    return read;
 }
 
 std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
@@ -495,13 +473,13 @@ BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
         t.limit = bytesText(*budget.maxBytes);
         t.actual = bytesText(outcome.bytes);
     } else {
-        t.rate = ProfileName(outcome.profile) + text(", ") + AvailabilityText(outcome.availability);
+        t.rate = ProfileName(outcome.profile) + Text(", ") + AvailabilityText(outcome.availability);
         t.limit = FormatDuration(double(budget.maxSeconds.value_or(0)));
         t.actual = FormatDuration(double(outcome.seconds));
     }
     if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
-        t.rate += (t.rate.isEmpty() ? text("mit ") : text(", mit ")) + EncodingDisplayName(*budget.encoding);
-    t.verdict = outcome.over ? text("überschritten") : text("eingehalten");
+        t.rate += (t.rate.isEmpty() ? Text("mit ") : Text(", mit ")) + EncodingDisplayName(*budget.encoding);
+    t.verdict = outcome.over ? Text("überschritten") : Text("eingehalten");
     t.over = outcome.over;
     return t;
 }
@@ -509,7 +487,7 @@ BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
 QString BudgetLine(const Budget &budget, const BudgetOutcome &outcome)
 {
     const BudgetTexts t = TextsOf(budget, outcome);
-    const QString rate = t.rate.isEmpty() ? QString() : text(" (") + t.rate + QLatin1Char(')');
-    return text("Budget ") + t.pattern + rate + text(": ") + t.actual + text(", erlaubt ") + t.limit
-           + text(" – ") + t.verdict;
+    const QString rate = t.rate.isEmpty() ? QString() : Text(" (") + t.rate + QLatin1Char(')');
+    return Text("Budget ") + t.pattern + rate + Text(": ") + t.actual + Text(", erlaubt ") + t.limit
+           + Text(" – ") + t.verdict;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/common/failure.h"
 #include "model/files/pathpattern.h"
 #include "model/wire/contentencoding.h"
 #include "report/output/reportrow.h"
@@ -33,20 +34,12 @@ struct Budget {
     int line = 0;                            // where its entry starts in the file
 };
 
-struct BudgetFileResult {
-    std::vector<Budget> budgets;
-    // Empty when the file was read; else what is wrong, in German, with the
-    // line and column ("Zeile 3, Spalte 14: …").
-    QString error;
-    int errorLine = 0;
-    int errorColumn = 0;
-    bool ok() const { return error.isEmpty(); }
-};
-
-BudgetFileResult ParseBudgetFile(const QByteArray &content);
-// Reads and parses the file; the error then names the file too, and a
-// file that cannot be read is an error.
-BudgetFileResult ReadBudgetFile(const QString &fileName);
+// The budgets in the file's order. What is wrong names the line and column
+// ("Zeile 3, Spalte 14: …") and has them as its place.
+Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content);
+// Reads and parses the file; what is wrong then names the file too, and a
+// file that cannot be read is wrong.
+Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName);
 
 struct BudgetOutcome {
     int profile = 0;      // the rate a time limit was measured at

@@ -3,12 +3,9 @@
 #include <QCommandLineParser>
 #include <QFile>
 
-namespace {
+#include "model/common/text.h"
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+namespace {
 
 // The parser holds every argument as Latin-1, one character a byte: the
 // patterns and file names come back as the bytes given.
@@ -24,7 +21,7 @@ QString shownPattern(const PathPattern &pattern)
 
 QString patternFault(const PathPattern &pattern)
 {
-    return text("Das Ausschlussmuster '") + shownPattern(pattern) + text("' ist fehlerhaft: ")
+    return Text("Das Ausschlussmuster '") + shownPattern(pattern) + Text("' ist fehlerhaft: ")
            + PatternFaultText(pattern.fault());
 }
 
@@ -32,28 +29,28 @@ QString patternFault(const PathPattern &pattern)
 
 CiOptionSet::CiOptionSet()
     : m_exclude(QStringLiteral("exclude"),
-                text("Lässt Dateien und Ordner aus, deren Pfad unterhalb des angegebenen Ordners "
+                Text("Lässt Dateien und Ordner aus, deren Pfad unterhalb des angegebenen Ordners "
                      "zum Muster passt (Regeln wie in .gitignore: *, **, / am Anfang und am Ende, "
                      "! nimmt zurück). Mehrfach möglich; gilt nach den Zeilen von --exclude-from."),
-                text("MUSTER"))
+                Text("MUSTER"))
     , m_excludeFrom(QStringLiteral("exclude-from"),
-                    text("Liest Ausschlussmuster aus der Datei: eines je Zeile; Zeilen mit # am Anfang sind "
+                    Text("Liest Ausschlussmuster aus der Datei: eines je Zeile; Zeilen mit # am Anfang sind "
                          "Kommentare."),
-                    text("DATEI"))
+                    Text("DATEI"))
     , m_respectGitignore(QStringLiteral("respect-gitignore"),
-                         text("Beachtet die .gitignore-Dateien der durchlaufenen Ordner."))
+                         Text("Beachtet die .gitignore-Dateien der durchlaufenen Ordner."))
     , m_budgetFile(QStringLiteral("budget-file"),
-                   text("Budgets je Pfad aus einer JSON-Datei, z. B. [{\"path\": \"**/*.js\", \"maxBytes\": "
+                   Text("Budgets je Pfad aus einer JSON-Datei, z. B. [{\"path\": \"**/*.js\", \"maxBytes\": "
                         "100000}]. Ist eines überschritten, endet das Programm mit Status 1."),
-                   text("DATEI"))
+                   Text("DATEI"))
     , m_baseline(QStringLiteral("baseline"),
-                 text("Vergleicht mit einem früheren Bericht (--format json): neue, entfernte und "
+                 Text("Vergleicht mit einem früheren Bericht (--format json): neue, entfernte und "
                       "geänderte Dateien und die Summen."),
-                 text("DATEI"))
+                 Text("DATEI"))
     , m_maxIncrease(QStringLiteral("max-increase"),
-                    text("Wächst die Gesamtgröße gegenüber --baseline um mehr (5%, 10KB) oder die "
+                    Text("Wächst die Gesamtgröße gegenüber --baseline um mehr (5%, 10KB) oder die "
                          "Gesamtladezeit (0:00:02), endet das Programm mit Status 1."),
-                    text("GRENZE"))
+                    Text("GRENZE"))
 {}
 
 QList<QCommandLineOption> CiOptionSet::options() const
@@ -61,7 +58,7 @@ QList<QCommandLineOption> CiOptionSet::options() const
     return {m_exclude, m_excludeFrom, m_respectGitignore, m_budgetFile, m_baseline, m_maxIncrease};
 }
 
-QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
+Failure CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
 {
     PatternList patterns;
     for (const QString &value : parser.values(m_excludeFrom)) {
@@ -69,13 +66,14 @@ QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
         const QString fileName = QFile::decodeName(fileBytes);
         QFile file(fileName);
         if (fileBytes.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return text("Die Datei '") + fileName + text("' (--exclude-from) kann nicht gelesen werden.");
+            return Failure(Text("Die Datei '") + fileName
+                           + Text("' (--exclude-from) kann nicht gelesen werden."));
         const QByteArray content = file.readAll();
         for (const PatternLine &line :
              ParsePatternLines(std::string_view(content.constData(), size_t(content.size())))) {
             if (!line.pattern.isValid())
-                return text("'") + fileName + text("', Zeile ") + QString::number(line.line) + text(": ")
-                       + patternFault(line.pattern);
+                return Failure(Text("'") + fileName + Text("', Zeile ") + QString::number(line.line)
+                               + Text(": ") + patternFault(line.pattern));
             patterns.add(line.pattern);
         }
     }
@@ -83,7 +81,7 @@ QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
         const QByteArray bytes = bytesOf(value);
         PathPattern pattern = PathPattern::compile(std::string_view(bytes.constData(), size_t(bytes.size())));
         if (!pattern.isValid())
-            return patternFault(pattern);
+            return Failure(patternFault(pattern));
         patterns.add(std::move(pattern));
     }
     ci.exclusions.patterns = std::move(patterns);
@@ -95,18 +93,19 @@ QString CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
         return !parser.isSet(option) || !fileName.isEmpty();
     };
     if (!fileOption(m_budgetFile, ci.budgetFile))
-        return text("Nach --budget-file fehlt der Name der Budgetdatei.");
+        return Failure(Text("Nach --budget-file fehlt der Name der Budgetdatei."));
     if (!fileOption(m_baseline, ci.baselineFile))
-        return text("Nach --baseline fehlt der Name des früheren Berichts.");
+        return Failure(Text("Nach --baseline fehlt der Name des früheren Berichts."));
     if (parser.isSet(m_maxIncrease)) {
         const QString value = QString::fromUtf8(bytesOf(parser.value(m_maxIncrease)));
         if (ci.baselineFile.isEmpty())
-            return text(
-                "--max-increase braucht mit --baseline einen früheren Bericht, mit dem verglichen wird.");
+            return Failure(Text(
+                "--max-increase braucht mit --baseline einen früheren Bericht, mit dem verglichen wird."));
         ci.maxIncrease = ParseIncreaseLimit(value);
         if (!ci.maxIncrease)
-            return text("Die Grenze '") + value
-                   + text("' für --max-increase ist keine Angabe wie 5%, 2,5%, 10KB, 1,5 MB oder 0:00:02.");
+            return Failure(Text("Die Grenze '") + value
+                           + Text("' für --max-increase ist keine Angabe wie 5%, 2,5%, 10KB, 1,5 MB oder "
+                                  "0:00:02."));
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "model/common/failure.h"
 #include "model/intake/foldercollector.h"
 #include "report/ci/baseline.h"
 
@@ -30,11 +31,11 @@ class CiOptionSet
 public:
     CiOptionSet();
     QList<QCommandLineOption> options() const;
-    // Fills `ci` from a parser that has parsed; what is wrong, in German,
-    // or empty. Reads the --exclude-from files (a line that is no valid
-    // pattern is named with its file and number); the budget file and the
-    // earlier report are read when the report runs.
-    QString read(const QCommandLineParser &parser, CiOptions &ci) const;
+    // Fills `ci` from a parser that has parsed. Reads the --exclude-from
+    // files (a line that is no valid pattern is named with its file and
+    // number); the budget file and the earlier report are read when the
+    // report runs.
+    Failure read(const QCommandLineParser &parser, CiOptions &ci) const;
 
 private:
     QCommandLineOption m_exclude;

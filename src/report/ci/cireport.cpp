@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/files/nativepath.h"
 #include "model/list/filelist.h"
 #include "report/markdown/markdown.h"
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 std::string_view viewOf(const QByteArray &bytes)
 {
@@ -36,19 +32,19 @@ QString changeKindText(FileChange::Kind kind)
 {
     switch (kind) {
     case FileChange::Kind::Added:
-        return text("neu");
+        return Text("neu");
     case FileChange::Kind::Removed:
-        return text("entfernt");
+        return Text("entfernt");
     case FileChange::Kind::Changed:
         break;
     }
-    return text("geändert");
+    return Text("geändert");
 }
 
 QString countsText(const Comparison &c)
 {
-    return QString::number(c.added) + text(" neu, ") + QString::number(c.removed) + text(" entfernt, ")
-           + QString::number(c.changed) + text(" geändert");
+    return QString::number(c.added) + Text(" neu, ") + QString::number(c.removed) + Text(" entfernt, ")
+           + QString::number(c.changed) + Text(" geändert");
 }
 
 QString padRight(const QString &s, qsizetype width)
@@ -66,16 +62,16 @@ QString changesTable(const Comparison &c, qsizetype most)
 {
     constexpr size_t kColumns = 6;
     std::vector<std::array<QString, kColumns>> lines;
-    lines.push_back({text("Änderung"), text("Dateiname"), text("Vorher"), text("Nachher"), text("Größe ±"),
-                     text("Zeit ±")});
+    lines.push_back({Text("Änderung"), Text("Dateiname"), Text("Vorher"), Text("Nachher"), Text("Größe ±"),
+                     Text("Zeit ±")});
     for (const FileChange &change : c.changes) {
         if (qsizetype(lines.size()) > most)
             break;
         const bool added = change.kind == FileChange::Kind::Added;
         const bool removed = change.kind == FileChange::Kind::Removed;
         lines.push_back({changeKindText(change.kind), DisplayPath(viewOf(change.path)),
-                         added ? text("–") : FormatBytes(double(change.oldBytes), 1, 0),
-                         removed ? text("–") : FormatBytes(double(change.newBytes), 1, 0),
+                         added ? Text("–") : FormatBytes(double(change.oldBytes), 1, 0),
+                         removed ? Text("–") : FormatBytes(double(change.newBytes), 1, 0),
                          SignedBytesText(change.deltaBytes()), SignedSecondsText(change.deltaSeconds())});
     }
     std::array<qsizetype, kColumns> width{};
@@ -85,14 +81,14 @@ QString changesTable(const Comparison &c, qsizetype most)
     }
     QString s;
     for (const auto &line : lines) {
-        s += padRight(line[0], width[0]) + text("  ") + padRight(line[1], width[1]);
+        s += padRight(line[0], width[0]) + Text("  ") + padRight(line[1], width[1]);
         for (size_t k = 2; k < kColumns; ++k)
-            s += text("  ") + padLeft(line[k], width[k]);
+            s += Text("  ") + padLeft(line[k], width[k]);
         s += QLatin1Char('\n');
     }
     const qsizetype more = qsizetype(c.changes.size()) - most;
     if (more > 0)
-        s += text("… und ") + QString::number(more) + text(" weitere Änderungen\n");
+        s += Text("… und ") + QString::number(more) + Text(" weitere Änderungen\n");
     return s;
 }
 
@@ -134,20 +130,20 @@ std::vector<ReportRow> ReportRowsOf(const FileList &list, const std::vector<QByt
     return rows;
 }
 
-QString CiChecks::prepare(const CiOptions &options)
+Failure CiChecks::prepare(const CiOptions &options)
 {
     if (!options.budgetFile.isEmpty()) {
-        BudgetFileResult budgets = ReadBudgetFile(options.budgetFile);
+        Result<std::vector<Budget>> budgets = ReadBudgetFile(options.budgetFile);
         if (!budgets.ok())
-            return budgets.error;
-        m_budgets = std::move(budgets.budgets);
+            return budgets.failure();
+        m_budgets = std::move(*budgets);
         m_hasBudgets = true;
     }
     if (!options.baselineFile.isEmpty()) {
-        BaselineResult baseline = ReadBaseline(options.baselineFile);
+        Result<Baseline> baseline = ReadBaseline(options.baselineFile);
         if (!baseline.ok())
-            return baseline.error;
-        m_baseline = std::move(baseline.baseline);
+            return baseline.failure();
+        m_baseline = std::move(*baseline);
         m_maxIncrease = options.maxIncrease;
     }
     return {};
@@ -188,22 +184,22 @@ QString CiChecks::increaseLine() const
     if (m_maxIncrease->kind == IncreaseLimit::Kind::Seconds) {
         // The whole seconds the totals show, as the limit counts them.
         const int64_t delta = RoundHalfEven(double(c.newSeconds)) - RoundHalfEven(double(c.oldSeconds));
-        grown = text("Zuwachs der Gesamtladezeit: ")
-                + (delta > 0   ? text("+")
-                   : delta < 0 ? text("-")
-                               : text("±"))
+        grown = Text("Zuwachs der Gesamtladezeit: ")
+                + (delta > 0   ? Text("+")
+                   : delta < 0 ? Text("-")
+                               : Text("±"))
                 + FormatDuration(double(delta < 0 ? -delta : delta));
     } else {
-        grown = text("Zuwachs der Gesamtgröße: ") + SignedBytesText(c.deltaBytes());
+        grown = Text("Zuwachs der Gesamtgröße: ") + SignedBytesText(c.deltaBytes());
         if (c.oldBytes > 0) {
             const double percent = double(c.deltaBytes()) * 100.0 / double(c.oldBytes);
-            grown += text(" (") + (percent > 0 ? text("+") : QString())
+            grown += Text(" (") + (percent > 0 ? Text("+") : QString())
                      + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
-                     + text(" %)");
+                     + Text(" %)");
         }
     }
-    return grown + text(", erlaubt ") + IncreaseLimitText(*m_maxIncrease) + text(" – ")
-           + (over ? text("überschritten") : text("eingehalten"));
+    return grown + Text(", erlaubt ") + IncreaseLimitText(*m_maxIncrease) + Text(" – ")
+           + (over ? Text("überschritten") : Text("eingehalten"));
 }
 
 QString CiChecks::lines(qsizetype mostChanges) const
@@ -216,9 +212,9 @@ QString CiChecks::lines(qsizetype mostChanges) const
     }
     if (m_baseline) {
         const Comparison &c = m_comparison;
-        s += text("\nGegenüber dem früheren Bericht: ") + countsText(c) + QLatin1Char('\n');
+        s += Text("\nGegenüber dem früheren Bericht: ") + countsText(c) + QLatin1Char('\n');
         if (c.rateDiffers)
-            s += text("(Der frühere Bericht galt einer anderen Transferrate oder Serververfügbarkeit; seine "
+            s += Text("(Der frühere Bericht galt einer anderen Transferrate oder Serververfügbarkeit; seine "
                       "Zeiten sind zu dieser neu berechnet.)\n");
         s += TotalChangeText(c) + QLatin1Char('\n');
         if (m_maxIncrease)
@@ -236,13 +232,13 @@ QStringList CiChecks::verdicts() const
         = std::count_if(m_outcomes.begin(), m_outcomes.end(), [](const BudgetOutcome &o) { return o.over; });
     if (over > 0)
         verdictLines << (over == 1 && m_outcomes.size() == 1
-                             ? text("Das Budget ist überschritten.")
-                             : QString::number(over) + text(" von ") + QString::number(m_outcomes.size())
-                                   + (over == 1 ? text(" Budgets ist überschritten.")
-                                                : text(" Budgets sind überschritten.")));
+                             ? Text("Das Budget ist überschritten.")
+                             : QString::number(over) + Text(" von ") + QString::number(m_outcomes.size())
+                                   + (over == 1 ? Text(" Budgets ist überschritten.")
+                                                : Text(" Budgets sind überschritten.")));
     if (m_baseline && m_maxIncrease && ExceedsIncrease(*m_maxIncrease, m_comparison))
-        verdictLines << text("Der Zuwachs gegenüber dem früheren Bericht ist größer als erlaubt (")
-                            + IncreaseLimitText(*m_maxIncrease) + text(").");
+        verdictLines << Text("Der Zuwachs gegenüber dem früheren Bericht ist größer als erlaubt (")
+                            + IncreaseLimitText(*m_maxIncrease) + Text(").");
     return verdictLines;
 }
 

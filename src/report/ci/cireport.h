@@ -31,9 +31,8 @@ std::vector<ReportRow> ReportRowsOf(const FileList &list, const std::vector<QByt
 class CiChecks
 {
 public:
-    // Reads the budget file and the earlier report the options name; the
-    // message that refuses them, or empty.
-    QString prepare(const CiOptions &options);
+    // Reads the budget file and the earlier report the options name.
+    Failure prepare(const CiOptions &options);
     bool any() const { return m_hasBudgets || m_baseline.has_value(); }
 
     // The compressed lengths the budgets count (their "encoding"): the

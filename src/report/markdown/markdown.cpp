@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/files/nativepath.h"
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Characters that would end a line or reorder the text, as a visible sign;
 // an empty result for every other character.
@@ -174,17 +170,17 @@ QString MarkdownTable::text() const
 MarkdownTable BudgetTable(const std::vector<BudgetTexts> &budgets)
 {
     using A = MarkdownTable::Align;
-    MarkdownTable table({{text("Muster"), A::Left},
-                         {text("Grenze"), A::Right},
-                         {text("Ist"), A::Right},
-                         {text("Ergebnis"), A::Left}});
+    MarkdownTable table({{Text("Muster"), A::Left},
+                         {Text("Grenze"), A::Right},
+                         {Text("Ist"), A::Right},
+                         {Text("Ergebnis"), A::Left}});
     for (const BudgetTexts &b : budgets) {
         QString pattern = MarkdownCode(b.pattern);
         if (!b.rate.isEmpty())
-            pattern += QLatin1Char(' ') + MarkdownText(text("(") + b.rate + QLatin1Char(')'));
+            pattern += QLatin1Char(' ') + MarkdownText(Text("(") + b.rate + QLatin1Char(')'));
         const QString verdict = MarkdownText(b.verdict);
         table.addRow({pattern, MarkdownText(b.limit), MarkdownText(b.actual),
-                      b.over ? text("**") + verdict + text("**") : verdict});
+                      b.over ? Text("**") + verdict + Text("**") : verdict});
     }
     return table;
 }
@@ -192,12 +188,12 @@ MarkdownTable BudgetTable(const std::vector<BudgetTexts> &budgets)
 MarkdownTable ChangesTable(const Comparison &comparison, qsizetype most)
 {
     using A = MarkdownTable::Align;
-    MarkdownTable table({{text("Datei"), A::Left},
-                         {text("Änderung"), A::Left},
-                         {text("Vorher"), A::Right},
-                         {text("Nachher"), A::Right},
-                         {text("Größe ±"), A::Right},
-                         {text("Zeit ±"), A::Right}});
+    MarkdownTable table({{Text("Datei"), A::Left},
+                         {Text("Änderung"), A::Left},
+                         {Text("Vorher"), A::Right},
+                         {Text("Nachher"), A::Right},
+                         {Text("Größe ±"), A::Right},
+                         {Text("Zeit ±"), A::Right}});
     for (const FileChange &change : comparison.changes) {
         if (table.rowCount() >= most)
             break;
@@ -205,9 +201,9 @@ MarkdownTable ChangesTable(const Comparison &comparison, qsizetype most)
         const bool removed = change.kind == FileChange::Kind::Removed;
         table.addRow(
             {MarkdownCode(DisplayPath(std::string_view(change.path.constData(), size_t(change.path.size())))),
-             MarkdownText(added     ? text("neu")
-                          : removed ? text("entfernt")
-                                    : text("geändert")),
+             MarkdownText(added     ? Text("neu")
+                          : removed ? Text("entfernt")
+                                    : Text("geändert")),
              added ? QString() : MarkdownText(FormatBytes(double(change.oldBytes), 1, 0)),
              removed ? QString() : MarkdownText(FormatBytes(double(change.newBytes), 1, 0)),
              MarkdownText(SignedBytesText(change.deltaBytes())),
@@ -218,34 +214,34 @@ MarkdownTable ChangesTable(const Comparison &comparison, qsizetype most)
 
 QString MarkdownReport(const MarkdownReportParts &parts)
 {
-    QString s = text("### Ladograf\n\n") + MarkdownText(parts.settings) + text("\n\n");
+    QString s = Text("### Ladograf\n\n") + MarkdownText(parts.settings) + Text("\n\n");
     if (parts.files)
         s += parts.files->text() + QLatin1Char('\n');
-    s += text("**Gesamt:** ") + MarkdownText(parts.total) + text(" – ") + MarkdownText(parts.count)
-         + text("\n");
+    s += Text("**Gesamt:** ") + MarkdownText(parts.total) + Text(" – ") + MarkdownText(parts.count)
+         + Text("\n");
     if (!parts.budgets.empty()) {
-        s += text("\n#### Budgets\n\n") + BudgetTable(parts.budgets).text();
+        s += Text("\n#### Budgets\n\n") + BudgetTable(parts.budgets).text();
     }
     if (parts.comparison) {
         const Comparison &c = *parts.comparison;
-        s += text("\n#### Gegenüber dem früheren Bericht\n\n") + MarkdownText(TotalChangeText(c))
-             + text("\n\n");
-        s += MarkdownText(QString::number(c.added) + text(" neu, ") + QString::number(c.removed)
-                          + text(" entfernt, ") + QString::number(c.changed) + text(" geändert"));
+        s += Text("\n#### Gegenüber dem früheren Bericht\n\n") + MarkdownText(TotalChangeText(c))
+             + Text("\n\n");
+        s += MarkdownText(QString::number(c.added) + Text(" neu, ") + QString::number(c.removed)
+                          + Text(" entfernt, ") + QString::number(c.changed) + Text(" geändert"));
         if (c.rateDiffers)
-            s += MarkdownText(text(" (der frühere Bericht galt einer anderen Transferrate oder "
+            s += MarkdownText(Text(" (der frühere Bericht galt einer anderen Transferrate oder "
                                    "Serververfügbarkeit; seine Zeiten sind zu dieser neu berechnet)"));
-        s += text("\n");
+        s += Text("\n");
         if (parts.increase.size())
-            s += text("\n") + MarkdownText(parts.increase) + text("\n");
+            s += Text("\n") + MarkdownText(parts.increase) + Text("\n");
         if (!c.changes.empty()) {
-            s += text("\n") + ChangesTable(c, parts.mostChanges).text();
+            s += Text("\n") + ChangesTable(c, parts.mostChanges).text();
             if (qsizetype(c.changes.size()) > parts.mostChanges)
-                s += text("\n")
-                     + MarkdownText(text("… und ")
+                s += Text("\n")
+                     + MarkdownText(Text("… und ")
                                     + QString::number(qsizetype(c.changes.size()) - parts.mostChanges)
-                                    + text(" weitere Änderungen"))
-                     + text("\n");
+                                    + Text(" weitere Änderungen"))
+                     + Text("\n");
         }
     }
     return s;

@@ -97,8 +97,8 @@ public:
         case RowState::Unmeasured:
             return;
         case RowState::Missing: {
-            static constexpr std::string_view missing = "nicht gefunden";
-            m_size = size_t(std::copy(missing.begin(), missing.end(), m_sizeText) - m_sizeText);
+            static constexpr std::string_view kMissing = "nicht gefunden";
+            m_size = size_t(std::copy(kMissing.begin(), kMissing.end(), m_sizeText) - m_sizeText);
             return;
         }
         case RowState::Found:
@@ -413,7 +413,7 @@ QJsonObject jsonTotals(const ReportFigures &figures)
 // and control characters escaped, everything else as its UTF-8 bytes.
 void appendJsonString(std::string &json, std::string_view utf8)
 {
-    static constexpr char hex[] = "0123456789abcdef";
+    static constexpr char kHex[] = "0123456789abcdef";
     json += '"';
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
@@ -446,8 +446,8 @@ void appendJsonString(std::string &json, std::string_view utf8)
             break;
         default:
             json += "u00";
-            json += hex[u >> 4];
-            json += hex[u & 0xF];
+            json += kHex[u >> 4];
+            json += kHex[u & 0xF];
         }
     }
     json += '"';

@@ -15,8 +15,8 @@ QString valueOf(const QCommandLineParser &parser, const QCommandLineOption &opti
 
 std::optional<int> todayProfileOf(const QString &value)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
-    if (digits.match(value).hasMatch()) {
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,2}$"));
+    if (kDigits.match(value).hasMatch()) {
         const int n = value.toInt();
         if (n >= 1 && n <= int(kTodayProfiles.size()))
             return n;
@@ -68,17 +68,16 @@ bool TransferOptionParser::todayConnections(const QCommandLineParser &parser) co
     return parser.isSet(m_connections) && valueOf(parser, m_connections) == QLatin1String("today");
 }
 
-std::optional<QString> TransferOptionParser::read(const QCommandLineParser &parser,
-                                                  const std::optional<QString> &profile, bool allProfiles,
-                                                  TransferOptions &options) const
+Failure TransferOptionParser::read(const QCommandLineParser &parser, const std::optional<QString> &profile,
+                                   bool allProfiles, TransferOptions &options) const
 {
     WireChoice &choice = options.choice;
     if (parser.isSet(m_encoding)) {
         const QString value = valueOf(parser, m_encoding);
         const std::optional<ContentEncoding> encoding = EncodingFromOptionName(value);
         if (!encoding)
-            return QStringLiteral("Unbekannte Kodierung '") + value
-                   + QStringLiteral("': erlaubt sind raw, gzip, br und zstd.");
+            return Failure(QStringLiteral("Unbekannte Kodierung '") + value
+                           + QStringLiteral("': erlaubt sind raw, gzip, br und zstd."));
         choice.encoding = *encoding;
     }
     if (parser.isSet(m_connections)) {
@@ -86,47 +85,49 @@ std::optional<QString> TransferOptionParser::read(const QCommandLineParser &pars
         if (value == QLatin1String("today"))
             choice.profiles = ProfileSet::Today;
         else if (value != QLatin1String("main"))
-            return QStringLiteral("Unbekannte Verbindungen '") + value
-                   + QStringLiteral("': erlaubt sind main und today.");
+            return Failure(QStringLiteral("Unbekannte Verbindungen '") + value
+                           + QStringLiteral("': erlaubt sind main und today."));
     }
     const bool today = choice.profiles == ProfileSet::Today;
     if (today && profile) {
         const std::optional<int> p = todayProfileOf(*profile);
         if (!p)
-            return QStringLiteral("Unbekannte Verbindung '") + *profile
-                   + QStringLiteral("': erlaubt sind 1 bis 6 oder ein Name wie \"LTE\".");
+            return Failure(QStringLiteral("Unbekannte Verbindung '") + *profile
+                           + QStringLiteral("': erlaubt sind 1 bis 6 oder ein Name wie \"LTE\"."));
         options.todayProfile = *p;
     }
     if (parser.isSet(m_rtt)) {
         const QString value = valueOf(parser, m_rtt);
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+        static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,4}$"));
         choice.roundTrips = true;
         if (value == QLatin1String("profile")) {
             if (!today)
-                return QStringLiteral("--rtt profile gilt nur mit --connections today: Die elf Profile "
-                                      "haben keine eigene Umlaufzeit.");
+                return Failure(
+                    QStringLiteral("--rtt profile gilt nur mit --connections today: Die elf Profile "
+                                   "haben keine eigene Umlaufzeit."));
             choice.rttMs = WireChoice::kOwnRtt;
-        } else if (digits.match(value).hasMatch() && value.toInt() >= 1 && value.toInt() <= 3000) {
+        } else if (kDigits.match(value).hasMatch() && value.toInt() >= 1 && value.toInt() <= 3000) {
             choice.rttMs = value.toInt();
         } else {
-            return QStringLiteral("Die Umlaufzeit muss eine ganze Zahl von 1 bis 3000 Millisekunden sein "
-                                  "oder profile, nicht '")
-                   + value + QStringLiteral("'.");
+            return Failure(
+                QStringLiteral("Die Umlaufzeit muss eine ganze Zahl von 1 bis 3000 Millisekunden sein "
+                               "oder profile, nicht '")
+                + value + QStringLiteral("'."));
         }
     }
     if (parser.isSet(m_http)) {
         const QString value = valueOf(parser, m_http);
         const std::optional<HttpVersion> http = HttpFromOptionName(value);
         if (!http)
-            return QStringLiteral("Unbekannte HTTP-Version '") + value
-                   + QStringLiteral("': erlaubt sind 1.1, 2 und 3.");
+            return Failure(QStringLiteral("Unbekannte HTTP-Version '") + value
+                           + QStringLiteral("': erlaubt sind 1.1, 2 und 3."));
         if (!choice.roundTrips)
-            return QStringLiteral(
-                "--http gilt nur mit --rtt: Ohne Umlaufzeiten zählt die HTTP-Version nicht.");
+            return Failure(
+                QStringLiteral("--http gilt nur mit --rtt: Ohne Umlaufzeiten zählt die HTTP-Version nicht."));
         choice.http = *http;
     }
     options.compressed = parser.isSet(m_compressed);
     if (options.compressed && allProfiles)
-        return QStringLiteral("--compressed gilt für die Zeilen, nicht für --all-profiles.");
-    return std::nullopt;
+        return Failure(QStringLiteral("--compressed gilt für die Zeilen, nicht für --all-profiles."));
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "model/common/failure.h"
 #include "model/wire/wirechoice.h"
 
 class QCommandLineParser;
@@ -41,10 +42,10 @@ public:
 
     // --connections today: --profile then names one of today's.
     bool todayConnections(const QCommandLineParser &parser) const;
-    // Reads the parsed options into `options`; what is wrong, in German, or nothing.
-    // `profile` is --profile's value if given, `allProfiles` --all-profiles.
-    std::optional<QString> read(const QCommandLineParser &parser, const std::optional<QString> &profile,
-                                bool allProfiles, TransferOptions &options) const;
+    // Reads the parsed options into `options`. `profile` is --profile's
+    // value if given, `allProfiles` --all-profiles.
+    Failure read(const QCommandLineParser &parser, const std::optional<QString> &profile, bool allProfiles,
+                 TransferOptions &options) const;
 
 private:
     QCommandLineOption m_encoding;

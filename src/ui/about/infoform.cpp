@@ -40,7 +40,7 @@ QAccessibleInterface *lineFactory(const QString &className, QObject *object)
 
 } // namespace
 
-InfoForm *InfoForm::Show()
+InfoForm *InfoForm::present()
 {
     return SingleWindow<InfoForm>::show([]() {
         auto *form = new InfoForm;
@@ -54,12 +54,12 @@ InfoForm *InfoForm::instance()
     return SingleWindow<InfoForm>::instance();
 }
 
-bool InfoForm::PlaceInCorner(int screenWidthPixels, int screenHeightPixels)
+bool InfoForm::placeInCorner(int screenWidthPixels, int screenHeightPixels)
 {
     return screenHeightPixels <= 480 || screenWidthPixels <= 640;
 }
 
-QString InfoForm::DialogText(int year)
+QString InfoForm::dialogText(int year)
 {
     const QString description = QStringLiteral("Praktische Ladezeitkontrolle für Webseiten");
     const QString first = QStringLiteral("Ladograf") + shortVersion() + QStringLiteral(" –")
@@ -77,7 +77,7 @@ QString InfoForm::DialogText(int year)
     return first + QStringLiteral("\n\n") + second + QStringLiteral("\n\n") + third;
 }
 
-QString InfoForm::MailAddress()
+QString InfoForm::mailAddress()
 {
     return QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail) + QStringLiteral("?subject=")
            + QStringLiteral("Ladograf") + shortVersion() + QStringLiteral(" unter ") + SystemName()
@@ -160,12 +160,12 @@ void InfoForm::Form_Load()
 
     QScreen *screen = QGuiApplication::primaryScreen();
     const QSize pixels = screen ? screen->geometry().size() : QSize();
-    if (screen && PlaceInCorner(pixels.width(), pixels.height()))
+    if (screen && placeInCorner(pixels.width(), pixels.height()))
         move(screen->geometry().topLeft());
     else
         CenterForm(this);
 
-    Label[0]->setText(DialogText(QDate::currentDate().year()));
+    Label[0]->setText(dialogText(QDate::currentDate().year()));
 }
 
 void InfoForm::keyPressEvent(QKeyEvent *event)
@@ -187,7 +187,7 @@ void InfoForm::BtnClick(ButtonIndex index)
 {
     switch (index) {
     case BtnMail:
-        TellIfNothingOpened(this, ShellOpen(MailAddress()));
+        TellIfNothingOpened(this, ShellOpen(mailAddress()));
         break;
     case BtnVisit:
         TellIfNothingOpened(this, OpenMakerSite());

@@ -11,7 +11,7 @@ class QPushButton;
 // The About window: program, version and purpose, a copyright line, a note
 // on the maker's other programs, and buttons to visit the maker or write
 // a mail. It has no owner and does not block, and there is only ever one:
-// Show() opens it or brings the open one to the front. A dialog, so that
+// present() opens it or brings the open one to the front. A dialog, so that
 // screen readers read it as one; Esc does not close it and Enter presses
 // no button.
 class InfoForm : public QDialog
@@ -19,13 +19,13 @@ class InfoForm : public QDialog
     Q_OBJECT
 
 public:
-    static InfoForm *Show();
+    static InfoForm *present();
     static InfoForm *instance();
 
     // Screens this small (in pixels) get the window in their corner.
-    static bool PlaceInCorner(int screenWidthPixels, int screenHeightPixels);
-    static QString DialogText(int year);
-    static QString MailAddress();
+    static bool placeInCorner(int screenWidthPixels, int screenHeightPixels);
+    static QString dialogText(int year);
+    static QString mailAddress();
 
     ClickablePicture *Image1 = nullptr;
     std::map<int, QLabel *> Label;

@@ -103,16 +103,16 @@ ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *
 qreal tickStep(qreal least, bool fractions)
 {
     // Hundredths to halves of a second, for the request model's times.
-    static const qreal fractionSteps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5};
+    static const qreal kFractionSteps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5};
     if (fractions) {
-        for (qreal step : fractionSteps) {
+        for (qreal step : kFractionSteps) {
             if (step >= least)
                 return step;
         }
     }
-    static const qreal steps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
-                                  900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 432000};
-    for (qreal step : steps) {
+    static const qreal kSteps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
+                                   900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 432000};
+    for (qreal step : kSteps) {
         if (step >= least)
             return step;
     }

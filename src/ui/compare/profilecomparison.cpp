@@ -46,8 +46,8 @@ bool endsWith(const QString &name, const char *suffix)
 
 } // namespace
 
-ProfileComparison *ProfileComparison::Show(const ProfileFigures &figures, const QWidget *beside,
-                                           const QFont &font)
+ProfileComparison *ProfileComparison::present(const ProfileFigures &figures, const QWidget *beside,
+                                              const QFont &font)
 {
     const bool opening = !instance();
     ProfileComparison *window = SingleWindow<ProfileComparison>::show([&]() {
@@ -387,14 +387,15 @@ void ProfileComparison::save()
 bool ProfileComparison::saveTo(const QString &path)
 {
     const QByteArray bytes = endsWith(path, ".svg") ? ChartSvg(*m_chart) : ChartPng(*m_chart);
-    QString whyNot = QStringLiteral("Das Bild ließ sich nicht erzeugen.");
-    if (!bytes.isEmpty()
-        && SaveWholeFile(
-            path, [&](QIODevice &file) { return file.write(bytes) == bytes.size(); }, &whyNot))
+    const Failure failed
+        = bytes.isEmpty()
+              ? Failure(QStringLiteral("Das Bild ließ sich nicht erzeugen."))
+              : SaveWholeFile(path, [&](QIODevice &file) { return file.write(bytes) == bytes.size(); });
+    if (!failed)
         return true;
     ShowProgramMessage(this, QMessageBox::Warning,
                        QStringLiteral("Das Diagramm konnte nicht als '") + QDir::toNativeSeparators(path)
-                           + QStringLiteral("' gespeichert werden.\n\n") + whyNot);
+                           + QStringLiteral("' gespeichert werden.\n\n") + failed.why());
     return false;
 }
 

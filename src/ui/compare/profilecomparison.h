@@ -40,8 +40,8 @@ public:
     // shows them.
     // `font` is the other window's (its controls' font, so the glyphs this
     // one needs are mostly drawn already); by default the program's.
-    static ProfileComparison *Show(const ProfileFigures &figures, const QWidget *beside = nullptr,
-                                   const QFont &font = QFont());
+    static ProfileComparison *present(const ProfileFigures &figures, const QWidget *beside = nullptr,
+                                      const QFont &font = QFont());
     static ProfileComparison *instance();
 
     void setFigures(const ProfileFigures &figures);

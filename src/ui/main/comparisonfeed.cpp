@@ -1,10 +1,7 @@
 #include "ui/main/comparisonfeed.h"
 
-#include <QElapsedTimer>
 #include <QSlider>
 #include <QWidget>
-
-#include <algorithm>
 
 #include "model/wire/transfersizequeue.h"
 #include "ui/compare/comparisonsettings.h"
@@ -15,10 +12,8 @@
 ComparisonFeed::ComparisonFeed(const Controls &controls, QObject *parent)
     : QObject(parent)
     , m_ui(controls)
-{
-    m_refresh.setSingleShot(true);
-    connect(&m_refresh, &QTimer::timeout, this, [this]() { showFigures(false); });
-}
+    , m_refresh([this]() { showFigures(false); })
+{}
 
 ProfileFigures ComparisonFeed::figures() const
 {
@@ -43,7 +38,7 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
 {
     const WireChoice choice = EffectiveChoice(*m_choice);
     figures.choice = choice;
-    TransferWork *work = TransferWork::of(m_ui.window);
+    TransferWork *work = m_ui.work;
     figures.stopped = work->stopped();
 
     // The selected rows the last pass found, as it found them: answered
@@ -83,21 +78,18 @@ void ComparisonFeed::showFigures(bool queue)
 {
     if (!m_window)
         return;
-    QElapsedTimer clock;
-    clock.start();
     std::vector<std::string_view> missing;
     ProfileFigures figures = compute(&missing);
     if (queue)
         queueMissing(figures, missing);
     m_window->setFigures(figures);
-    m_lastComputeMs = clock.elapsed();
 }
 
 void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std::string_view> &missing)
 {
     if (missing.empty() || figures.stopped)
         return;
-    TransferSizeQueue &queue = TransferWork::of(m_ui.window)->queue();
+    TransferSizeQueue &queue = m_ui.work->queue();
     if (figures.choice.encoding != ContentEncoding::Raw)
         queue.setFirstEncoding(figures.choice.encoding);
     // All three, the one looked at first: another choice or the transfer
@@ -108,14 +100,10 @@ void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std
 
 void ComparisonFeed::watchWork()
 {
-    if (m_work)
+    if (m_watching)
         return;
-    m_work = TransferWork::of(m_ui.window);
-    connect(m_work, &TransferWork::progressed, this, &ComparisonFeed::scheduleRefresh);
-    connect(m_work, &TransferWork::idle, this, [this]() {
-        m_refresh.stop();
-        showFigures(false);
-    });
+    m_watching = true;
+    m_refresh.follow(m_ui.work);
 }
 
 void ComparisonFeed::show()
@@ -127,16 +115,18 @@ void ComparisonFeed::show()
     // look at unchanged files costs no more), and the workers get what
     // they miss.
     const bool wire = !EffectiveChoice(*m_choice).isMainWindowModel();
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::string_view> missing;
-    ProfileFigures figures = compute(wire ? &missing : nullptr);
+    ProfileFigures figures;
     if (wire) {
-        watchWork();
-        queueMissing(figures, missing);
-        m_lastComputeMs = clock.elapsed();
+        m_refresh.timed([&]() {
+            std::vector<std::string_view> missing;
+            figures = compute(&missing);
+            watchWork();
+            queueMissing(figures, missing);
+        });
+    } else {
+        figures = compute(nullptr);
     }
-    ProfileComparison *window = ProfileComparison::Show(figures, m_ui.window, m_ui.client->font());
+    ProfileComparison *window = ProfileComparison::present(figures, m_ui.window, m_ui.client->font());
     if (opening)
         window->setChoice(*m_choice);
     if (m_window != window) {
@@ -157,7 +147,7 @@ void ComparisonFeed::update()
     }
     // The workers' progress reaches the window while it is open.
     watchWork();
-    showFigures(true);
+    m_refresh.timed([this]() { showFigures(true); });
 }
 
 void ComparisonFeed::chooseModel(const WireChoice &choice)
@@ -166,29 +156,20 @@ void ComparisonFeed::chooseModel(const WireChoice &choice)
     m_choice = choice;
     SaveComparisonChoice(choice);
     // Another encoding is a new request: work that was stopped goes on.
-    if (otherEncoding && m_work && m_work->stopped())
-        m_work->allowWork();
+    if (otherEncoding && m_watching && m_ui.work->stopped())
+        m_ui.work->allowWork();
     update();
 }
 
 void ComparisonFeed::setWork(bool go)
 {
-    TransferWork *work = TransferWork::of(m_ui.window);
+    TransferWork *work = m_ui.work;
     if (go) {
         work->allowWork();
-        showFigures(true);
+        m_refresh.timed([this]() { showFigures(true); });
     } else {
         work->stop(); // its progress shows the figures as they are
     }
-}
-
-void ComparisonFeed::scheduleRefresh()
-{
-    // A few times a second, and never more than a fifth of the window's
-    // time, however long the list.
-    if (!m_window || m_refresh.isActive())
-        return;
-    m_refresh.start(int(std::clamp<qint64>(4 * m_lastComputeMs, 100, 1000)));
 }
 
 void ComparisonFeed::close()

@@ -2,13 +2,13 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ui/compare/profilefigures.h"
+#include "ui/pacedrefresh.h"
 
 class FileListModel;
 class ProfileComparison;
@@ -36,6 +36,7 @@ public:
         QSlider *rate;
         QSlider *availability;
         std::function<int()> selectedCount; // of the last pass
+        TransferWork *work;                 // the main window's workers
     };
     ComparisonFeed(const Controls &controls, QObject *parent);
 
@@ -61,12 +62,10 @@ private:
     void watchWork();
     void chooseModel(const WireChoice &choice);
     void setWork(bool go);
-    void scheduleRefresh();
 
     Controls m_ui;
     QPointer<ProfileComparison> m_window; // the one this feeds
     std::optional<WireChoice> m_choice;   // read from the settings at the first opening
-    QPointer<TransferWork> m_work;        // once a figure needed it
-    QTimer m_refresh;                     // the workers' progress, a few times a second
-    qint64 m_lastComputeMs = 0;
+    bool m_watching = false;              // the workers, once a figure needed them
+    PacedRefresh m_refresh;               // the workers' progress, a few times a second
 };

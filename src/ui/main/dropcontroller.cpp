@@ -33,7 +33,7 @@ void DropController::stop()
     m_collector.stop();
 }
 
-void DropController::TakeIn(const std::vector<QByteArray> &paths)
+void DropController::takeIn(const std::vector<QByteArray> &paths)
 {
     if (m_running) {
         m_waiting.push_back(paths);
@@ -86,7 +86,7 @@ void DropController::TakeIn(const std::vector<QByteArray> &paths)
         std::vector<QByteArray> next = std::move(m_waiting.front());
         m_waiting.erase(m_waiting.begin());
         QMetaObject::invokeMethod(
-            this, [this, next = std::move(next)]() { TakeIn(next); }, Qt::QueuedConnection);
+            this, [this, next = std::move(next)]() { takeIn(next); }, Qt::QueuedConnection);
     }
 }
 

@@ -37,11 +37,11 @@ public:
     bool running() const { return m_running; }
     // Takes `paths` in now, or, while another drop runs, right after it
     // (a paste or a dialog's choice at one of its yields).
-    void TakeIn(const std::vector<QByteArray> &paths);
+    void takeIn(const std::vector<QByteArray> &paths);
     // The window is closing: a drop waiting at a yield ends there.
     void stop();
     // What the stored exclusions left out of the last drop.
-    const FolderCollector::LeftOutCounts &leftOut() const { return m_collector.LeftOut; }
+    const FolderCollector::LeftOutCounts &leftOut() const { return m_collector.leftOut; }
 
 Q_SIGNALS:
     // The paths are in and the list is sorted again (`completed`), or the

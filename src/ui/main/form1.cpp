@@ -26,7 +26,7 @@
 #include "ui/main/filelistview.h"
 #include "ui/main/listactions.h"
 #include "ui/main/statuspanels.h"
-#include "ui/main/transferwork.h"
+#include "ui/main/transferdialog.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
@@ -77,10 +77,13 @@ Form1::Form1(QWidget *parent)
         {this, m_ui.Liste, m_model, m_ui.Regler[SliderRate], m_ui.Regler[SliderAvailability]}, this);
     connect(m_actions, &ListActions::buttonWanted, this, &Form1::BtnClick);
     connect(m_actions, &ListActions::sortWanted, this, &Form1::ListeColumnClick);
-    connect(m_actions, &ListActions::pathsChosen, this, &Form1::TakeInPaths);
+    connect(m_actions, &ListActions::pathsChosen, this, &Form1::takeInPaths);
     connect(m_actions, &ListActions::comparisonWanted, this, &Form1::ShowProfileComparison);
+    connect(m_actions, &ListActions::transferWanted, this,
+            [this]() { TransferDialog::present(this, m_model->list(), m_transferWork); });
     m_comparison = new ComparisonFeed({this, centralWidget(), m_model, m_ui.Regler[SliderRate],
-                                       m_ui.Regler[SliderAvailability], [this]() { return SelectedCount; }},
+                                       m_ui.Regler[SliderAvailability], [this]() { return SelectedCount; },
+                                       &m_transferWork},
                                       this);
     connect(this, &Form1::figuresChanged, m_comparison, &ComparisonFeed::update);
 
@@ -96,13 +99,13 @@ Form1::Form1(QWidget *parent)
     // tips follow it.
     connect(m_ui.ToolTipCheck, &QCheckBox::toggled, this, &Form1::LoadToolTips);
     for (SliderIndex i : {SliderRate, SliderAvailability})
-        connect(m_ui.Regler[size_t(i)], &QSlider::valueChanged, this, [this, i]() { ServeRegler(i); });
+        connect(m_ui.Regler[i], &QSlider::valueChanged, this, [this, i]() { ServeRegler(i); });
     connect(m_ui.Image1, &ClickablePicture::clicked, this,
             [this]() { TellIfNothingOpened(this, OpenMakerSite()); });
     connect(m_ui.Image2, &ClickablePicture::clicked, this,
             [this]() { TellIfNothingOpened(this, OpenMagazineSite()); });
     // A double click on the total time's box opens the comparison.
-    for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), m_ui.TotalBox,
+    for (QWidget *box : {static_cast<QWidget *>(m_ui.Label1[2]), m_ui.totalBox,
                          static_cast<QWidget *>(m_ui.GesamtzeitLabel)})
         box->installEventFilter(this);
 
@@ -127,12 +130,12 @@ void Form1::Form_Load()
 
     const std::optional<int32_t> rate
         = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler0"), kRateDefault));
-    m_ui.Regler[SliderRate]->setValue(ValidReglerValue(kRateSlider, rate.value_or(-1)));
+    m_ui.Regler[SliderRate]->setValue(ValidReglerValue(SliderRate, rate.value_or(-1)));
     ServeRegler(SliderRate);
     const std::optional<int32_t> availability
         = WholeNumberFromText(GetProgSetting(QStringLiteral("Regler1"), kAvailabilityDefault));
     m_ui.Regler[SliderAvailability]->setValue(
-        ValidReglerValue(kAvailabilitySlider, availability.value_or(-1)));
+        ValidReglerValue(SliderAvailability, availability.value_or(-1)));
     ServeRegler(SliderAvailability);
 
     ChkSituation();
@@ -181,10 +184,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::ServeRegler(SliderIndex index)
 {
-    const int16_t position = int16_t(m_ui.Regler[size_t(index)]->value());
-    const QString valueText = ApplyReglerValue(int16_t(index), position);
-    m_ui.ReglerLabel[size_t(index)]->setText(valueText);
-    m_ui.Regler[size_t(index)]->setValueText(valueText);
+    const int16_t position = int16_t(m_ui.Regler[index]->value());
+    const QString valueText = ApplyReglerValue(index, position);
+    m_ui.ReglerLabel[index]->setText(valueText);
+    m_ui.Regler[index]->setValueText(valueText);
     SaveProgSetting(QStringLiteral("Regler%1").arg(int(index)), int(position));
     if (m_model->list().size() > 0)
         ChkSituation();
@@ -216,7 +219,7 @@ void Form1::BtnClick(ButtonIndex index)
         ChkSituation();
         break;
     case BtnInfo:
-        InfoForm::Show();
+        InfoForm::present();
         break;
     case BtnRecalculate:
         ChkSituation();
@@ -271,7 +274,8 @@ void Form1::LoadToolTips(bool on)
 
 void Form1::ChkSituation()
 {
-    const TransferWork::PassPause workersWait(this); // the pass alone stats the files
+    // The pass alone stats the files.
+    const TransferWork::PassPause workersWait = m_transferWork.pauseForPass();
     setCursor(Qt::WaitCursor);
     m_ui.Progress->setRange(0, 100);
     // The bar is only redrawn when a pass runs long enough to be watched.
@@ -346,16 +350,16 @@ void Form1::ListeOLEDragDrop(const QMimeData *mimeData)
         RefuseNonFileList(this);
         return;
     }
-    m_drop->TakeIn(*paths);
+    m_drop->takeIn(*paths);
 }
 
-void Form1::TakeInPaths(const std::vector<QByteArray> &paths)
+void Form1::takeInPaths(const std::vector<QByteArray> &paths)
 {
     if (paths.empty())
         return;
     // From the event loop, as a drop is, so it never runs inside another handler.
     QMetaObject::invokeMethod(
-        this, [this, paths]() { m_drop->TakeIn(paths); }, Qt::QueuedConnection);
+        this, [this, paths]() { m_drop->takeIn(paths); }, Qt::QueuedConnection);
 }
 
 bool Form1::dropRunning() const

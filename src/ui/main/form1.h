@@ -8,6 +8,7 @@
 #include "ui/compare/profilefigures.h"
 #include "ui/main/form1layout.h"
 #include "ui/main/hintpanel.h"
+#include "ui/main/transferwork.h"
 
 class ComparisonFeed;
 class DropController;
@@ -21,7 +22,9 @@ class QMimeData;
 // program's documentation gives them. The controls are laid out by
 // BuildForm1Layout; taking paths in is the DropController's, the list's
 // keys, menu, dialogs and clipboard are ListActions', and the comparison
-// of the profiles is fed by the ComparisonFeed.
+// of the profiles is fed by the ComparisonFeed. It owns the workers that
+// find the compressed sizes and hands them to the comparison and the
+// transfer dialog.
 class Form1 : public QMainWindow
 {
     Q_OBJECT
@@ -46,7 +49,7 @@ public:
     // Other ways in, each taken in from the event loop exactly like a drop
     // of the same paths: the command line (after start-up), the file
     // dialogs, and files copied in a file manager.
-    void TakeInPaths(const std::vector<QByteArray> &paths);
+    void takeInPaths(const std::vector<QByteArray> &paths);
     // Opens the comparison of the selection's total time at every profile
     // ("Profilvergleich"), or brings it to the front.
     void ShowProfileComparison();
@@ -54,6 +57,7 @@ public:
     ProfileFigures profileFigures() const;
 
     bool dropRunning() const;
+    TransferWork &transferWork() { return m_transferWork; }
 
 Q_SIGNALS:
     // A drop has been taken in (or ended by closing the window).
@@ -70,6 +74,7 @@ private:
     void Form_QueryUnload();
     void showBanner(bool magazine);
 
+    TransferWork m_transferWork; // goes after everything that uses it
     FileListModel *m_model = nullptr;
     Form1Controls m_ui;
     HintPanel m_hints;

@@ -117,15 +117,15 @@ Form1Controls BuildForm1Layout(QWidget *client)
               PlaceInTwips(panel, left, top, width, height);
               return panel;
           };
-    c.RateBox = makePanel("Picture1sss", columnLeft[0], 495, 1995, 1110, true);
-    c.AvailabilityBox = makePanel("Picture1eee", columnLeft[1], 495, 1995, 1110, true);
-    c.TotalBox = makePanel("Picture1eeeeeee", columnLeft[2], 495, 1995, 1110, true);
-    c.BannerBox = makePanel("Picture28387763", 6330, 255, 2835, 1350, false);
+    c.rateBox = makePanel("Picture1sss", columnLeft[0], 495, 1995, 1110, true);
+    c.availabilityBox = makePanel("Picture1eee", columnLeft[1], 495, 1995, 1110, true);
+    c.totalBox = makePanel("Picture1eeeeeee", columnLeft[2], 495, 1995, 1110, true);
+    c.bannerBox = makePanel("Picture28387763", 6330, 255, 2835, 1350, false);
 
     const QPixmap gradient
         = RenderPicture(QStringLiteral(":/images/gradient.svg"),
                         QSize(TwipsToPixelsX(1515), TwipsToPixelsY(135)), client->devicePixelRatioF());
-    QWidget *sliderPanels[] = {c.RateBox, c.AvailabilityBox};
+    QWidget *sliderPanels[] = {c.rateBox, c.availabilityBox};
     struct SliderRange {
         int minimum, maximum, singleStep, pageStep, tickInterval;
     };
@@ -149,7 +149,7 @@ Form1Controls BuildForm1Layout(QWidget *client)
         strip->setPixmap(gradient);
         strip->setScaledContents(true);
         PlaceInTwips(strip, 240, 480, 1515, 135);
-        c.SliderStrip[i] = strip;
+        c.sliderStrip[i] = strip;
 
         auto *value = new QLabel(QString::fromUtf8(placeholders[i]), sliderPanels[i]);
         value->setObjectName(QStringLiteral("ReglerLabel%1").arg(i));
@@ -158,23 +158,23 @@ Form1Controls BuildForm1Layout(QWidget *client)
         c.ReglerLabel[i] = value;
     }
 
-    c.GesamtzeitLabel = named(new QLabel(QStringLiteral("100 %"), c.TotalBox), "GesamtzeitLabel");
+    c.GesamtzeitLabel = named(new QLabel(QStringLiteral("100 %"), c.totalBox), "GesamtzeitLabel");
     c.GesamtzeitLabel->setAlignment(Qt::AlignCenter);
     PlaceInTwips(c.GesamtzeitLabel, 30, 60, 1935, 270);
 
-    c.Progress = named(new QProgressBar(c.TotalBox), "Progress");
+    c.Progress = named(new QProgressBar(c.totalBox), "Progress");
     c.Progress->setRange(0, 100);
     c.Progress->setValue(0);
     c.Progress->setTextVisible(false);
     c.Progress->setAccessibleName(QStringLiteral("Verarbeitungsstand"));
     PlaceInTwips(c.Progress, 90, 390, 1815, 210);
 
-    makeButton({BtnRecalculate, "&Neuberechnung", 45, 690, 1905, 345}, c.TotalBox);
+    makeButton({BtnRecalculate, "&Neuberechnung", 45, 690, 1905, 345}, c.totalBox);
 
     // Both banners as laid out; the window hides one of them at start.
-    c.Image1 = named(new ClickablePicture(c.BannerBox), "Image1");
+    c.Image1 = named(new ClickablePicture(c.bannerBox), "Image1");
     PlaceInTwips(c.Image1, 60, 60, 2505, 675);
-    c.Image2 = named(new ClickablePicture(c.BannerBox), "Image2");
+    c.Image2 = named(new ClickablePicture(c.bannerBox), "Image2");
     PlaceInTwips(c.Image2, 0, 0, 780, 255);
     // Each is drawn when it is first shown (then in the maker's box).
     c.Image1->setPicture(QStringLiteral(":/banners/fennek-wide.svg"));
@@ -193,7 +193,7 @@ Form1Controls BuildForm1Layout(QWidget *client)
         {BtnEnd, "&Ende", 1770, 930, 855, 315},
     };
     for (const ButtonPlace &entry : programButtons)
-        makeButton(entry, c.BannerBox);
+        makeButton(entry, c.bannerBox);
 
     // --- status bar ---------------------------------------------------------------
     // At least as high as laid out, and as high as its text needs with a

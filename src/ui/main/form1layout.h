@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include "model/figures/transferrates.h"
+
 class ClickablePicture;
 class FileListView;
 class QCheckBox;
@@ -29,12 +31,6 @@ enum ButtonIndex : int {
     BtnHelp = 10,           // "H&ilfe"
 };
 
-// The two sliders `Regler`.
-enum SliderIndex : int {
-    SliderRate = 0,         // connection profile
-    SliderAvailability = 1, // server availability in per cent
-};
-
 // Every control of the main window, under the names the program's
 // documentation uses; object names follow them ("Btn4", "Regler1", ...).
 struct Form1Controls {
@@ -46,13 +42,13 @@ struct Form1Controls {
     std::array<QLabel *, 3> Label1{};
     // The four boxes of the lower band (object names "Picture1sss",
     // "Picture1eee", "Picture1eeeeeee", "Picture28387763").
-    QWidget *RateBox = nullptr;
-    QWidget *AvailabilityBox = nullptr;
-    QWidget *TotalBox = nullptr;
-    QWidget *BannerBox = nullptr;
+    QWidget *rateBox = nullptr;
+    QWidget *availabilityBox = nullptr;
+    QWidget *totalBox = nullptr;
+    QWidget *bannerBox = nullptr;
     std::array<ValueSlider *, 2> Regler{};
     // The gradient strips under the sliders ("Image122", "Image12").
-    std::array<QLabel *, 2> SliderStrip{};
+    std::array<QLabel *, 2> sliderStrip{};
     std::array<QLabel *, 2> ReglerLabel{};
     QLabel *GesamtzeitLabel = nullptr;
     QProgressBar *Progress = nullptr;

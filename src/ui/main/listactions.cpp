@@ -16,7 +16,6 @@
 #include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listexport.h"
-#include "ui/main/transferdialog.h"
 #include "ui/messages.h"
 
 ListActions::ListActions(const Controls &controls, QObject *parent)
@@ -64,8 +63,7 @@ ListActions::ListActions(const Controls &controls, QObject *parent)
     connect(m_comparison, &QAction::triggered, this, &ListActions::comparisonWanted);
     m_transfer = make(QStringLiteral("Ü&bertragung …"), QKeySequence(), list);
     m_transfer->setObjectName(QStringLiteral("TransferAction"));
-    connect(m_transfer, &QAction::triggered, this,
-            [this]() { TransferDialog::Show(m_ui.window, m_ui.model->list()); });
+    connect(m_transfer, &QAction::triggered, this, &ListActions::transferWanted);
 
     const QString sortCaptions[] = {QStringLiteral("nach &Dateiname"), QStringLiteral("nach &Größe"),
                                     QStringLiteral("nach D&atum"), QStringLiteral("nach Da&uer")};
@@ -192,9 +190,9 @@ void ListActions::saveCsvFromDialog()
         QStringLiteral("CSV-Dateien (*.csv)"));
     if (fileName.isEmpty())
         return;
-    QString whyNot;
-    if (!SaveListAsCsv(m_ui.model->list(), m_ui.rate->value(), m_ui.availability->value(), fileName, &whyNot))
+    if (const Failure failed
+        = SaveListAsCsv(m_ui.model->list(), m_ui.rate->value(), m_ui.availability->value(), fileName))
         ShowProgramMessage(m_ui.window, QMessageBox::Information,
                            QStringLiteral("Die Liste konnte nicht gespeichert werden:\n") + fileName
-                               + QLatin1Char('\n') + whyNot);
+                               + QLatin1Char('\n') + failed.why());
 }

@@ -36,6 +36,7 @@ Q_SIGNALS:
     void sortWanted(int column);                            // as a click on that header (1-based)
     void pathsChosen(const std::vector<QByteArray> &paths); // from a dialog or the clipboard
     void comparisonWanted();                                // "Profilvergleich"
+    void transferWanted();                                  // "Übertragung …"
 
 private:
     QAction *make(const QString &caption, const QKeySequence &keys, QWidget *scope);

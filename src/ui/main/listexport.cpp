@@ -39,21 +39,17 @@ QString SelectedRowsAsText(const FileList &list)
     return text;
 }
 
-bool SaveListAsCsv(const FileList &list, int profile, int availability, const QString &fileName,
-                   QString *whyNot)
+Failure SaveListAsCsv(const FileList &list, int profile, int availability, const QString &fileName)
 {
     // The figures as the window shows them now.
     const ReportFigures figures = FiguresOf(list, profile, availability, list.totals());
 
-    return SaveWholeFile(
-        fileName,
-        [&](QIODevice &file) {
-            bool written = true;
-            ReportOutput out(
-                [&](const QByteArray &bytes) { written = written && file.write(bytes) == bytes.size(); });
-            WriteRows(ReportFormat::Csv, list, figures, out);
-            out.flush();
-            return written;
-        },
-        whyNot);
+    return SaveWholeFile(fileName, [&](QIODevice &file) {
+        bool written = true;
+        ReportOutput out(
+            [&](const QByteArray &bytes) { written = written && file.write(bytes) == bytes.size(); });
+        WriteRows(ReportFormat::Csv, list, figures, out);
+        out.flush();
+        return written;
+    });
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "model/common/failure.h"
+
 class FileList;
 
 // The list's rows outside the window.
@@ -16,7 +18,5 @@ QString TabSeparatedField(const QString &text);
 
 // Writes every row, in the list's order, as the report's CSV with the
 // window's own figures: the sliders' profile and availability and the
-// totals of the selected rows. The file appears whole or not at all. On
-// failure `whyNot` gets a German reason.
-bool SaveListAsCsv(const FileList &list, int profile, int availability, const QString &fileName,
-                   QString *whyNot);
+// totals of the selected rows. The file appears whole or not at all.
+Failure SaveListAsCsv(const FileList &list, int profile, int availability, const QString &fileName);

@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,8 +48,8 @@ QString filesText(int files)
 // Shown for a size still being worked out; read out as words.
 const QString &pendingText()
 {
-    static const QString text = QStringLiteral("…");
-    return text;
+    static const QString kText = QStringLiteral("…");
+    return kText;
 }
 
 } // namespace
@@ -269,11 +268,11 @@ TransferDialog *TransferDialog::instance()
     return SingleWindow<TransferDialog>::instance();
 }
 
-TransferDialog *TransferDialog::Show(QWidget *window, const FileList &list)
+TransferDialog *TransferDialog::present(QWidget *window, const FileList &list, TransferWork &work)
 {
     const bool opening = !instance();
     TransferDialog *dialog = SingleWindow<TransferDialog>::show([&]() {
-        auto *made = new TransferDialog(window, TransferWork::of(window));
+        auto *made = new TransferDialog(window, &work);
         made->setRows(list);
         made->resize(made->sizeHint().expandedTo(QSize(made->fontMetrics().height() * 50, 0)));
         return made;
@@ -287,6 +286,7 @@ TransferDialog::TransferDialog(QWidget *window, TransferWork *work)
     : QDialog(window, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_work(work)
+    , m_refresh([this]() { refresh(); })
 {
     setObjectName(QStringLiteral("TransferDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -347,7 +347,7 @@ TransferDialog::TransferDialog(QWidget *window, TransferWork *work)
         } else {
             m_work->stop();
         }
-        refresh();
+        m_refresh.now();
     });
     connect(m_copy, &QPushButton::clicked, this, [this]() {
         m_table->clearSelection();
@@ -372,12 +372,7 @@ TransferDialog::TransferDialog(QWidget *window, TransferWork *work)
     auto *copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this, &TransferDialog::copyToClipboard);
 
-    m_refresh.setSingleShot(true);
-    connect(&m_refresh, &QTimer::timeout, this, &TransferDialog::refresh);
-    connect(m_work, &TransferWork::progressed, this, &TransferDialog::scheduleRefresh);
-    connect(m_work, &TransferWork::idle, this, [this]() {
-        m_refresh.stop();
-        refresh();
+    m_refresh.follow(m_work, [this]() {
         if (!complete() && !m_work->stopped())
             queueMissing(true);
     });
@@ -396,7 +391,7 @@ void TransferDialog::setRows(const FileList &list)
     if (m_work->stopped() && m_rows->lookUp(m_work->cache()) < m_rows->fileRows())
         m_work->allowWork(); // a new request
     queueMissing(false);
-    refresh();
+    m_refresh.now();
 }
 
 void TransferDialog::queueMissing(bool restat)
@@ -434,8 +429,6 @@ bool TransferDialog::complete() const
 
 void TransferDialog::refresh()
 {
-    QElapsedTimer clock;
-    clock.start();
     m_rows->lookUp(m_work->cache());
     const int files = m_rows->fileRows();
     const int final = files - (int(m_rows->rows().size()) - m_rows->finalRows());
@@ -451,14 +444,6 @@ void TransferDialog::refresh()
         m_table->setFocus(); // before the row goes
     }
     m_progressRow->setVisible(working);
-    m_lastRefreshMs = clock.elapsed();
-}
-
-void TransferDialog::scheduleRefresh()
-{
-    if (m_refresh.isActive())
-        return;
-    m_refresh.start(int(std::clamp<qint64>(4 * m_lastRefreshMs, 100, 1000)));
 }
 
 QString TransferDialog::tableText() const

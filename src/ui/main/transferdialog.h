@@ -2,7 +2,8 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QTimer>
+
+#include "ui/pacedrefresh.h"
 
 class FileList;
 class QLabel;
@@ -28,7 +29,8 @@ class TransferDialog : public QDialog
     Q_OBJECT
 
 public:
-    static TransferDialog *Show(QWidget *window, const FileList &list);
+    // Opened with the main window's workers.
+    static TransferDialog *present(QWidget *window, const FileList &list, TransferWork &work);
     static TransferDialog *instance();
 
     QTableView *table() const { return m_table; }
@@ -53,7 +55,6 @@ private:
     // changed since the list's pass).
     void queueMissing(bool restat);
     void refresh();
-    void scheduleRefresh();
 
     TransferWork *m_work;
     TransferTable *m_rows = nullptr;
@@ -64,7 +65,6 @@ private:
     QPushButton *m_copy = nullptr;
     QPushButton *m_close = nullptr;
     QWidget *m_progressRow = nullptr;
-    QTimer m_refresh;
-    qint64 m_lastRefreshMs = 0;
-    int m_restats = 0; // rounds of stating changed files again
+    PacedRefresh m_refresh; // the workers' progress, a few times a second
+    int m_restats = 0;      // rounds of stating changed files again
 };

@@ -2,35 +2,9 @@
 
 #include "model/wire/transfersizequeue.h"
 
-namespace {
-
-const QString &workName()
-{
-    static const QString name = QStringLiteral("TransferWork");
-    return name;
-}
-
-} // namespace
-
-TransferWork::TransferWork(QObject *window)
-    : QObject(window)
-{
-    setObjectName(workName());
-}
+TransferWork::TransferWork() = default;
 
 TransferWork::~TransferWork() = default;
-
-TransferWork *TransferWork::existing(QObject *window)
-{
-    return window ? window->findChild<TransferWork *>(workName(), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
-TransferWork *TransferWork::of(QObject *window)
-{
-    if (TransferWork *work = existing(window))
-        return work;
-    return new TransferWork(window);
-}
 
 TransferSizeQueue &TransferWork::queue()
 {
@@ -44,13 +18,16 @@ TransferSizeQueue &TransferWork::queue()
     return *m_queue;
 }
 
-TransferWork::PassPause::PassPause(QObject *window)
+TransferWork::PassPause TransferWork::pauseForPass()
 {
-    TransferWork *work = existing(window);
-    if (work && work->m_queue && !work->m_queue->isPaused()) {
-        m_queue = work->m_queue.get();
+    return PassPause(m_queue && !m_queue->isPaused() ? m_queue.get() : nullptr);
+}
+
+TransferWork::PassPause::PassPause(TransferSizeQueue *queue)
+    : m_queue(queue)
+{
+    if (m_queue)
         m_queue->pause();
-    }
 }
 
 TransferWork::PassPause::~PassPause()

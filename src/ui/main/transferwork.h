@@ -8,21 +8,19 @@
 class TransferSizeQueue;
 
 // The transfer sizes of the main window's files: one cache for the
-// window's life and the background workers that fill it, shared by the
-// comparison and the transfer dialog. The workers are started when a
-// compressed size is first wanted, so a window that never asks for one
-// runs as it always did.
+// window's life and the background workers that fill it, owned by the
+// main window and handed to the comparison and the transfer dialog. The
+// workers are started when a compressed size is first wanted, so a window
+// that never asks for one runs as it always did.
 class TransferWork : public QObject
 {
     Q_OBJECT
 
 public:
-    // The main window's, made on first use.
-    static TransferWork *of(QObject *window);
-    // The main window's if there is one yet.
-    static TransferWork *existing(QObject *window);
-
+    TransferWork();
     ~TransferWork() override; // stops and waits for the workers
+    TransferWork(const TransferWork &) = delete;
+    TransferWork &operator=(const TransferWork &) = delete;
 
     TransferSizeCache &cache() { return m_cache; }
     // Starts the workers on first use.
@@ -38,20 +36,24 @@ public:
     // Takes work again; whoever continues queues what it misses.
     void allowWork();
 
-    // Holds the workers while the main window's pass runs: the pass stats
-    // every file and must not share the disk and the processors with them.
-    // Costs the pass nothing: the workers stop at their next buffer.
-    class PassPause
+    // Holds the workers while it lives, for the main window's pass: the
+    // pass stats every file and must not share the disk and the processors
+    // with them. Costs the pass nothing: the workers stop at their next
+    // buffer.
+    class [[nodiscard]] PassPause
     {
     public:
-        explicit PassPause(QObject *window);
         ~PassPause();
         PassPause(const PassPause &) = delete;
         PassPause &operator=(const PassPause &) = delete;
 
     private:
-        TransferSizeQueue *m_queue = nullptr;
+        friend class TransferWork;
+        explicit PassPause(TransferSizeQueue *queue);
+
+        TransferSizeQueue *m_queue = nullptr; // the one it paused, if any
     };
+    PassPause pauseForPass();
 
 Q_SIGNALS:
     // Figures were added (at most every 50 ms), the workers ran out of
@@ -60,8 +62,6 @@ Q_SIGNALS:
     void idle();
 
 private:
-    explicit TransferWork(QObject *window);
-
     TransferSizeCache m_cache;
     std::unique_ptr<TransferSizeQueue> m_queue;
     bool m_stopped = false;

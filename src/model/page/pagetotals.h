@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/page/pageanalysis.h"
+#include "model/page/resourcetype.h"
+#include "model/wire/contentencoding.h"
+#include "model/wire/transfersizecache.h"
+#include "model/wire/wiretotals.h"
+
+// A page's requests added up: all of them, by type and by chain level.
+struct PageFigures {
+    int requests = 0;      // every request a browser makes: found, missing, third-party, refused
+    int files = 0;         // of them, files of the site that were measured
+    int64_t rawBytes = 0;  // their lengths
+    int64_t sentBytes = 0; // over the wire in the chosen encoding (see WireRowOf:
+                           // the raw length while a figure is not known, an upper bound)
+    int sentKnown = 0;     // files whose sent figure is final
+    bool estimated = false;
+
+    bool complete() const { return sentKnown >= files; }
+};
+
+constexpr int kRequestStatusCount = 5;
+
+struct PageTotals {
+    PageFigures all;
+    std::array<PageFigures, kResourceTypeCount> byType{}; // by ResourceTypeIndex
+    std::vector<PageFigures> byLevel;                     // [0] the page, [1] what it names, …
+    std::array<int, kRequestStatusCount> byStatus{};      // requests by RequestStatus
+    // Third-party hosts with their requests, most requests first, then by name.
+    std::vector<std::pair<std::string, int>> hosts;
+};
+
+// One request over the wire: the wire domain's figures for a found file
+// (`sizes` nullptr: none known, the raw length counts), a request of no
+// bytes for the others.
+WireRow PageRequestWire(const PageRequest &request, const TransferSizeCache *sizes, ContentEncoding encoding);
+
+PageTotals TotalPage(const PageAnalysis &analysis, const TransferSizeCache *sizes = nullptr,
+                     ContentEncoding encoding = ContentEncoding::Raw);
