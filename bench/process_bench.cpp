@@ -3,11 +3,14 @@
 // rotated from round to round, so a change in the machine's load falls on
 // all of them alike; the ratios are taken within each round.
 //
-//   process_bench [SIZE...] [--million] [--rounds N] [--tree DIR] [--program PATH]
+//   process_bench [SIZE...] [--million] [--cold] [--rounds N] [--tree DIR] [--program PATH]
 //
 // SIZE files in a generated tree (default 100000); --million adds the tree
 // of 1,000,000 files; --tree takes a folder as it is instead. --rounds
 // defaults to 5. PROGRAM defaults to the ladograf built beside this bench.
+// --cold empties the system's caches before every run (as root: sync, then
+// 3 into /proc/sys/vm/drop_caches), so each walks a tree read from the
+// disk, its own program included; there is no untimed run first.
 // Also, for the other benchmarks' scripts:
 //   process_bench --make-tree N DIR    makes the tree of N files at DIR
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -115,11 +119,26 @@ std::vector<Command> commandsFor(const std::string &program, const std::string &
     return c;
 }
 
-void measure(ProcessLauncher &launcher, SizeResult &result, int rounds)
+// Empties the page, inode and directory caches: what is dirty is written
+// first, so that nothing of the tree stays cached. Needs root.
+bool dropCaches()
+{
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "3\n", 2) == 2;
+    ::close(fd);
+    return written;
+}
+
+void measure(ProcessLauncher &launcher, SizeResult &result, int rounds, bool cold)
 {
     std::vector<Command> &commands = result.commands;
     // Once each untimed: the cache is warm and every program's pages are read.
     for (Command &c : commands) {
+        if (cold)
+            break;
         const ProcessRun warm = launcher.run(c.args);
         if (!warm.ok)
             std::fprintf(stderr, "warning: %s\n", warm.failure.c_str());
@@ -128,6 +147,8 @@ void measure(ProcessLauncher &launcher, SizeResult &result, int rounds)
     for (int k = 0; k < rounds; ++k) {
         for (size_t i = 0; i < n; ++i) {
             Command &c = commands[(size_t(k) + i) % n];
+            if (cold && !dropCaches())
+                std::fprintf(stderr, "warning: the caches could not be emptied (not root?)\n");
             const ProcessRun run = launcher.run(c.args);
             if (!run.ok)
                 std::fprintf(stderr, "warning: %s\n", run.failure.c_str());
@@ -189,7 +210,7 @@ void printSize(const SizeResult &r, int rounds)
     const auto ratioLine = [&](const std::string &name, const Spread &s, const char *target) {
         std::printf("  %s%s%s\n", padded(name, 34).c_str(), padded(ShowSpread(s), 24).c_str(), target);
     };
-    ratioLine(std::string("report csv / ") + floorName, ratioSpread(r, wall(Csv), floor), "\u2264 1.0");
+    ratioLine(std::string("report csv / ") + floorName, ratioSpread(r, wall(Csv), floor), "\u2264 0.9");
     ratioLine(std::string("report json / ") + floorName, ratioSpread(r, wall(Json), floor), "\u2264 1.0");
     ratioLine("report json / report csv", ratioSpread(r, wall(Json), wall(Csv)), "\u2264 1.1");
     ratioLine("report csv / find", ratioSpread(r, wall(Csv), wall(Find)), "");
@@ -231,15 +252,17 @@ long oneFilePeak(ProcessLauncher &launcher, const std::string &program, const st
 
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: process_bench [SIZE...] [--million] [--rounds N] [--tree DIR] [--program PATH]\n"
-                 "  SIZE            files in a generated tree (default: 100000)\n"
-                 "  --million       add the tree of 1,000,000 files (some 20 s to make, a few\n"
-                 "                  hundred MB of inodes while it lasts, seconds a command)\n"
-                 "  --rounds N      rounds, each running every command once (default 5)\n"
-                 "  --tree DIR      measure this folder instead of generated trees\n"
-                 "  --program PATH  the ladograf to measure (default: the one built beside this)\n"
-                 "       process_bench --make-tree N DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: process_bench [SIZE...] [--million] [--cold] [--rounds N] [--tree DIR] [--program PATH]\n"
+        "  SIZE            files in a generated tree (default: 100000)\n"
+        "  --million       add the tree of 1,000,000 files (some 20 s to make, a few\n"
+        "                  hundred MB of inodes while it lasts, seconds a command)\n"
+        "  --cold          empty the system's caches before every run (root only)\n"
+        "  --rounds N      rounds, each running every command once (default 5)\n"
+        "  --tree DIR      measure this folder instead of generated trees\n"
+        "  --program PATH  the ladograf to measure (default: the one built beside this)\n"
+        "       process_bench --make-tree N DIR\n");
 }
 
 } // namespace
@@ -262,6 +285,7 @@ int main(int argc, char *argv[])
 
     std::vector<int> sizes;
     bool million = false;
+    bool cold = false;
     int rounds = 5;
     std::string givenTree;
     std::string program = selfFolder() + "/../src/ladograf";
@@ -269,6 +293,8 @@ int main(int argc, char *argv[])
         const std::string arg = argv[i];
         if (arg == "--million") {
             million = true;
+        } else if (arg == "--cold") {
+            cold = true;
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--tree" && i + 1 < argc) {
@@ -282,6 +308,10 @@ int main(int argc, char *argv[])
             usage();
             return 2;
         }
+    }
+    if (cold && ::access("/proc/sys/vm/drop_caches", W_OK) != 0) {
+        std::fprintf(stderr, "--cold empties the system's caches, which needs root\n");
+        return 2;
     }
     if (::access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "no program at %s (build first, or name it with --program)\n", program.c_str());
@@ -297,10 +327,10 @@ int main(int argc, char *argv[])
     const bool ncdu = OnPath("ncdu");
     const long long runStart = MonotonicNs();
     std::printf(
-        "Whole processes over the same tree, warm cache, %d rounds: each round runs every\n"
+        "Whole processes over the same tree, %s, %d rounds: each round runs every\n"
         "command once, the order rotated from round to round. Medians with the spread\n"
         "(min\u2013max) of the rounds; output to /dev/null.%s\n",
-        rounds,
+        cold ? "cold cache (emptied before every run)" : "warm cache", rounds,
         ncdu ? "" : "\nncdu is not installed (scripts/setup.sh bench installs it): du alone is the floor.");
     std::printf("load average (1, 5, 15 min) at the start: %s\n", LoadAverages().c_str());
     std::fflush(stdout);
@@ -320,7 +350,7 @@ int main(int argc, char *argv[])
         r.commands = commandsFor(program, tree, ncdu);
         r.oneFilePeakKiB[0] = oneFilePeaks[0];
         r.oneFilePeakKiB[1] = oneFilePeaks[1];
-        measure(launcher, r, rounds);
+        measure(launcher, r, rounds, cold);
         printSize(r, rounds);
     };
     if (!givenTree.empty()) {

@@ -37,7 +37,7 @@ export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 
-echo "== start-up on Xvfb: Ladograf against the minimal window (target: ratio <= 1.2)"
+echo "== start-up on Xvfb: Ladograf against the minimal window (target: ratio <= 1.1)"
 "$build/bench/paint_timer" --rounds "$pairs" -- "$build/src/ladograf" -- "$build/bench/minimal_window"
 
 echo

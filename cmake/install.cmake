@@ -1,5 +1,4 @@
 # Installing like a desktop program, and a Debian package of the same.
-include(GNUInstallDirs)
 
 set(LADOGRAF_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/icons/ladograf.svg)
 set(icon_pngs)
@@ -15,13 +14,16 @@ endforeach()
 add_custom_target(ladograf_icons ALL DEPENDS ${icon_pngs})
 
 if(WIN32)
+    # The window library lies beside the program, where its start looks.
     install(TARGETS ladograf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ladograf_window LIBRARY DESTINATION ${LADOGRAF_WINDOW_LIBRARY_DIR})
     install(FILES resources/hilfe.htm DESTINATION ${CMAKE_INSTALL_BINDIR})
 else()
-    # The program and its help page share a folder of their own; the command
-    # in bin is a link to it (the program finds its folder through the link).
-    set(program_dir lib/ladograf)
+    # The program's folder and its window library's: cmake/installlayout.cmake.
+    # The program finds its folder through the link in bin.
+    set(program_dir ${LADOGRAF_PROGRAM_DIR})
     install(TARGETS ladograf RUNTIME DESTINATION ${program_dir})
+    install(TARGETS ladograf_window LIBRARY DESTINATION ${LADOGRAF_WINDOW_LIBRARY_DIR})
     install(FILES resources/hilfe.htm DESTINATION ${program_dir})
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/bin-link)
     file(CREATE_LINK ../${program_dir}/ladograf ${PROJECT_BINARY_DIR}/bin-link/ladograf SYMBOLIC)

@@ -9,13 +9,16 @@
 # default 45).
 #
 #   setup.sh [run|test|bench|wirebench|asan|lint|fuzz]
-#   setup.sh bench [--million]
+#   setup.sh bench [--million] [--cold]
 #
 # The benchmark measures trees of up to 100,000 files; --million adds one of
 # 1,000,000 (some 15 minutes more on a two-core machine, and a few hundred
-# MB of inodes in the temporary folder while it lasts).
+# MB of inodes in the temporary folder while it lasts). --cold (as root)
+# adds the report beside du and ncdu over a tree of 1,000,000 files with the
+# system's caches emptied before every run (some 15 minutes more).
 # LADOGRAF_BENCH_ROUNDS (default 5) sets its rounds, LADOGRAF_BENCH_PAIRS
-# (default 20) how often each window is started for the start-up.
+# (default 20) how often each window is started for the start-up,
+# LADOGRAF_BENCH_COLD_ROUNDS (default 3) the rounds with emptied caches.
 #
 # LADOGRAF_WARNINGS_AS_ERRORS=ON in the environment makes compiler warnings
 # fail the build (CI sets it).
@@ -31,10 +34,19 @@ case "$mode" in
     *) echo "usage: $0 [run|test|bench|wirebench|asan|lint|fuzz]" >&2; exit 2 ;;
 esac
 million=()
-if [ "$mode" = bench ] && [ "${2:-}" = --million ]; then
-    million=(--million)
-elif [ $# -gt 1 ]; then
-    echo "usage: $0 [run|test|bench|wirebench|asan|lint|fuzz], or $0 bench --million" >&2
+cold=false
+for flag in "${@:2}"; do
+    if [ "$mode" = bench ] && [ "$flag" = --million ]; then
+        million=(--million)
+    elif [ "$mode" = bench ] && [ "$flag" = --cold ]; then
+        cold=true
+    else
+        echo "usage: $0 [run|test|bench|wirebench|asan|lint|fuzz], or $0 bench [--million] [--cold]" >&2
+        exit 2
+    fi
+done
+if $cold && [ "$(id -u)" -ne 0 ]; then
+    echo "bench --cold empties the system's caches before every run: run it as root" >&2
     exit 2
 fi
 
@@ -61,6 +73,8 @@ packages=(
     zlib1g-dev libbrotli-dev libzstd-dev pkg-config
     # pages: Gumbo, the HTML5 parser (CSS has a tokeniser of our own)
     libgumbo-dev
+    # the report's walk hands the kernel a folder's looks at once (io_uring)
+    liburing-dev
 )
 if [ "$mode" = lint ]; then
     packages+=(git clang-format clang-tidy)
@@ -143,6 +157,10 @@ case "$mode" in
         rounds=${LADOGRAF_BENCH_ROUNDS:-5}
         build/bench/ladograf_bench "${million[@]}" --rounds "$rounds"
         build/bench/process_bench 100000 "${million[@]}" --rounds "$rounds"
+        # with the caches emptied before every run: the disk's part of a walk
+        if $cold; then
+            build/bench/process_bench 1000000 --cold --rounds "${LADOGRAF_BENCH_COLD_ROUNDS:-3}"
+        fi
         bash bench/window_bench.sh build "${LADOGRAF_BENCH_PAIRS:-20}" 100000
         # the transfer sizes against gzip, brotli and zstd on installed documentation
         build/bench/transfer_bench

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and builds the Debian package,
-# then checks that both hold the program, its help page, the desktop entry,
+# then checks that both hold the program, its window library, its help page, the desktop entry,
 # the icons, the AppStream data and the manual page, and that the package is
 # one Debian's own tools accept: lintian without errors or warnings, a valid
 # desktop entry and AppStream file, a stripped program, a changelog and a
@@ -24,10 +24,14 @@ expect() { # LISTING PATH...
     done
 }
 
+# The window library lies in the architecture's library folder (Debian's multiarch name).
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+window_library=lib/$multiarch/ladograf/ladograf_window.so
+
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 (cd "$scratch/prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort) > "$scratch/installed"
 expect "$scratch/installed" \
-    lib/ladograf/ladograf lib/ladograf/hilfe.htm bin/ladograf \
+    lib/ladograf/ladograf "$window_library" lib/ladograf/hilfe.htm bin/ladograf \
     share/applications/ladograf.desktop \
     share/icons/hicolor/scalable/apps/ladograf.svg \
     share/icons/hicolor/16x16/apps/ladograf.png \
@@ -39,6 +43,16 @@ expect "$scratch/installed" \
 if [ "$(readlink -f "$scratch/prefix/bin/ladograf")" != "$(readlink -f "$scratch/prefix/lib/ladograf/ladograf")" ]; then
     echo "FAIL: bin/ladograf does not lead to the program"
     failures=$((failures + 1))
+fi
+# Started through that link, the program finds its window library and
+# opens the window (it runs until it is ended; a library it
+# cannot load ends it at once).
+XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=offscreen \
+    timeout 5 "$scratch/prefix/bin/ladograf" > "$scratch/window" 2>&1
+status=$?
+if [ "$status" -ne 124 ] || grep -q 'Fenster nicht laden' "$scratch/window"; then
+    fail "the installed program does not open its window (status $status):"
+    cat "$scratch/window"
 fi
 file "$scratch/prefix/share/icons/hicolor/32x32/apps/ladograf.png" | grep -q "32 x 32" \
     || { echo "FAIL: the 32 px icon is not 32 x 32"; failures=$((failures + 1)); }
@@ -53,7 +67,7 @@ if [ -z "$deb" ]; then
 fi
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' | sort > "$scratch/packaged"
 expect "$scratch/packaged" \
-    usr/lib/ladograf/ladograf usr/lib/ladograf/hilfe.htm usr/bin/ladograf \
+    usr/lib/ladograf/ladograf "usr/$window_library" usr/lib/ladograf/hilfe.htm usr/bin/ladograf \
     usr/share/applications/ladograf.desktop \
     usr/share/icons/hicolor/scalable/apps/ladograf.svg \
     usr/share/icons/hicolor/32x32/apps/ladograf.png
@@ -62,7 +76,8 @@ dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 \
 dpkg-deb -f "$deb" Depends | grep -q qt6-translations-l10n \
     || { echo "FAIL: the package does not depend on the toolkit's German texts"; failures=$((failures + 1)); }
 # The transfer sizes compress with the system's libraries, found by shlibdeps.
-for lib in zlib1g libbrotli1 libzstd1; do
+# ... and the report's walk talks to the kernel through liburing.
+for lib in zlib1g libbrotli1 libzstd1 liburing2; do
     dpkg-deb -f "$deb" Depends | grep -q "$lib" \
         || { echo "FAIL: the package does not depend on $lib"; failures=$((failures + 1)); }
 done
@@ -103,11 +118,19 @@ appstream validate-tree validate-tree --no-net "$tree"
 [ "$(grep -m1 -o '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] \
     || fail "the AppStream data does not name release $version first"
 
-program="$tree/usr/lib/ladograf/ladograf"
-file "$program" | grep -q ', stripped' || fail "the packaged program is not stripped: $(file -b "$program")"
-if readelf -S -W "$program" | grep -q '\.debug_'; then
-    fail "the packaged program has debug sections"
+for program in "$tree/usr/lib/ladograf/ladograf" "$tree/usr/$window_library"; do
+    file "$program" | grep -q ', stripped' || fail "$(basename "$program") is not stripped: $(file -b "$program")"
+    if readelf -S -W "$program" | grep -q '\.debug_'; then
+        fail "$(basename "$program") has debug sections"
+    fi
+done
+# The program itself needs the toolkit's Core only; its window library
+# brings the Gui and the widgets.
+if readelf -d "$tree/usr/lib/ladograf/ladograf" | grep -E 'NEEDED.*libQt6(Gui|Widgets|Svg)'; then
+    fail "the program itself needs the toolkit's Gui or widgets"
 fi
+readelf -d "$tree/usr/$window_library" | grep -q 'NEEDED.*libQt6Widgets' \
+    || fail "the window library does not name the widgets library"
 
 changelog="$tree/usr/share/doc/ladograf/changelog.gz"
 if ! gzip -t "$changelog" 2>/dev/null; then

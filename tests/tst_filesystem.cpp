@@ -7,6 +7,7 @@
 #include "model/files/pathstore.h"
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,6 +58,58 @@ private Q_SLOTS:
         QVERIFY(!cache.stat(a2.constData(), size_t(a2.size())).found);
         QCOMPARE(cache.stat(a3.constData(), size_t(a3.size())).length, int64_t(30));
     }
+
+#ifdef Q_OS_UNIX
+    // A folder's names looked at in one batch give what a look at each
+    // gives, whatever they name: files, folders, links to either, a broken
+    // link, a FIFO, a name that is not there; in a batch larger than the
+    // kernel takes at once, and in one too small to hand over.
+    void factsBatchAgreesWithEachLook()
+    {
+        const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("viele")));
+        std::vector<QByteArray> names;
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray name = "datei" + QByteArray::number(i) + ".htm";
+            make(QStringLiteral("viele/") + QString::fromLatin1(name), 37 * i);
+            names.push_back(name);
+        }
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder + "/ordner")));
+        QVERIFY(::symlink("datei7.htm", (folder + "/verweis").constData()) == 0);
+        QVERIFY(::symlink("ordner", (folder + "/ordnerverweis").constData()) == 0);
+        QVERIFY(::symlink("gibt-es-nicht", (folder + "/kaputt").constData()) == 0);
+        QVERIFY(::mkfifo((folder + "/rohr").constData(), 0600) == 0);
+        const std::vector<QByteArray> others
+            = {"ordner", "verweis", "ordnerverweis", "kaputt", "rohr", "fehlt"};
+        names.insert(names.begin() + 300, others.begin(), others.end());
+
+        FolderListing listing(folder.toStdString());
+        QVERIFY(listing.isOpen());
+        FactsBatch batch;
+        for (const size_t count : {names.size(), size_t(3), names.size()}) {
+            std::vector<const char *> pointers;
+            for (size_t i = 0; i < count; ++i)
+                pointers.push_back(names[i + (count < names.size() ? 300 : 0)].constData());
+            std::vector<FileFacts> facts(count);
+            batch.read(listing, pointers.data(), count, facts.data());
+            for (size_t i = 0; i < count; ++i) {
+                const FileFacts one = listing.factsOf(pointers[i]);
+                QVERIFY2(facts[i].found == one.found && facts[i].isFolder == one.isFolder
+                             && facts[i].length == one.length && facts[i].modified == one.modified,
+                         pointers[i]);
+            }
+        }
+        std::vector<FileFacts> facts(names.size());
+        std::vector<const char *> pointers;
+        for (const QByteArray &name : names)
+            pointers.push_back(name.constData());
+        batch.read(listing, pointers.data(), pointers.size(), facts.data());
+        QCOMPARE(facts[300 + 5].found, false); // "fehlt"
+        QCOMPARE(facts[300 + 3].found, false); // the broken link
+        QVERIFY(facts[300 + 2].isFolder);      // the link to a folder, followed
+        QCOMPARE(facts[0].length, int64_t(0));
+        QCOMPARE(facts[599 + 6].length, int64_t(37 * 599));
+    }
+#endif
 
     void pathStoreKeepsEveryPath()
     {

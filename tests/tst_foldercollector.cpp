@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 #include "awkwardtree.h"
 #include "model/files/filesystem.h"
@@ -148,6 +150,102 @@ private Q_SLOTS:
         check(measuring.FoundFolders, measuring.foundFolderFacts);
         QCOMPARE(missing, 1);          // the broken link
         QCOMPARE(yields, plainYields); // after each listing, as before
+    }
+
+    void walkOnThreadsFindsTheSame_data()
+    {
+        QTest::addColumn<bool>("excluding");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("two threads") << false << 2;
+        QTest::newRow("eight threads") << false << 8;
+        QTest::newRow("excluding, eight threads") << true << 8;
+    }
+
+    // A measuring walk on several threads finds what the walk on one finds,
+    // with the same facts, keeps each folder's finds together, leaves out
+    // the same with the user's patterns and .gitignore files at several
+    // levels, and appends to what an earlier walk found.
+    void walkOnThreadsFindsTheSame()
+    {
+        QFETCH(bool, excluding);
+        QFETCH(int, threads);
+        const AwkwardTree tree(QByteArray::fromStdString(root) + "/baum");
+        QVERIFY(tree.ok);
+        const std::string top = root + "/baum";
+        // Enough folders that every thread lists some.
+        for (int a = 0; a < 40; ++a)
+            for (int b = 0; b < 3; ++b)
+                make(QStringLiteral("baum/viele/%1/%2/seite.css").arg(a).arg(b));
+        const auto write = [&](const char *relative, const char *content) {
+            QFile f(dir.filePath(QString::fromUtf8(relative)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write("baum/.gitignore", "*.css\nseite3/\n");
+        write("baum/bereich1/.gitignore", "!*.css\n/seite2/\n");
+        write("baum/viele/7/.gitignore", "!seite.css\n");
+        WalkExclusions exclusions;
+        for (const char *p : {"**/datei1.htm", "viele/3/", "kaputt.htm", "!viele/5/1/seite.css"})
+            exclusions.patterns.add(PathPattern::compile(p));
+        exclusions.respectGitignore = true;
+
+        const auto walk = [&](FolderCollector &collector) {
+            collector.setMeasuring(true);
+            if (excluding)
+                collector.setExclusions(exclusions);
+            collector.WalkFolder(top + "/bereich2", true);
+            collector.WalkFolder(top, false);
+        };
+        FolderCollector one;
+        walk(one);
+        int yields = 0;
+        FolderCollector several([&]() { ++yields; });
+        several.setThreads(threads);
+        walk(several);
+
+        using Find = std::tuple<std::string, int64_t, int64_t>;
+        const auto finds
+            = [](const PathList &paths, const std::vector<RowFacts> &facts, qsizetype from, qsizetype to) {
+                  std::vector<Find> all;
+                  for (qsizetype i = from; i < to; ++i)
+                      all.emplace_back(paths.at(i), facts[size_t(i)].length, facts[size_t(i)].modified);
+                  std::sort(all.begin(), all.end());
+                  return all;
+              };
+        // The earlier walk's finds first: those below bereich2.
+        const auto leading = [&](const PathList &paths) {
+            qsizetype k = 0;
+            while (k < paths.size() && paths.at(k).substr(0, top.size() + 10) == top + "/bereich2/")
+                ++k;
+            return k;
+        };
+        const qsizetype n = one.FoundFiles.size(), k = leading(one.FoundFiles);
+        QVERIFY(n > 30 && k > 0);
+        QCOMPARE(several.FoundFiles.size(), n);
+        QCOMPARE(leading(several.FoundFiles), k);
+        for (const auto &[from, to] : {std::pair(qsizetype(0), k), std::pair(k, n)}) {
+            QVERIFY(finds(one.FoundFiles, one.foundFileFacts, from, to)
+                    == finds(several.FoundFiles, several.foundFileFacts, from, to));
+            // Each folder's files together.
+            std::set<std::string> done;
+            std::string current;
+            for (qsizetype i = from; i < to; ++i) {
+                const std::string_view path = several.FoundFiles.at(i);
+                const std::string folder(path.substr(0, path.rfind('/')));
+                if (folder != current) {
+                    QVERIFY2(done.insert(folder).second, folder.c_str());
+                    current = folder;
+                }
+            }
+        }
+        QCOMPARE(several.FoundFolders.size(), one.FoundFolders.size());
+        QVERIFY(finds(one.FoundFolders, one.foundFolderFacts, 0, one.FoundFolders.size())
+                == finds(several.FoundFolders, several.foundFolderFacts, 0, several.FoundFolders.size()));
+        QCOMPARE(several.leftOut.files, one.leftOut.files);
+        QCOMPARE(several.leftOut.folders, one.leftOut.folders);
+        QCOMPARE(one.leftOut.files > 0 && one.leftOut.folders > 0, excluding);
+        QCOMPARE(several.foundSoFar(), int64_t(several.FoundFiles.size() + several.FoundFolders.size()));
+        QVERIFY(yields >= 2); // at least after each walked folder's own listing
     }
 
     // Taken in from a measuring walk, the finds bring their facts along: a

@@ -13,6 +13,7 @@
 #include "mainwindowfixture.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
+#include "model/files/nativepath.h"
 #include "model/list/listcolumns.h"
 #include "report/output/reportwriters.h"
 #include "report/report.h"
@@ -695,6 +696,46 @@ private Q_SLOTS:
         QCOMPARE(o.value("totals").toObject().value("selected").toInt(), int(names.size()));
     }
 
+#ifdef Q_OS_UNIX
+    // A list long enough to be written a block at a time on two threads
+    // keeps its order across the blocks, in CSV and JSON alike.
+    void longListKeepsItsOrder()
+    {
+        const QByteArray folder = path(QStringLiteral("lang"));
+        constexpr int kFolders = 150, kFiles = 150;
+        for (int d = 0; d < kFolders; ++d) {
+            const QByteArray sub = folder + "/ordner" + QByteArray::number(d);
+            QVERIFY(QDir().mkpath(QFile::decodeName(sub)));
+            for (int f = 0; f < kFiles; ++f)
+                QVERIFY(
+                    makeRaw(sub + "/datei" + QByteArray::number(f) + ".htm", (d * 7919 + f * 104729) % 5000));
+        }
+        const Report csv = report({"--format", "csv", "--sort", "size", folder});
+        QCOMPARE(csv.status, kReportOk);
+        const std::optional<QList<QStringList>> records = ParseCsv(csv.out.mid(3));
+        QVERIFY(records);
+        const int rows = kFolders * (kFiles + 1);
+        QCOMPARE(records->size(), rows + 2);
+        // By size, and by name among equal sizes (the sort by size keeps the name order).
+        for (int i = 2; i <= rows; ++i) {
+            const QStringList &a = records->at(i - 1), &b = records->at(i);
+            const qint64 sizeA = a[2].toLongLong(), sizeB = b[2].toLongLong();
+            QVERIFY2(
+                sizeA < sizeB
+                    || (sizeA == sizeB && ComparePathsForSort(a[0].toStdString(), b[0].toStdString()) < 0),
+                qPrintable(a[0] + QLatin1Char(' ') + b[0]));
+        }
+        const Report js = report({"--format", "json", "--sort", "size", folder});
+        const QJsonArray jsonRows = json(js.out).value("rows").toArray();
+        QCOMPARE(jsonRows.size(), rows);
+        for (int i = 0; i < rows; ++i) {
+            const QJsonObject row = jsonRows.at(i).toObject();
+            QCOMPARE(row.value("path").toString(), records->at(i + 1).at(0));
+            QCOMPARE(row.value("bytes").toInteger(), records->at(i + 1).at(2).toLongLong());
+        }
+    }
+#endif
+
     void jsonRowsAreWhatQJsonDocumentWrites()
     {
         // The rows are written by hand for speed; each must be byte for byte
@@ -869,6 +910,46 @@ private Q_SLOTS:
         QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"config"}));
     }
+
+#ifdef Q_OS_LINUX
+    void programWithoutWindowLibraries_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("report") << QStringList{"--report", "--format", "csv", "PAGE"};
+        QTest::newRow("report over the wire")
+            << QStringList{"--report", "--encoding", "br", "--rtt", "150", "PAGE"};
+        QTest::newRow("help") << QStringList{"--help"};
+        QTest::newRow("version") << QStringList{"--version"};
+        QTest::newRow("no display") << QStringList{"PAGE"};
+    }
+
+    // What needs no window loads none of the toolkit's Gui or Widgets (nor
+    // the window library): the dynamic linker's own account of the
+    // libraries it loaded, taken while the program runs.
+    void programWithoutWindowLibraries()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir scratch;
+        arguments.replaceInStrings(QStringLiteral("PAGE"), QFile::decodeName(worked()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), scratch.filePath(QStringLiteral("ld")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LADOGRAF_PROGRAM), arguments);
+        QVERIFY(p.waitForFinished(30000));
+        const QStringList accounts = QDir(scratch.path()).entryList({QStringLiteral("ld.*")}, QDir::Files);
+        QCOMPARE(accounts.size(), 1);
+        QFile account(scratch.filePath(accounts.first()));
+        QVERIFY(account.open(QIODevice::ReadOnly));
+        const QByteArray loaded = account.readAll();
+        QVERIFY2(loaded.contains("libQt6Core.so"), "the account names no library: it proves nothing");
+        for (const char *library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6Svg.so", "ladograf_window"})
+            QVERIFY2(!loaded.contains(library), library);
+    }
+#endif
 };
 
 QTEST_MAIN(TestReport)

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
-#include <thread>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -30,6 +29,7 @@
 #include "report/ci/cireport.h"
 #include "report/markdown/markdownreport.h"
 #include "report/output/reportwriters.h"
+#include "report/reportmemory.h"
 #include "report/wire/transferreport.h"
 
 namespace {
@@ -86,6 +86,9 @@ private:
     Clock::time_point m_last;
     qsizetype m_width = 0; // of the line shown, 0: none
 };
+
+// The threads of the walk.
+constexpr int kWalkThreads = 8;
 
 // Standard error while a report runs: messages, each on a line of its
 // own, and the progress line they clear first.
@@ -151,16 +154,18 @@ Intake takeIn(const ReportOptions &options, FileList &list, StandardError &err)
     FolderCollector collector([&]() {
         err.progress([&]() {
             return QStringLiteral("Lese ") + shortened(pathAt(entry)) + QStringLiteral(": ")
-                   + QString::number(collector.FoundFiles.size() + collector.FoundFolders.size())
-                   + QStringLiteral(" Einträge");
+                   + QString::number(collector.foundSoFar()) + QStringLiteral(" Einträge");
         });
     });
     collector.setExclusions(options.ci.exclusions);
-    // On one core the walk reads every find's length and date as it lists
-    // (one look at each entry, and the pass reads only the paths given as
-    // files); with two or more, the pass's threads read the rows sooner.
-    intake.measuredInWalk = std::thread::hardware_concurrency() < 2;
-    collector.setMeasuring(intake.measuredInWalk);
+    // The walk reads every find's length and date as it lists (one look at
+    // each entry, and the pass reads only the paths given as files), on
+    // several threads: each lists a folder and hands the kernel its looks
+    // at once. More threads than cores pay when the entries must be read
+    // from the disk, where the kernel then has many reads to order.
+    intake.measuredInWalk = true;
+    collector.setMeasuring(true);
+    collector.setThreads(kWalkThreads);
     const auto walked = [&](size_t i) {
         std::vector<FolderEntry> entries;
         if (isFolder[i] && collector.FoundFiles.isEmpty() && collector.FoundFolders.isEmpty()
@@ -438,6 +443,7 @@ int RunReport(const std::vector<QByteArray> &arguments, const ReportStreams &str
 
 int RunReport(int argc, char **argv)
 {
+    PrepareReportMemory();
     // argv's bytes before the application object may touch them.
     std::vector<QByteArray> arguments;
 #ifndef Q_OS_WIN

@@ -57,6 +57,12 @@ void ClickablePicture::setPicture(const QString &resource)
     update();
 }
 
+void ClickablePicture::drawAhead()
+{
+    if (!m_resource.isEmpty() && m_drawn.isNull())
+        DrawPicturesAhead(m_resource, {size()}, devicePixelRatioF());
+}
+
 void ClickablePicture::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;

@@ -16,6 +16,9 @@ public:
     // The SVG resource it shows, drawn at its size the first time it is
     // painted (a hidden banner is never drawn).
     void setPicture(const QString &resource);
+    // Starts drawing it at its size on another thread (DrawPicturesAhead),
+    // for a first paint that comes soon.
+    void drawAhead();
 
 Q_SIGNALS:
     void clicked();

@@ -9,6 +9,11 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 
+#include <future>
+#include <map>
+#include <tuple>
+#include <vector>
+
 static void initResources()
 {
     // The resources live in a static library: make sure they are registered.
@@ -19,16 +24,65 @@ static void initResources()
     Q_UNUSED(kDone);
 }
 
-QPixmap RenderPicture(const QString &resource, const QSize &size, qreal pixelRatio)
+namespace {
+
+// The picture's pixels, as a pixmap of that size holds them; safe on any thread.
+QImage drawnImage(const QString &resource, const QSize &pixels)
 {
-    initResources();
-    QPixmap pixmap(size * pixelRatio);
-    pixmap.fill(Qt::transparent);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QSvgRenderer renderer(resource);
-    QPainter painter(&pixmap);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter);
     painter.end();
+    return image;
+}
+
+// Pictures being drawn ahead, by resource, size in pixels and ratio; read
+// and written on the window's thread only.
+struct Ahead {
+    std::shared_future<std::vector<QImage>> drawn;
+    size_t index;
+};
+std::map<std::tuple<QString, int, int, qreal>, Ahead> &picturesAhead()
+{
+    static std::map<std::tuple<QString, int, int, qreal>, Ahead> pending;
+    return pending;
+}
+
+} // namespace
+
+void DrawPicturesAhead(const QString &resource, const QList<QSize> &sizes, qreal pixelRatio)
+{
+    initResources();
+    std::vector<QSize> pixels;
+    for (const QSize &size : sizes)
+        pixels.push_back(size * pixelRatio);
+    const std::shared_future<std::vector<QImage>> drawn
+        = std::async(std::launch::async, [resource, pixels]() {
+              std::vector<QImage> images;
+              for (const QSize &size : pixels)
+                  images.push_back(drawnImage(resource, size));
+              return images;
+          }).share();
+    for (size_t i = 0; i < pixels.size(); ++i)
+        picturesAhead()[{resource, pixels[i].width(), pixels[i].height(), pixelRatio}] = {drawn, i};
+}
+
+QPixmap RenderPicture(const QString &resource, const QSize &size, qreal pixelRatio)
+{
+    initResources();
+    const QSize pixels = size * pixelRatio;
+    QPixmap pixmap;
+    auto &ahead = picturesAhead();
+    const auto found = ahead.find({resource, pixels.width(), pixels.height(), pixelRatio});
+    if (found != ahead.end()) {
+        pixmap = QPixmap::fromImage(found->second.drawn.get()[found->second.index]);
+        ahead.erase(found);
+    } else {
+        pixmap = QPixmap::fromImage(drawnImage(resource, pixels));
+    }
     pixmap.setDevicePixelRatio(pixelRatio);
     return pixmap;
 }
@@ -82,7 +136,7 @@ private:
 
 QIcon ProgramIcon()
 {
-    return QIcon(new SvgIconEngine(QStringLiteral(":/icons/ladograf.svg")));
+    return QIcon(new SvgIconEngine(kProgramIconResource));
 }
 
 QIcon PictureIcon(const QString &resource)
@@ -92,9 +146,14 @@ QIcon PictureIcon(const QString &resource)
 
 QStringList InstalledFamilies(const QStringList &wished, const QString &fallback)
 {
+    // Looked up in the list of installed families, which the first text
+    // drawn needs anyway: QFontDatabase::hasFamily would first have
+    // fontconfig apply its whole configuration to each name (a quarter of
+    // the window's start-up).
+    const QStringList installed = QFontDatabase::families();
     QStringList families;
     for (const QString &family : wished) {
-        if (QFontDatabase::hasFamily(family))
+        if (installed.contains(family, Qt::CaseInsensitive))
             families.append(family);
     }
     families.append(fallback);
@@ -103,5 +162,5 @@ QStringList InstalledFamilies(const QStringList &wished, const QString &fallback
 
 QCursor PictureCursor(const QString &resource, int hotX, int hotY)
 {
-    return QCursor(RenderPicture(resource, QSize(32, 32)), hotX, hotY);
+    return QCursor(RenderPicture(resource, kPictureCursorSize), hotX, hotY);
 }

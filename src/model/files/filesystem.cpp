@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#ifdef LADOGRAF_IO_URING
+#include <liburing.h>
+#endif
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -200,13 +203,133 @@ bool FolderListing::next(ListedEntry &entry)
     return false;
 }
 
-FileFacts FolderListing::factsOf(const ListedEntry &entry) const
+FileFacts FolderListing::factsOf(const char *name) const
 {
     struct stat st;
-    if (!m_dir || ::fstatat(::dirfd(static_cast<DIR *>(m_dir)), entry.name, &st, 0) != 0)
+    if (!m_dir || ::fstatat(::dirfd(static_cast<DIR *>(m_dir)), name, &st, 0) != 0)
         return FileFacts();
     return ::factsOf(st);
 }
+
+#ifdef LADOGRAF_IO_URING
+
+struct FactsBatch::Ring {
+    io_uring ring;
+    std::vector<struct statx> answers; // one a name of the batch
+    std::vector<uint8_t> answered;
+    bool broken = false; // failed as a whole: never used again (nor freed, see read)
+};
+
+FactsBatch::FactsBatch() = default;
+
+FactsBatch::~FactsBatch()
+{
+    if (m_ring && !m_ring->broken) {
+        io_uring_queue_exit(&m_ring->ring);
+        delete m_ring;
+    }
+}
+
+void FactsBatch::read(const FolderListing &listing, const char *const *names, size_t count, FileFacts *facts)
+{
+    // A few names cost less one by one than a ring's set-up and hand-over.
+    constexpr size_t kWorthARing = 8;
+    constexpr unsigned kDepth = 256;
+    if (!m_ringTried && count >= kWorthARing && listing.m_dir) {
+        m_ringTried = true;
+        auto *ring = new Ring;
+        bool usable = io_uring_queue_init(kDepth, &ring->ring, 0) == 0;
+        if (usable) {
+            // statx through io_uring came with Linux 5.6.
+            io_uring_probe *probe = io_uring_get_probe_ring(&ring->ring);
+            usable = probe && io_uring_opcode_supported(probe, IORING_OP_STATX);
+            if (probe)
+                io_uring_free_probe(probe);
+            if (!usable)
+                io_uring_queue_exit(&ring->ring);
+        }
+        if (usable)
+            m_ring = ring;
+        else
+            delete ring;
+    }
+    if (!m_ring || m_ring->broken || count < kWorthARing || !listing.m_dir) {
+        for (size_t i = 0; i < count; ++i)
+            facts[i] = listing.factsOf(names[i]);
+        return;
+    }
+    const int folder = ::dirfd(static_cast<DIR *>(listing.m_dir));
+    // What stat reports: the type, the length and the modification time,
+    // links followed.
+    constexpr unsigned kWanted = STATX_TYPE | STATX_SIZE | STATX_MTIME;
+    io_uring *ring = &m_ring->ring;
+    // At most a ring's depth at a time, so the answers' room stays small
+    // however large the folder.
+    m_ring->answers.resize(kDepth);
+    m_ring->answered.resize(kDepth);
+    struct statx *answers = m_ring->answers.data();
+    uint8_t *answered = m_ring->answered.data();
+    for (size_t from = 0; from < count; from += kDepth) {
+        const size_t part = std::min<size_t>(kDepth, count - from);
+        std::fill_n(answered, part, uint8_t(0));
+        for (size_t i = 0; i < part; ++i) {
+            io_uring_sqe *sqe = io_uring_get_sqe(ring); // there is room: the ring is empty
+            io_uring_prep_statx(sqe, folder, names[from + i], 0, kWanted, &answers[i]);
+            io_uring_sqe_set_data64(sqe, i);
+        }
+        size_t done = 0;
+        while (done < part) {
+            const int submitted = io_uring_submit_and_wait(ring, 1);
+            if (submitted < 0 && submitted != -EINTR && submitted != -EAGAIN && submitted != -EBUSY) {
+                // The ring failed as a whole. Requests still out may yet
+                // write their answers, so it is left as it is, never used or
+                // freed again, and what it has not answered is asked one by one.
+                m_ring->broken = true;
+                for (size_t i = 0; i < count - from; ++i) {
+                    if (i >= part || !answered[i])
+                        facts[from + i] = listing.factsOf(names[from + i]);
+                }
+                return;
+            }
+            io_uring_cqe *cqe = nullptr;
+            unsigned head = 0, seen = 0;
+            io_uring_for_each_cqe(ring, head, cqe)
+            {
+                const size_t i = size_t(io_uring_cqe_get_data64(cqe));
+                const struct statx &x = answers[i];
+                // Anything but a full answer (a name gone meanwhile, a file
+                // system that leaves a field out) is asked again as stat
+                // asks, so every fact is exactly what a look of its own finds.
+                if (cqe->res == 0 && (x.stx_mask & kWanted) == kWanted) {
+                    FileFacts &f = facts[from + i];
+                    f.found = true;
+                    f.isFolder = S_ISDIR(x.stx_mode);
+                    f.length = f.isFolder ? 0 : static_cast<int64_t>(x.stx_size);
+                    f.modified = static_cast<int64_t>(x.stx_mtime.tv_sec);
+                } else {
+                    facts[from + i] = listing.factsOf(names[from + i]);
+                }
+                answered[i] = 1;
+                ++seen;
+            }
+            io_uring_cq_advance(ring, seen);
+            done += seen;
+        }
+    }
+}
+
+#else
+
+FactsBatch::FactsBatch() = default;
+FactsBatch::~FactsBatch() = default;
+
+void FactsBatch::read(const FolderListing &listing, const char *const *names, size_t count, FileFacts *facts)
+{
+    for (size_t i = 0; i < count; ++i)
+        facts[i] = listing.factsOf(names[i]);
+}
+
+#endif
 
 namespace {
 
@@ -394,13 +517,22 @@ bool FolderListing::next(ListedEntry &entry)
     return true;
 }
 
-FileFacts FolderListing::factsOf(const ListedEntry &entry) const
+FileFacts FolderListing::factsOf(const char *name) const
 {
     std::string full = m_folder;
     if (full.empty() || (full.back() != '\\' && full.back() != '/'))
         full += '\\';
-    full.append(entry.name, entry.size);
+    full.append(name);
     return StatPath(full);
+}
+
+FactsBatch::FactsBatch() = default;
+FactsBatch::~FactsBatch() = default;
+
+void FactsBatch::read(const FolderListing &listing, const char *const *names, size_t count, FileFacts *facts)
+{
+    for (size_t i = 0; i < count; ++i)
+        facts[i] = listing.factsOf(names[i]);
 }
 
 ReadOnlyFile::ReadOnlyFile(std::string_view path)

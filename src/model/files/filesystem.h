@@ -75,9 +75,12 @@ public:
     bool isOpen() const; // false: the folder cannot be listed, and next() gives nothing
     bool next(ListedEntry &entry);
     // As StatPath of the entry's full path: links followed.
-    FileFacts factsOf(const ListedEntry &entry) const;
+    FileFacts factsOf(const ListedEntry &entry) const { return factsOf(entry.name); }
+    // The same for a name in this folder (NUL-terminated).
+    FileFacts factsOf(const char *name) const;
 
 private:
+    friend class FactsBatch;
 #if defined(Q_OS_UNIX)
     void *m_dir = nullptr; // DIR *
 #else
@@ -86,6 +89,30 @@ private:
     size_t m_next = 0;
     bool m_open = false;
 #endif
+};
+
+// The facts of many names in one listed folder at once, each as
+// FolderListing::factsOf gives it. On Linux the looks go to the kernel as
+// one batch through io_uring where the system allows it: one system call
+// for a folder's names instead of one a name, and the kernel looks at
+// several at once, which pays most when they must first be read from the
+// disk. Elsewhere, where io_uring is not allowed (a container may forbid
+// it), or for a few names, one look after the other. One per thread.
+class FactsBatch
+{
+public:
+    FactsBatch();
+    FactsBatch(const FactsBatch &) = delete;
+    FactsBatch &operator=(const FactsBatch &) = delete;
+    ~FactsBatch();
+
+    // facts[i] = listing.factsOf(names[i]) for i below count.
+    void read(const FolderListing &listing, const char *const *names, size_t count, FileFacts *facts);
+
+private:
+    struct Ring;
+    Ring *m_ring = nullptr; // set up with the first batch worth it
+    bool m_ringTried = false;
 };
 
 // True when `path` names a folder (links to folders included).

@@ -69,3 +69,17 @@ std::optional<PathStore::Handle> PathStore::take(std::string_view bytes)
     it->used = true;
     return (Handle(it->index) << 32) | Handle(p - it->begin);
 }
+
+void PathList::adoptSources(qsizetype from, const std::vector<const PathStore *> &sources)
+{
+    std::vector<PathStore::Handle> offset;
+    for (const PathStore *source : sources) {
+        offset.push_back(PathStore::Handle(m_store.blockCount()) << 32);
+        m_store.share(*source);
+    }
+    constexpr PathStore::Handle kHandle = (PathStore::Handle(1) << kSourceShift) - 1;
+    for (size_t i = size_t(from); i < m_items.size(); ++i) {
+        PathStore::Handle &handle = m_items[i].first;
+        handle = (handle & kHandle) + offset[size_t(handle >> kSourceShift)];
+    }
+}

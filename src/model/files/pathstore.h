@@ -31,6 +31,7 @@ public:
     // The handle of bytes that lie in a shared block and end in its NUL, if
     // they do; the block is then in use.
     std::optional<Handle> take(std::string_view bytes);
+    size_t blockCount() const { return m_blocks.size(); }
 
 private:
     // Blocks grow from small to large, so a short list costs little and a
@@ -65,6 +66,18 @@ public:
         m_items.push_back({m_store.add(path.data(), path.size()), uint32_t(path.size())});
     }
     qsizetype size() const { return qsizetype(m_items.size()); }
+    void reserve(size_t more) { m_items.reserve(m_items.size() + more); }
+    // Paths that lie in other stores, appended without being copied: each
+    // is appended with its handle there and the number of its store in the
+    // top byte (fromSource), and once all are there, adoptSources shares
+    // the stores' blocks and makes the handles of the items from `from` on
+    // handles here. Until then those items must not be read.
+    static PathStore::Handle fromSource(size_t source, PathStore::Handle handle)
+    {
+        return (PathStore::Handle(source) << kSourceShift) | handle;
+    }
+    void appendFromSource(PathStore::Handle tagged, uint32_t size) { m_items.push_back({tagged, size}); }
+    void adoptSources(qsizetype from, const std::vector<const PathStore *> &sources);
     const PathStore &store() const { return m_store; }
     bool isEmpty() const { return m_items.empty(); }
     std::string_view at(qsizetype i) const
@@ -73,6 +86,7 @@ public:
     }
 
 private:
+    static constexpr unsigned kSourceShift = 56; // below: the block (24 bits) and the offset
     PathStore m_store;
     std::vector<std::pair<PathStore::Handle, uint32_t>> m_items;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,9 @@ class FolderCollector
 {
 public:
     explicit FolderCollector(std::function<void()> afterListing = {});
+    ~FolderCollector();
+    FolderCollector(const FolderCollector &) = delete;
+    FolderCollector &operator=(const FolderCollector &) = delete;
 
     // `first` starts both lists afresh; the nested calls only append.
     void WalkFolder(std::string_view path, bool first);
@@ -41,6 +46,9 @@ public:
     void resume() { m_stopped = false; }
     bool stopped() const { return m_stopped; }
     void release(); // empties both lists and gives their memory back
+    // Files and folders found so far, also while a walk on several threads
+    // runs (whose lists are filled only at its end).
+    int64_t foundSoFar() const { return m_found.load(std::memory_order_relaxed); }
 
     // Set between walks. Empty exclusions walk as if there were none, at
     // no cost a name.
@@ -53,6 +61,15 @@ public:
     // FoundFolders. Set between walks.
     void setMeasuring(bool on) { m_measuring = on; }
     bool measuring() const { return m_measuring; }
+    // A measuring walk may list and measure several folders at once, on up
+    // to this many threads (1, the default: on the calling thread alone).
+    // It finds the same with the same facts, but in the order the folders
+    // happen to be listed in: each folder's finds stay together, with the
+    // walked folder's own first. `afterListing` is called after the
+    // listings the calling thread makes (the first among them), and a
+    // stop() ends the walk once the folders being listed are done. Set
+    // between walks.
+    void setThreads(int threads) { m_threads = threads < 1 ? 1 : threads; }
 
     PathList FoundFiles;
     PathList FoundFolders;
@@ -70,22 +87,40 @@ public:
     void resetLeftOut() { leftOut = {}; }
 
 private:
-    template <bool Excluding> void walk(const std::string &path);
-    // The scopes: the user's list first, then one per .gitignore in m_ignoreFiles.
-    bool isExcluded(std::string_view path, size_t nameLength, bool isFolder,
-                    const std::vector<PatternList::Scope> &scopes) const;
-
-    std::function<void()> m_afterListing;
-    bool m_stopped = false;
-    bool m_measuring = false;
-    WalkExclusions m_exclusions;
-    // While an excluding walk runs: where the relative paths start in the
-    // full ones, and the .gitignore lists of the folders above the current
-    // one, each with the length of its folder's relative path and "/".
-    size_t m_rootLength = 0;
+    // A .gitignore's patterns, with the length of its folder's relative
+    // path and "/".
     struct IgnoreFile {
         PatternList patterns;
         size_t base = 0;
     };
-    std::vector<IgnoreFile> m_ignoreFiles;
+    // The .gitignore files of a folder and the folders above it, the nearest last.
+    using IgnoreFiles = std::vector<std::shared_ptr<const IgnoreFile>>;
+    // What the exclusions need to judge the names of one folder.
+    struct FolderRules {
+        std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
+        bool askForFiles = false;               // false: only folders can be left out
+    };
+    struct Walk; // a walk on several threads
+
+    template <bool Excluding> void walk(const std::string &path);
+    void walkOnThreads(std::string_view path, bool excluding);
+    // For the folder with the path `prefix` (ending in a separator): reads
+    // its .gitignore, if it has one (`ignoreFile`) and they count, onto
+    // `ignoreFiles`, and returns what judges its names.
+    FolderRules rulesFor(const std::string &prefix, bool ignoreFile, IgnoreFiles &ignoreFiles) const;
+    // The scopes: the user's list first, then one per .gitignore in `ignoreFiles`.
+    bool isExcluded(std::string_view path, size_t nameLength, bool isFolder, const FolderRules &rules,
+                    const IgnoreFiles &ignoreFiles) const;
+
+    std::function<void()> m_afterListing;
+    std::atomic<bool> m_stopped = false;
+    std::atomic<int64_t> m_found = 0;
+    bool m_measuring = false;
+    int m_threads = 1;
+    WalkExclusions m_exclusions;
+    // While an excluding walk runs: where the relative paths start in the
+    // full ones, and (walking on the calling thread) the .gitignore lists of
+    // the folders above the current one.
+    size_t m_rootLength = 0;
+    IgnoreFiles m_ignoreFiles;
 };

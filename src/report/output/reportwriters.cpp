@@ -13,6 +13,7 @@
 #include "model/figures/transferrates.h"
 #include "model/files/nativepath.h"
 #include "model/list/filelist.h"
+#include "report/output/rowblocks.h"
 
 namespace {
 
@@ -255,6 +256,39 @@ QString settingsLine(const ReportFigures &figures)
 
 // --- the rows -------------------------------------------------------------------
 
+// The rows lie in memory in the order they were found, not in the list's,
+// so each row's facts and path are a wait for the memory unless asked for
+// a few rows ahead.
+void prefetchRow(const FileList &list, int r, int to)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr int kFactsAhead = 16, kPathAhead = 8;
+    if (r + kFactsAhead < to)
+        __builtin_prefetch(&list.facts(r + kFactsAhead));
+    if (r + kPathAhead < to)
+        __builtin_prefetch(list.nativePath(r + kPathAhead).data());
+#else
+    Q_UNUSED(list);
+    Q_UNUSED(r);
+    Q_UNUSED(to);
+#endif
+}
+
+// The lines of the rows in order; on two threads for a long list, unless
+// extra cells are asked of functions that may not be called from another
+// thread.
+void writeRows(int rows, ReportOutput &out, const RowExtras *extras,
+               const std::function<void(int from, int to, std::string &text)> &make)
+{
+    if (!extras) {
+        WriteRowBlocks(rows, out, make);
+        return;
+    }
+    std::string text;
+    make(0, rows, text);
+    out.append(text);
+}
+
 void writeTextRows(const FileList &list, const ReportFigures &figures, ReportOutput &out)
 {
     const int n = list.size();
@@ -312,33 +346,34 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, ReportOutp
     line += "\r\n";
     out.append(line);
 
-    RowTexts texts(figures.effectiveRate);
-    const int n = list.size();
-    for (int r = 0; r < n; ++r) {
-        const RowFacts &facts = list.facts(r);
-        const bool found = facts.state() == RowState::Found;
-        texts.make(facts);
-        line.clear();
-        appendPathCsv(line, list.nativePath(r));
-        line += sep;
-        appendCsv(line, texts.size());
-        line += sep;
-        if (found)
-            appendNumber(line, facts.length);
-        line += sep;
-        appendCsv(line, texts.date());
-        line += sep;
-        line += texts.iso();
-        line += sep;
-        appendCsv(line, texts.time());
-        line += sep;
-        if (found)
-            appendSeconds(line, LoadSeconds(facts.length, figures.effectiveRate));
-        if (extras)
-            line += extras->csvCells(r).toStdString();
-        line += "\r\n";
-        out.append(line);
-    }
+    const auto rows = [&](int from, int to, std::string &text) {
+        RowTexts texts(figures.effectiveRate);
+        for (int r = from; r < to; ++r) {
+            prefetchRow(list, r, to);
+            const RowFacts &facts = list.facts(r);
+            const bool found = facts.state() == RowState::Found;
+            texts.make(facts);
+            appendPathCsv(text, list.nativePath(r));
+            text += sep;
+            appendCsv(text, texts.size());
+            text += sep;
+            if (found)
+                appendNumber(text, facts.length);
+            text += sep;
+            appendCsv(text, texts.date());
+            text += sep;
+            text += texts.iso();
+            text += sep;
+            appendCsv(text, texts.time());
+            text += sep;
+            if (found)
+                appendSeconds(text, LoadSeconds(facts.length, figures.effectiveRate));
+            if (extras)
+                text += extras->csvCells(r).toStdString();
+            text += "\r\n";
+        }
+    };
+    writeRows(list.size(), out, extras, rows);
 
     const PassTotals &t = figures.totals;
     line.clear();
@@ -434,57 +469,59 @@ void writeJsonRows(const FileList &list, const ReportFigures &figures, ReportOut
 {
     out.append("{\n  \"profile\": " + compactJson(profileObject(figures))
                + ",\n  \"availability\": " + QByteArray::number(figures.availability) + ",\n  \"rows\": [");
-    RowTexts texts(figures.effectiveRate);
-    std::string line;
     const int n = list.size();
-    for (int r = 0; r < n; ++r) {
-        const RowFacts &facts = list.facts(r);
-        const bool found = facts.state() == RowState::Found;
-        const std::string_view native = list.nativePath(r);
-        const bool utf8 = isValidUtf8(native);
-        texts.make(facts);
-        line.assign(r == 0 ? "\n    {" : ",\n    {");
-        line += "\"bytes\":";
-        if (found)
-            appendNumber(line, facts.length);
-        else
-            line += "null";
-        line += ",\"date\":";
-        appendJsonString(line, texts.date());
-        line += ",\"found\":";
-        line += found ? "true" : "false";
-        line += ",\"modified\":";
-        if (found)
-            appendJsonString(line, texts.iso());
-        else
-            line += "null";
-        line += ",\"path\":";
-        if (utf8) {
-            appendJsonString(line, native);
-        } else {
-            // U+FFFD for what does not decode; the bytes as a file URL
-            // would carry them follow in "pathBytes".
-            const QByteArray shown = PathText(native).toUtf8();
-            appendJsonString(line, std::string_view(shown.constData(), size_t(shown.size())));
-            line += ",\"pathBytes\":";
-            const QByteArray bytes
-                = QByteArray(native.data(), qsizetype(native.size())).toPercentEncoding("/");
-            appendJsonString(line, std::string_view(bytes.constData(), size_t(bytes.size())));
+    const auto rows = [&](int from, int to, std::string &text) {
+        RowTexts texts(figures.effectiveRate);
+        for (int r = from; r < to; ++r) {
+            prefetchRow(list, r, to);
+            const RowFacts &facts = list.facts(r);
+            const bool found = facts.state() == RowState::Found;
+            const std::string_view native = list.nativePath(r);
+            const bool utf8 = isValidUtf8(native);
+            texts.make(facts);
+            text += r == 0 ? "\n    {" : ",\n    {";
+            text += "\"bytes\":";
+            if (found)
+                appendNumber(text, facts.length);
+            else
+                text += "null";
+            text += ",\"date\":";
+            appendJsonString(text, texts.date());
+            text += ",\"found\":";
+            text += found ? "true" : "false";
+            text += ",\"modified\":";
+            if (found)
+                appendJsonString(text, texts.iso());
+            else
+                text += "null";
+            text += ",\"path\":";
+            if (utf8) {
+                appendJsonString(text, native);
+            } else {
+                // U+FFFD for what does not decode; the bytes as a file URL
+                // would carry them follow in "pathBytes".
+                const QByteArray shown = PathText(native).toUtf8();
+                appendJsonString(text, std::string_view(shown.constData(), size_t(shown.size())));
+                text += ",\"pathBytes\":";
+                const QByteArray bytes
+                    = QByteArray(native.data(), qsizetype(native.size())).toPercentEncoding("/");
+                appendJsonString(text, std::string_view(bytes.constData(), size_t(bytes.size())));
+            }
+            text += ",\"seconds\":";
+            if (found)
+                appendJsonNumber(text, jsonSeconds(LoadSeconds(facts.length, figures.effectiveRate)));
+            else
+                text += "null";
+            text += ",\"size\":";
+            appendJsonString(text, texts.size());
+            text += ",\"time\":";
+            appendJsonString(text, texts.time());
+            if (extras)
+                text += extras->jsonMembers(r).toStdString();
+            text += '}';
         }
-        line += ",\"seconds\":";
-        if (found)
-            appendJsonNumber(line, jsonSeconds(LoadSeconds(facts.length, figures.effectiveRate)));
-        else
-            line += "null";
-        line += ",\"size\":";
-        appendJsonString(line, texts.size());
-        line += ",\"time\":";
-        appendJsonString(line, texts.time());
-        if (extras)
-            line += extras->jsonMembers(r).toStdString();
-        line += '}';
-        out.append(line);
-    }
+    };
+    writeRows(n, out, extras, rows);
     QByteArray totals = compactJson(jsonTotals(figures));
     if (extras)
         totals.insert(totals.size() - 1, extras->jsonTotals); // before its closing brace

@@ -55,6 +55,10 @@ Form1::Form1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("---"));
+    // X11 takes the window's icon at 16, 32, 64 and 128 pixels when the
+    // window is shown: they are drawn meanwhile on another thread.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        DrawPicturesAhead(kProgramIconResource, {{16, 16}, {32, 32}, {64, 64}, {128, 128}});
     setWindowIcon(ProgramIcon());
     setFixedSize(m_ui.clientSize);
     // Every row shows the note page; the folder picture is shown by none.
@@ -147,6 +151,7 @@ void Form1::showBanner(bool magazine)
         m_ui.Image2->setGeometry(m_ui.Image1->geometry());
     m_ui.Image1->setVisible(!magazine);
     m_ui.Image2->setVisible(magazine);
+    (magazine ? m_ui.Image2 : m_ui.Image1)->drawAhead();
 }
 
 void Form1::Form_QueryUnload()

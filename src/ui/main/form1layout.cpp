@@ -39,6 +39,12 @@ struct ButtonPlace {
 Form1Controls BuildForm1Layout(QWidget *client)
 {
     Form1Controls c;
+    // The hands over the banners are drawn on another thread while the
+    // controls are made.
+    const QString hands[]
+        = {QStringLiteral(":/cursors/hand-fennek.svg"), QStringLiteral(":/cursors/hand-quarkpost.svg")};
+    for (const QString &hand : hands)
+        DrawPicturesAhead(hand, {kPictureCursorSize});
 
     // The classic dialog font where it is installed, else the system's own.
     QFont uiFont = QApplication::font();
@@ -173,8 +179,8 @@ Form1Controls BuildForm1Layout(QWidget *client)
     // Each is drawn when it is first shown (then in the maker's box).
     c.Image1->setPicture(QStringLiteral(":/banners/fennek-wide.svg"));
     c.Image2->setPicture(QStringLiteral(":/banners/quarkpost-wide.svg"));
-    c.Image1->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-fennek.svg"), 10, 2));
-    c.Image2->setCursor(PictureCursor(QStringLiteral(":/cursors/hand-quarkpost.svg"), 10, 2));
+    c.Image1->setCursor(PictureCursor(hands[0], 10, 2));
+    c.Image2->setCursor(PictureCursor(hands[1], 10, 2));
     c.Image1->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Fennek-Programme kennenzulernen ..."));
     c.Image2->setToolTip(QStringLiteral("Klicken Sie hier für die neuesten Infos des Quarkpost-Magazins!"));
