@@ -28,13 +28,13 @@
 
 namespace {
 
-std::atomic<bool> byHand{false};
+std::atomic<bool> resolveByHand{false};
 
 } // namespace
 
 void ConfinedFolder::resolveByHandForTests(bool byHand)
 {
-    byHand = byHand;
+    resolveByHand = byHand;
 }
 
 #if defined(Q_OS_UNIX)
@@ -170,7 +170,7 @@ int openByHand(int folder, std::string_view relative, int flags)
 int openBeneath(int folder, const std::string &relative, int flags)
 {
 #if defined(Q_OS_LINUX) && defined(SYS_openat2)
-    if (!byHand) {
+    if (!resolveByHand) {
         struct open_how how {};
         how.flags = uint64_t(flags);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
