@@ -5,10 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "model/figures/format.h"
 #include "model/page/pagetime.h"
@@ -109,22 +110,33 @@ PageView::~PageView()
     // The analysis keeps to its own limits of time; it ends soon.
     m_thread->wait();
     delete m_thread;
+    // A tree still being built belongs to no view yet.
+    if (!m_items.empty() && m_items.front() && !m_items.front()->treeWidget())
+        delete m_items.front();
 }
 
 void PageView::showAnalysis(const Result<PageAnalysis> &read)
 {
-    m_read = true;
     if (!read.ok()) {
+        m_read = true;
         m_summary->setText(read.failure().why());
         Q_EMIT analysed();
         return;
     }
-    const PageAnalysis &analysis = *read;
-    const ContentEncoding encoding = m_setup.choice.encoding;
-    const PageTotals totals = TotalPage(analysis, m_setup.sizes, encoding);
+    m_items.assign(read->requests.size(), nullptr);
+    addItems(0);
+}
 
-    std::vector<QTreeWidgetItem *> items(analysis.requests.size(), nullptr);
-    for (size_t i = 0; i < analysis.requests.size(); ++i) {
+// The tree is built apart, a slice of requests each turn of the event
+// loop, and handed to the view in one go: a page of thousands of requests
+// must neither hold the window up nor cost the view an insertion each.
+void PageView::addItems(size_t from)
+{
+    constexpr size_t kSlice = 400;
+    const PageAnalysis &analysis = *m_result->value();
+    const ContentEncoding encoding = m_setup.choice.encoding;
+    const size_t to = std::min(from + kSlice, analysis.requests.size());
+    for (size_t i = from; i < to; ++i) {
         const PageRequest &request = analysis.requests[i];
         const WireRow row = PageRequestWire(request, m_setup.sizes, encoding);
         QString name = QString::fromStdString(request.name);
@@ -135,18 +147,50 @@ void PageView::showAnalysis(const Result<PageAnalysis> &read)
             row.found ? (row.known ? WireBytesText(row.sentBytes, row.estimated) : QStringLiteral("…"))
                       : QString(),
             QString::number(request.level)};
-        QTreeWidgetItem *parentItem = request.parent >= 0 ? items[size_t(request.parent)] : nullptr;
-        auto *item
-            = parentItem ? new QTreeWidgetItem(parentItem, cells) : new QTreeWidgetItem(m_requests, cells);
+        QTreeWidgetItem *parentItem = request.parent >= 0 ? m_items[size_t(request.parent)] : nullptr;
+        auto *item = parentItem ? new QTreeWidgetItem(parentItem, cells) : new QTreeWidgetItem(cells);
         for (int c : {ColRaw, ColSent, ColLevel})
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        items[i] = item;
+        m_items[i] = item;
         if (request.status == RequestStatus::Found)
             m_filePaths.push_back(request.path);
     }
-    m_requests->expandAll();
-    for (int c = ColType; c < RequestColumns; ++c)
-        m_requests->resizeColumnToContents(c);
+    if (to < analysis.requests.size()) {
+        QTimer::singleShot(0, this, [this, to]() { addItems(to); });
+        return;
+    }
+    finish();
+}
+
+void PageView::finish()
+{
+    m_read = true;
+    const PageAnalysis &analysis = *m_result->value();
+    const std::vector<QTreeWidgetItem *> &items = m_items;
+    const PageTotals totals = TotalPage(analysis, m_setup.sizes, m_setup.choice.encoding);
+    if (!items.empty())
+        m_requests->addTopLevelItem(items.front());
+    for (QTreeWidgetItem *item : items) {
+        if (item->childCount() > 0)
+            item->setExpanded(true);
+    }
+    // Widths from the widest text a column can hold, not from measuring
+    // every row.
+    const QFontMetrics metrics = m_requests->fontMetrics();
+    const auto widthOf = [&](const QStringList &texts) {
+        int widest = 0;
+        for (const QString &text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        return widest + 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    };
+    QStringList typeNames{m_requests->headerItem()->text(ColType)};
+    for (ResourceType type : kResourceTypes)
+        typeNames << ResourceTypeDisplayName(type);
+    const QStringList sizes{QStringLiteral("≈ 1023,9 Byte"), m_requests->headerItem()->text(ColSent)};
+    m_requests->setColumnWidth(ColType, widthOf(typeNames));
+    m_requests->setColumnWidth(ColRaw, widthOf(sizes));
+    m_requests->setColumnWidth(ColSent, widthOf(sizes));
+    m_requests->setColumnWidth(ColLevel, widthOf({m_requests->headerItem()->text(ColLevel)}));
 
     auto *levels = new QTreeWidgetItem(m_totals, {QStringLiteral("Nach Ebene")});
     for (size_t l = 0; l < totals.byLevel.size(); ++l)

@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QThread;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // "Als Seite ansehen …": what a page's first view requests, as a tree by
 // chain level, with its totals by level and type and its load time by the
@@ -46,12 +47,15 @@ Q_SIGNALS:
 
 private:
     void showAnalysis(const Result<PageAnalysis> &read);
+    void addItems(size_t from);
+    void finish();
     void selectInList();
 
     Setup m_setup;
     QThread *m_thread = nullptr;
     std::shared_ptr<std::optional<Result<PageAnalysis>>> m_result;
-    std::vector<std::string> m_filePaths; // the found requests' paths
+    std::vector<std::string> m_filePaths;   // the found requests' paths
+    std::vector<QTreeWidgetItem *> m_items; // by request, while the tree is built
     bool m_read = false;
     QLabel *m_summary;
     QTreeWidget *m_requests;
