@@ -162,7 +162,14 @@ int main(int argc, char **argv)
     });
 
     PageAnalysis analysis;
-    const Spread whole = measure(rounds, [&] { analysis = AnalysePage(rootPath + "/index.html"); });
+    Failure failed;
+    const Spread whole = measure(rounds, [&] {
+        Result<PageAnalysis> read = AnalysePage(rootPath + "/index.html");
+        if (read.ok())
+            analysis = std::move(*read);
+        else
+            failed = read.failure();
+    });
     PageTotals totals;
     const Spread total = measure(rounds, [&] { totals = TotalPage(analysis); });
 
@@ -175,8 +182,8 @@ int main(int argc, char **argv)
     std::printf("  %-18s %s s   (%zu requests, %d levels)\n", "whole analysis", ShowSpread(whole).c_str(),
                 analysis.requests.size(), int(totals.byLevel.size()));
     std::printf("  %-18s %s s\n", "totals", ShowSpread(total).c_str());
-    if (!analysis.read) {
-        std::fprintf(stderr, "page_bench: %s\n", analysis.failure.toUtf8().constData());
+    if (failed) {
+        std::fprintf(stderr, "page_bench: %s\n", failed.why().toUtf8().constData());
         return 1;
     }
     if (parse.median >= kParseBudget) {

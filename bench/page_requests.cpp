@@ -45,11 +45,12 @@ int main(int argc, char **argv)
     PageOptions options;
     if (arguments.size() == 3)
         options.root = arguments.at(2).toStdString();
-    const PageAnalysis analysis = AnalysePage(arguments.at(1).toStdString(), options);
-    if (!analysis.read) {
-        std::fprintf(stderr, "%s\n", analysis.failure.toUtf8().constData());
+    const Result<PageAnalysis> read = AnalysePage(arguments.at(1).toStdString(), options);
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s\n", read.failure().why().toUtf8().constData());
         return 1;
     }
+    const PageAnalysis &analysis = *read;
     for (const PageRequest &request : analysis.requests)
         std::printf("%d\t%s\t%s\t%s\t%s\n", request.level, statusName(request.status),
                     ResourceTypeBudgetName(request.type).toUtf8().constData(),

@@ -75,9 +75,10 @@ dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 \
     || { echo "FAIL: the package does not depend on the Qt widgets library"; failures=$((failures + 1)); }
 dpkg-deb -f "$deb" Depends | grep -q qt6-translations-l10n \
     || { echo "FAIL: the package does not depend on the toolkit's German texts"; failures=$((failures + 1)); }
-# The transfer sizes compress with the system's libraries, found by shlibdeps.
-# ... and the report's walk talks to the kernel through liburing.
-for lib in zlib1g libbrotli1 libzstd1 liburing2; do
+# The transfer sizes compress with the system's libraries, pages are parsed
+# with Gumbo's, and the report's walk talks to the kernel through liburing;
+# shlibdeps finds them all.
+for lib in zlib1g libbrotli1 libzstd1 libgumbo1 liburing2; do
     dpkg-deb -f "$deb" Depends | grep -q "$lib" \
         || { echo "FAIL: the package does not depend on $lib"; failures=$((failures + 1)); }
 done

@@ -9,7 +9,8 @@
 #   report     no widgets, no Qt item model; the program's own headers
 #              only from model, services and report
 #   ui         the report only where the list is saved as its CSV; the
-#              About and comparison windows nothing of the main window
+#              About and comparison windows nothing of the main window,
+#              the page view nothing of either window
 #
 #   check_layers.sh SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 set -u
@@ -133,6 +134,7 @@ while IFS=: read -r file header; do
     case "$file:$header" in
         */ui/about/*:ui/main/*) fail "$file (About window) includes $header" ;;
         */ui/compare/*:ui/main/*) fail "$file (comparison window) includes $header" ;;
+        */ui/page/*:ui/main/* | */ui/page/*:ui/compare/*) fail "$file (page view) includes $header" ;;
     esac
 done < <(includes "${ui[@]}")
 

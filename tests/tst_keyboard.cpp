@@ -5,12 +5,15 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "mainwindowfixture.h"
 #include "model/intake/droppedpaths.h"
 #include "services/shell.h"
 #include "ui/main/listexport.h"
+#include "ui/page/pageview.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -199,6 +202,53 @@ private Q_SLOTS:
         QVERIFY(sorting);
     }
 
+    // "Als Seite ansehen …" on the fixture site's page, from the keyboard:
+    // the view reads the page in its own thread, shows the requests as a
+    // tree by level, and selects exactly the page's files in the list.
+    void pageView()
+    {
+        const QString site = QDir::toNativeSeparators(QStringLiteral(LADOGRAF_PAGE_FIXTURE "/site"));
+        f->dropPaths({site});
+        settle();
+        QTRY_VERIFY(f->rowOf(site + QStringLiteral("/index.html")) >= 0);
+        const int pageRow = f->rowOf(site + QStringLiteral("/index.html"));
+        const int cssRow = f->rowOf(site + QStringLiteral("/css/site.css"));
+        f->liste()->setFocus();
+        f->liste()->setCurrentIndex(f->model()->index(cssRow, 0));
+        bool enabledOnCss = true;
+        openMenu(
+            [&](QMenu *m) { enabledOnCss = entry(m, QStringLiteral("A&ls Seite ansehen …"))->isEnabled(); });
+        QVERIFY(!enabledOnCss);
+        f->liste()->setCurrentIndex(f->model()->index(pageRow, 0));
+        openMenu([&](QMenu *m) { entry(m, QStringLiteral("A&ls Seite ansehen …"))->trigger(); });
+        auto *view = f->form->findChild<PageView *>(QStringLiteral("PageView"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->isRead());
+        auto *tree = view->findChild<QTreeWidget *>(QStringLiteral("PageRequests"));
+        QCOMPARE(tree->accessibleName(), QStringLiteral("Anfragen nach Ebene"));
+        QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Pfad"));
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *page = tree->topLevelItem(0);
+        QCOMPARE(page->text(0), QStringLiteral("index.html"));
+        QCOMPARE(page->childCount(), 10);
+        // css/reset.css is named by base.css, which site.css imports.
+        QTreeWidgetItem *site_css = page->child(0);
+        QCOMPARE(site_css->text(0), QStringLiteral("css/site.css"));
+        QCOMPARE(site_css->child(0)->text(0), QStringLiteral("css/base.css"));
+        QCOMPARE(site_css->child(0)->child(0)->text(4), QStringLiteral("3"));
+        QCOMPARE(page->child(8)->text(0), QStringLiteral("../outside.png (verweigert)"));
+        auto *summary = view->findChild<QLabel *>(QStringLiteral("PageSummary"));
+        QVERIFY2(summary->text().startsWith(QStringLiteral("18 Anfragen, 15 Dateien, 4,1 KB")),
+                 qPrintable(summary->text()));
+
+        view->findChild<QPushButton *>(QStringLiteral("PageSelectButton"))->click();
+        QCOMPARE(f->selection().count(true), 15);
+        QVERIFY(f->model()->isSelected(pageRow));
+        QVERIFY(!f->model()->isSelected(f->rowOf(site + QStringLiteral("/old/unused.css"))));
+        QVERIFY(f->countText().endsWith(QStringLiteral("davon 15 ausgewählt")));
+        view->close();
+    }
+
     void contextMenuActions()
     {
         QStringList paths;
@@ -214,13 +264,14 @@ private Q_SLOTS:
             }
         });
         QVERIFY(menu);
-        QCOMPARE(entries, QStringList({"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O",
-                                       "&Einfügen|Ctrl+V", "&Ausschlüsse …|", "Alle aus&wählen|Ctrl+A",
-                                       "&Keine Auswahl|Ctrl+Shift+A", "Auswahl &umkehren|Ctrl+I",
-                                       "Ausgewählte aus der Liste &entfernen|Del",
-                                       "Ausgewählte Zeilen &kopieren|Ctrl+C", "&Pfad kopieren|",
-                                       "Im Datei&manager zeigen|", "Liste als &CSV speichern …|Ctrl+S",
-                                       "&Profilvergleich|Ctrl+P", "Ü&bertragung …|", "&Sortieren|"}));
+        QCOMPARE(entries,
+                 QStringList(
+                     {"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O", "&Einfügen|Ctrl+V",
+                      "&Ausschlüsse …|", "Alle aus&wählen|Ctrl+A", "&Keine Auswahl|Ctrl+Shift+A",
+                      "Auswahl &umkehren|Ctrl+I", "Ausgewählte aus der Liste &entfernen|Del",
+                      "Ausgewählte Zeilen &kopieren|Ctrl+C", "&Pfad kopieren|", "Im Datei&manager zeigen|",
+                      "Liste als &CSV speichern …|Ctrl+S", "&Profilvergleich|Ctrl+P", "Ü&bertragung …|",
+                      "A&ls Seite ansehen …|", "&Sortieren|"}));
 
         // Selection entries act like their buttons (the pass included).
         openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Keine Auswahl"))->trigger(); });

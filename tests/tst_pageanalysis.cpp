@@ -95,8 +95,9 @@ private:
 private Q_SLOTS:
     void fixtureTree()
     {
-        const PageAnalysis analysis = AnalysePage(native(kFixture + "/site/index.html"));
-        QVERIFY2(analysis.read, qPrintable(analysis.failure));
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(kFixture + "/site/index.html"));
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         const QStringList expected = {
             "0 index.html <- -: found document (Seite)",
             "1 css/site.css <- index.html: found stylesheet (Stylesheet)",
@@ -150,8 +151,9 @@ private Q_SLOTS:
 
     void fixtureTotals()
     {
-        const PageAnalysis analysis = AnalysePage(native(kFixture + "/site/index.html"));
-        QVERIFY(analysis.read);
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(kFixture + "/site/index.html"));
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         const PageTotals totals = TotalPage(analysis);
         const auto bytes = [](const QStringList &names) {
             qint64 sum = 0;
@@ -202,8 +204,9 @@ private Q_SLOTS:
     // Over the wire: the wire domain's figures where they are known.
     void fixtureOverTheWire()
     {
-        const PageAnalysis analysis = AnalysePage(native(kFixture + "/site/index.html"));
-        QVERIFY(analysis.read);
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(kFixture + "/site/index.html"));
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         TransferSizeCache cache;
         int64_t expectedCss = 0;
         for (const PageRequest &r : analysis.requests) {
@@ -259,11 +262,11 @@ private Q_SLOTS:
         PageOptions options;
         if (!root.isEmpty())
             options.root = native(m_dir.filePath(root));
-        const PageAnalysis analysis = AnalysePage(native(m_dir.filePath(page)), options);
-        QVERIFY(!analysis.read);
-        QCOMPARE(analysis.failure, failure.contains("%2")
-                                       ? failure.arg(m_dir.filePath(page), m_dir.filePath(root))
-                                       : failure.arg(m_dir.filePath(page)));
+        const Result<PageAnalysis> analysis = AnalysePage(native(m_dir.filePath(page)), options);
+        QVERIFY(!analysis.ok());
+        QCOMPARE(analysis.failure().why(), failure.contains("%2")
+                                               ? failure.arg(m_dir.filePath(page), m_dir.filePath(root))
+                                               : failure.arg(m_dir.filePath(page)));
     }
 
     // A page far beyond the read limit is refused without reading it.
@@ -277,9 +280,10 @@ private Q_SLOTS:
         file.close();
         QElapsedTimer timer;
         timer.start();
-        const PageAnalysis analysis = AnalysePage(native(path));
+        const Result<PageAnalysis> analysis = AnalysePage(native(path));
         QVERIFY(timer.elapsed() < 2000);
-        QCOMPARE(analysis.failure,
+        QVERIFY(!analysis.ok());
+        QCOMPARE(analysis.failure().why(),
                  QString("Die Seite '%1' ist 95,4 MB groß; Seiten werden bis 32 MB gelesen.").arg(path));
         QFile::remove(path);
     }
@@ -293,10 +297,10 @@ private Q_SLOTS:
         options.parseLimits = HtmlParseLimits{0.2, size_t(1) << 30};
         QElapsedTimer timer;
         timer.start();
-        const PageAnalysis analysis = AnalysePage(native(path), options);
+        const Result<PageAnalysis> analysis = AnalysePage(native(path), options);
         QVERIFY(timer.elapsed() < 5000);
-        QVERIFY(!analysis.read);
-        QCOMPARE(analysis.failure,
+        QVERIFY(!analysis.ok());
+        QCOMPARE(analysis.failure().why(),
                  QString("Die Seite '%1' ließ sich nicht in 0,2 s lesen (zu tief verschachtelt oder "
                          "zu verworren) und wird nicht untersucht.")
                      .arg(path));
@@ -380,9 +384,10 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(root + "/pipe.css").constData(), 0600), 0);
         QElapsedTimer timer;
         timer.start();
-        const PageAnalysis analysis = AnalysePage(native(root + "/index.html"));
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(root + "/index.html"));
         QVERIFY(timer.elapsed() < 5000);
-        QVERIFY2(analysis.read, qPrintable(analysis.failure));
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         QCOMPARE(tree(analysis), (QStringList{
                                      "0 index.html <- -: found document (Seite)",
                                      "1 pipe.css <- index.html: unreadable stylesheet (Stylesheet)",
@@ -429,8 +434,9 @@ private Q_SLOTS:
         const QString root = site("encodings");
         write(root + "/index.html", page);
         write(root + "/b\xc3\xa4r.png", "\x89PNG\r\n\x1a\n");
-        const PageAnalysis analysis = AnalysePage(native(root + "/index.html"));
-        QVERIFY(analysis.read);
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(root + "/index.html"));
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         QCOMPARE(int(analysis.requests.size()), 2);
         QCOMPARE(QString::fromStdString(analysis.requests[1].name), QString("bär.png"));
         QCOMPARE(analysis.requests[1].status, RequestStatus::Found);
@@ -457,8 +463,9 @@ private Q_SLOTS:
         options.mostRequests = 100;
         options.readLimit = 8000;
         options.mostRootEntries = 4;
-        const PageAnalysis analysis = AnalysePage(native(root + "/index.html"), options);
-        QVERIFY(analysis.read);
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(root + "/index.html"), options);
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         QCOMPARE(int(analysis.requests.size()), 100);
         QCOMPARE(analysis.requests[1].status, RequestStatus::Found);
         QVERIFY(!find(analysis, "never.png"));
@@ -481,8 +488,9 @@ private Q_SLOTS:
         write(root + "/a.css", "a{b:url(never.png)}");
         PageOptions options;
         options.mostSeconds = 0;
-        const PageAnalysis analysis = AnalysePage(native(root + "/index.html"), options);
-        QVERIFY2(analysis.read, qPrintable(analysis.failure));
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(root + "/index.html"), options);
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         QCOMPARE(tree(analysis), (QStringList{"0 index.html <- -: found document (Seite)",
                                               "1 a.css <- index.html: found stylesheet (Stylesheet)"}));
         QCOMPARE(analysis.notes,
@@ -499,7 +507,9 @@ private Q_SLOTS:
         write(root + "/c/d.txt", "x");
         write(root + "/.hidden/e.txt", "x");
         write(root + "/.f", "x");
-        const PageAnalysis analysis = AnalysePage(native(root + "/index.html"));
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(root + "/index.html"));
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         QCOMPARE(analysis.unused, std::vector<std::string>{"c/d.txt"});
     }
 
@@ -510,10 +520,14 @@ private Q_SLOTS:
         write(root + "/favicon.ico", QByteArray("\0\0\1\0\1\0", 6));
         write(root + "/with-icon.html", "<link rel=icon href=i.png>");
         write(root + "/i.png", "\x89PNG\r\n\x1a\n");
-        const PageAnalysis without = AnalysePage(native(root + "/index.html"));
+        const Result<PageAnalysis> withoutRead = AnalysePage(native(root + "/index.html"));
+        QVERIFY2(withoutRead.ok(), qPrintable(withoutRead.failure().why()));
+        const PageAnalysis &without = *withoutRead;
         QCOMPARE(tree(without), (QStringList{"0 index.html <- -: found document (Seite)",
                                              "1 favicon.ico <- index.html: found image (Symbol)"}));
-        const PageAnalysis with = AnalysePage(native(root + "/with-icon.html"));
+        const Result<PageAnalysis> withRead = AnalysePage(native(root + "/with-icon.html"));
+        QVERIFY2(withRead.ok(), qPrintable(withRead.failure().why()));
+        const PageAnalysis &with = *withRead;
         QCOMPARE(tree(with), (QStringList{"0 with-icon.html <- -: found document (Seite)",
                                           "1 i.png <- with-icon.html: found image (Symbol)"}));
     }
@@ -531,8 +545,9 @@ private Q_SLOTS:
         PageOptions options;
         options.root = native(root);
         options.ownHosts = {"www.example.org"};
-        const PageAnalysis analysis = AnalysePage(native(root + "/blog/post.html"), options);
-        QVERIFY2(analysis.read, qPrintable(analysis.failure));
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(root + "/blog/post.html"), options);
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         QCOMPARE(tree(analysis), (QStringList{"0 blog/post.html <- -: found document (Seite)",
                                               "1 css/a.css <- blog/post.html: found stylesheet (Stylesheet)",
                                               "1 img/b.png <- blog/post.html: found image (Bild)",
@@ -550,7 +565,9 @@ private Q_SLOTS:
         write(root + "/s.css", "@font-face{src:url(f.woff2)}a{b:url(bg.png)}");
         write(root + "/f.woff2", "wOF2");
         write(root + "/bg.png", "\x89PNG\r\n\x1a\n");
-        const PageAnalysis analysis = AnalysePage(native(root + "/index.html"));
+        const Result<PageAnalysis> analysisRead = AnalysePage(native(root + "/index.html"));
+        QVERIFY2(analysisRead.ok(), qPrintable(analysisRead.failure().why()));
+        const PageAnalysis &analysis = *analysisRead;
         QCOMPARE(tree(analysis), (QStringList{"0 index.html <- -: found document (Seite)",
                                               "1 f.woff2 <- index.html: found font (Preload)",
                                               "1 s.css <- index.html: found stylesheet (Preload)",

@@ -29,6 +29,8 @@
 #include "report/ci/cireport.h"
 #include "report/markdown/markdownreport.h"
 #include "report/output/reportwriters.h"
+#include "report/page/pagereport.h"
+#include "report/page/typereport.h"
 #include "report/reportmemory.h"
 #include "report/wire/transferreport.h"
 
@@ -357,11 +359,15 @@ void writeOutput(const ReportParts &parts, const ReportStreams &streams)
     const ReportFormat format = parts.options.format;
     {
         ReportOutput out(streams.out);
-        const WriterKey key = writerKeyOf(parts.options);
-        const auto writer = std::find_if(std::begin(kWriters), std::end(kWriters),
-                                         [&](const ReportWriter &w) { return w.key == key; });
-        Q_ASSERT(writer != std::end(kWriters));
-        writer->write(parts, out);
+        if (parts.options.byType) {
+            WriteTypeReport(parts.options, parts.list, parts.measures.transfer, out);
+        } else {
+            const WriterKey key = writerKeyOf(parts.options);
+            const auto writer = std::find_if(std::begin(kWriters), std::end(kWriters),
+                                             [&](const ReportWriter &w) { return w.key == key; });
+            Q_ASSERT(writer != std::end(kWriters));
+            writer->write(parts, out);
+        }
         // The budgets and the comparison belong to a text report; CSV and
         // JSON stay readable by programs, so there they go to standard error.
         if (format == ReportFormat::Text)
@@ -410,6 +416,18 @@ int exitStatus(const ReportOptions &options, const Intake &intake, const Measure
 int WriteReport(const ReportOptions &options, const ReportStreams &streams)
 {
     StandardError err(streams);
+    if (!options.pages.empty()) {
+        const int status = WritePageReport(
+            options, streams.out,
+            {.tell = [&](const QString &line) { err.tell(line); },
+             .progress =
+                 [&](int done, int total) {
+                     err.progress(
+                         [&]() { return QStringLiteral("Komprimiere: %1 von %2").arg(done).arg(total); });
+                 }});
+        err.clearProgress();
+        return status;
+    }
     // A faulty budget file or earlier report costs no walk.
     CiChecks checks;
     if (const Failure refused = checks.prepare(options.ci)) {

@@ -88,6 +88,35 @@ std::optional<int> profileOf(const QString &value)
     return std::nullopt;
 }
 
+// --page and --by-type replace the rows: the options that sort, judge or
+// add to them do not go with them. The first such option given, if any.
+QString givenOf(const QCommandLineParser &parser, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        if (parser.isSet(QLatin1String(name)))
+            return QStringLiteral("--") + QLatin1String(name);
+    }
+    return QString();
+}
+
+Failure refusedBeside(const QCommandLineParser &parser, const ReportOptions &options)
+{
+    const QString rows = QStringLiteral(" gilt für die Zeilen des Berichts.");
+    if (!options.pages.empty()) {
+        const QString other
+            = givenOf(parser, {"all-profiles", "sort", "reverse", "compressed", "budget-file", "baseline",
+                               "max-increase", "exclude", "exclude-from", "respect-gitignore"});
+        if (!other.isEmpty())
+            return Failure(QStringLiteral("--page zeigt die Anfragen einer Seite: ") + other + rows);
+    }
+    if (options.byType) {
+        const QString other = givenOf(parser, {"all-profiles", "compressed"});
+        if (!other.isEmpty())
+            return Failure(QStringLiteral("--by-type zeigt eine Zeile je Typ: ") + other + rows);
+    }
+    return Failure();
+}
+
 ParsedArguments usageError(const QString &what)
 {
     ParsedArguments result;
@@ -145,8 +174,19 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         QStringLiteral("budget"),
         QStringLiteral("Das Zeitbudget: Ist die Gesamtladezeit länger, endet das Programm mit Status 1."),
         QStringLiteral("H:MM:SS"));
-    parser.addOptions(
-        {help, version, report, profile, availability, allProfiles, sort, reverse, format, budget});
+    const QCommandLineOption page(
+        QStringLiteral("page"),
+        QStringLiteral("Statt der Zeilen, was der erste Aufruf der Seite lädt: ihre Anfragen nach Ebene, "
+                       "Typ und Status, ihre Summen und ihre Ladezeit; mehrmals für mehrere Seiten. PFAD ist "
+                       "dann der Stammordner der Website (Vorgabe: der Ordner der Seiten)."),
+        QStringLiteral("SEITE"));
+    const QCommandLineOption byType(
+        QStringLiteral("by-type"),
+        QStringLiteral(
+            "Statt der Zeilen eine Zeile je Typ (HTML, CSS, JavaScript, Bilder, Schriften, Medien, "
+            "Sonstiges) mit Anzahl und Größe."));
+    parser.addOptions({help, version, report, profile, availability, allProfiles, sort, reverse, format,
+                       budget, page, byType});
     const TransferOptionParser transfer;
     parser.addOptions(transfer.options());
     const CiOptionSet ci;
@@ -248,15 +288,29 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
         = parser.isSet(profile) ? std::optional<QString>(valueOf(profile)) : std::nullopt;
     if (const Failure wrong = transfer.read(parser, profileValue, options.allProfiles, options.transfer))
         return usageError(wrong.why());
-    if (options.format == ReportFormat::Markdown && options.transfer.modelled())
+    for (const QString &value : parser.values(page)) {
+        QByteArray path = value.toLatin1();
+        if (path.isEmpty())
+            return usageError(QStringLiteral("Eine leere Seite ist keine Seite."));
+        options.pages.push_back(std::move(path));
+    }
+    options.byType = parser.isSet(byType);
+    if (const Failure wrong = refusedBeside(parser, options))
+        return usageError(wrong.why());
+    // Pages and types bring the figures over the wire into their own tables.
+    if (options.format == ReportFormat::Markdown && options.transfer.modelled() && options.pages.empty()
+        && !options.byType)
         return usageError(
             QStringLiteral("--format markdown zeigt die Zahlen des Fensters: --encoding, --rtt und "
                            "--connections gelten mit text, csv und json."));
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty())
+    if (positional.isEmpty() && options.pages.empty())
         return usageError(
             QStringLiteral("Es fehlen die Pfade: Welche Dateien und Ordner soll der Bericht zeigen?"));
+    if (positional.size() > 1 && !options.pages.empty())
+        return usageError(
+            QStringLiteral("Mit --page ist PFAD der Stammordner der Website: höchstens einer."));
     for (const QString &argument : positional) {
         QByteArray path = argument.toLatin1();
         if (path.isEmpty())

@@ -26,6 +26,10 @@ struct ReportOptions {
     CiOptions ci;                             // exclusions, budget file, earlier report
     std::vector<QByteArray> paths;            // in the file system's spelling
     TransferOptions transfer;                 // the figures over the wire
+    // --page: the pages whose first view the report shows instead of the
+    // rows; `paths` then holds at most the site's root folder.
+    std::vector<QByteArray> pages;
+    bool byType = false; // --by-type: a line a type of file instead of the rows
 };
 
 struct ParsedArguments {

@@ -92,6 +92,8 @@ public:
     {}
 
     bool rootOpen() const { return m_folder.isOpen(); }
+    // Why the page could not be read, after start() said so.
+    const Failure &failure() const { return m_failure; }
 
     // The page: read, judged, parsed; false with a failure if it cannot be.
     bool start(const std::string &name, const std::string &shown)
@@ -247,7 +249,7 @@ private:
 
     bool fail(QString text)
     {
-        m_result.failure = std::move(text);
+        m_failure = Failure(std::move(text));
         return false;
     }
 
@@ -567,6 +569,7 @@ private:
 
     const PageOptions &m_options;
     PageAnalysis &m_result;
+    Failure m_failure;
     std::string m_rootSpelling;
     ConfinedFolder m_folder;
     std::unordered_map<std::string, int> m_local;
@@ -593,7 +596,41 @@ QByteArray folderOf(const QByteArray &path)
 
 } // namespace
 
-PageAnalysis AnalysePage(const std::string &page, const PageOptions &options)
+QString RequestStatusText(RequestStatus status)
+{
+    switch (status) {
+    case RequestStatus::Found:
+        return QString();
+    case RequestStatus::Missing:
+        return QStringLiteral("fehlt");
+    case RequestStatus::ThirdParty:
+        return QStringLiteral("Drittanbieter");
+    case RequestStatus::Refused:
+        return QStringLiteral("verweigert");
+    case RequestStatus::Unreadable:
+        break;
+    }
+    return QStringLiteral("nicht lesbar");
+}
+
+QString RequestStatusName(RequestStatus status)
+{
+    switch (status) {
+    case RequestStatus::Found:
+        return QStringLiteral("found");
+    case RequestStatus::Missing:
+        return QStringLiteral("missing");
+    case RequestStatus::ThirdParty:
+        return QStringLiteral("third-party");
+    case RequestStatus::Refused:
+        return QStringLiteral("refused");
+    case RequestStatus::Unreadable:
+        break;
+    }
+    return QStringLiteral("unreadable");
+}
+
+Result<PageAnalysis> AnalysePage(const std::string &page, const PageOptions &options)
 {
     PageAnalysis result;
     const QByteArray pagePath = CleanPath(toBytes(page));
@@ -606,26 +643,21 @@ PageAnalysis AnalysePage(const std::string &page, const PageOptions &options)
     QByteArray absoluteRoot = AbsoluteCleanPath(rootPath, current);
     if (!absoluteRoot.endsWith(NativeSeparator()))
         absoluteRoot += NativeSeparator();
-    if (!absolutePage.startsWith(absoluteRoot) || absolutePage.size() == absoluteRoot.size()) {
-        result.failure = QStringLiteral("Die Seite ") + quotedPath(page)
-                         + QStringLiteral(" liegt nicht im Stammordner ") + quotedPath(result.root)
-                         + QLatin1Char('.');
-        return result;
-    }
+    if (!absolutePage.startsWith(absoluteRoot) || absolutePage.size() == absoluteRoot.size())
+        return Failure(QStringLiteral("Die Seite ") + quotedPath(page)
+                       + QStringLiteral(" liegt nicht im Stammordner ") + quotedPath(result.root)
+                       + QLatin1Char('.'));
     std::string name = fromBytes(absolutePage.mid(absoluteRoot.size()));
     if (NativeSeparator() != '/')
         std::replace(name.begin(), name.end(), NativeSeparator(), '/');
 
     Analysis analysis(options, result, result.root);
-    if (!analysis.rootOpen()) {
-        result.failure = QStringLiteral("Der Stammordner ") + quotedPath(result.root)
-                         + QStringLiteral(" kann nicht gelesen werden.");
-        return result;
-    }
+    if (!analysis.rootOpen())
+        return Failure(QStringLiteral("Der Stammordner ") + quotedPath(result.root)
+                       + QStringLiteral(" kann nicht gelesen werden."));
     if (!analysis.start(name, page))
-        return result;
+        return analysis.failure();
     analysis.run();
     analysis.findUnused();
-    result.read = true;
     return result;
 }

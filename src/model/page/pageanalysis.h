@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/common/failure.h"
 #include "model/files/rowfacts.h"
 #include "model/page/htmltree.h"
 #include "model/page/mediaquery.h"
@@ -44,6 +45,12 @@ enum class RequestStatus : uint8_t {
     Unreadable, // there, but no regular file that can be read
 };
 
+// For the eye: "" for a file that is loaded, "fehlt", "Drittanbieter",
+// "verweigert", "nicht lesbar".
+QString RequestStatusText(RequestStatus status);
+// For data (CSV, JSON): "found", "missing", "third-party", "refused", "unreadable".
+QString RequestStatusName(RequestStatus status);
+
 struct PageRequest {
     int parent = -1; // the request whose file named it first; -1 for the page
     int level = 0;
@@ -61,6 +68,10 @@ struct PageRequest {
     // it: the root as given, then the name. Empty for the others.
     std::string path;
     RowFacts facts; // Found: length and modification time
+
+    // What a list or report shows for it: the path, or where there is
+    // none (third-party, refused) the address.
+    const std::string &shownName() const { return path.empty() ? name : path; }
 };
 
 // A file a page names but does not load for its first view.
@@ -96,8 +107,6 @@ struct PageOptions {
 };
 
 struct PageAnalysis {
-    bool read = false;                 // the page was read and parsed; else `failure` says why
-    QString failure;                   // German
     std::string root;                  // the root folder as used
     std::vector<PageRequest> requests; // [0] is the page; then by level
     std::vector<NotLoadedFile> notLoaded;
@@ -107,5 +116,6 @@ struct PageAnalysis {
 };
 
 // `page` is a path as the list spells it (relative to the current folder
-// or absolute).
-PageAnalysis AnalysePage(const std::string &page, const PageOptions &options = {});
+// or absolute). A page that cannot be read or parsed (not found, no HTML,
+// too large, too tangled, outside the root) is a failure in German.
+Result<PageAnalysis> AnalysePage(const std::string &page, const PageOptions &options = {});

@@ -13,29 +13,25 @@ WireRow PageRequestWire(const PageRequest &request, const TransferSizeCache *siz
     std::optional<TransferSizes> known;
     if (sizes && request.facts.state() == RowState::Found)
         known = sizes->lookup(request.path, request.facts.length, request.facts.modified);
-    WireRow row = WireRowOf(request.facts, known ? &*known : nullptr, encoding, true);
     // A page requests files, never folders, whatever a cache says of a
-    // path of 0 bytes.
+    // path of 0 bytes: an empty file is a request known as such.
+    WireRow row = WireRowOf(request.facts, known ? &*known : nullptr, encoding, false);
     row.request = true;
     return row;
 }
 
-namespace {
-
-void add(PageFigures &figures, const WireRow &row)
+void PageFigures::add(const WireRow &row)
 {
-    ++figures.requests;
+    ++requests;
     if (!row.found)
         return;
-    ++figures.files;
-    figures.rawBytes += row.rawBytes;
-    figures.sentBytes += row.sentBytes;
+    ++files;
+    rawBytes += row.rawBytes;
+    sentBytes += row.sentBytes;
     if (row.known)
-        ++figures.sentKnown;
-    figures.estimated = figures.estimated || row.estimated;
+        ++sentKnown;
+    estimated = estimated || row.estimated;
 }
-
-} // namespace
 
 PageTotals TotalPage(const PageAnalysis &analysis, const TransferSizeCache *sizes, ContentEncoding encoding)
 {
@@ -43,11 +39,11 @@ PageTotals TotalPage(const PageAnalysis &analysis, const TransferSizeCache *size
     std::map<std::string, int> hosts;
     for (const PageRequest &request : analysis.requests) {
         const WireRow row = PageRequestWire(request, sizes, encoding);
-        add(totals.all, row);
-        add(totals.byType[size_t(ResourceTypeIndex(request.type))], row);
+        totals.all.add(row);
+        totals.byType[size_t(ResourceTypeIndex(request.type))].add(row);
         if (size_t(request.level) >= totals.byLevel.size())
             totals.byLevel.resize(size_t(request.level) + 1);
-        add(totals.byLevel[size_t(request.level)], row);
+        totals.byLevel[size_t(request.level)].add(row);
         ++totals.byStatus[size_t(request.status)];
         if (request.status == RequestStatus::ThirdParty)
             ++hosts[request.host];

@@ -22,6 +22,8 @@ struct PageFigures {
     bool estimated = false;
 
     bool complete() const { return sentKnown >= files; }
+    // One more request with these figures (a file's only when `row.found`).
+    void add(const WireRow &row);
 };
 
 constexpr int kRequestStatusCount = 5;
@@ -42,3 +44,16 @@ WireRow PageRequestWire(const PageRequest &request, const TransferSizeCache *siz
 
 PageTotals TotalPage(const PageAnalysis &analysis, const TransferSizeCache *sizes = nullptr,
                      ContentEncoding encoding = ContentEncoding::Raw);
+
+// Files that no page names (the list's selected rows, a report's rows)
+// added up by their type (TypeOfFile), as a page's are.
+struct TypeTotals {
+    PageFigures all;
+    std::array<PageFigures, kResourceTypeCount> byType{}; // by ResourceTypeIndex
+
+    void add(ResourceType type, const WireRow &row)
+    {
+        all.add(row);
+        byType[size_t(ResourceTypeIndex(type))].add(row);
+    }
+};

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "model/files/filesystem.h"
 #include "model/wire/contentkind.h"
 
 namespace {
 
 using namespace std::string_view_literals;
+
+// Enough of a file's start for FamilyOfContent's signatures.
+constexpr size_t kTypeHeadBytes = 64;
 
 struct Extension {
     std::string_view name;
@@ -145,13 +149,22 @@ QString ResourceTypeBudgetName(ResourceType type)
     return QStringLiteral("other");
 }
 
-bool ResourceTypeFromBudgetName(QStringView name, ResourceType &type)
+std::optional<ResourceType> ResourceTypeFromBudgetName(QStringView name)
 {
     for (ResourceType candidate : kResourceTypes) {
-        if (name == ResourceTypeBudgetName(candidate)) {
-            type = candidate;
-            return true;
-        }
+        if (name == ResourceTypeBudgetName(candidate))
+            return candidate;
     }
-    return false;
+    return std::nullopt;
+}
+
+std::optional<ResourceType> TypeOfFile(std::string_view path)
+{
+    const ReadOnlyFile file(path);
+    if (!file.isOpen())
+        return IsFolder(path) ? std::nullopt : std::optional<ResourceType>(TypeOfExtension(path));
+    std::array<char, kTypeHeadBytes> head{};
+    const int64_t read = file.readAt(0, head.data(), head.size());
+    return TypeOfResource(path, std::string_view(head.data(), size_t(std::max<int64_t>(read, 0))),
+                          ResourceType::Other);
 }

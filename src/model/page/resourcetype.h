@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // The kinds of file a page loads, as budgets and totals count them.
@@ -35,4 +36,9 @@ QString ResourceTypeDisplayName(ResourceType type);
 // them: "document", "stylesheet", "script", "image", "font", "media",
 // "other".
 QString ResourceTypeBudgetName(ResourceType type);
-bool ResourceTypeFromBudgetName(QStringView name, ResourceType &type);
+std::optional<ResourceType> ResourceTypeFromBudgetName(QStringView name);
+
+// A file's type as a page would load it, for files that no page names
+// (the list's rows): its first bytes, then its name. Empty for a folder
+// (no file a page loads); a file that cannot be read goes by its name.
+std::optional<ResourceType> TypeOfFile(std::string_view path);

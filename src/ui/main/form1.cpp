@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "model/figures/transferrates.h"
 #include "model/intake/droppedpaths.h"
 #include "model/intake/leftouttext.h"
@@ -20,6 +23,7 @@
 #include "services/shell.h"
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
+#include "ui/compare/comparisonsettings.h"
 #include "ui/main/comparisonfeed.h"
 #include "ui/main/dropcontroller.h"
 #include "ui/main/filelistmodel.h"
@@ -28,6 +32,7 @@
 #include "ui/main/statuspanels.h"
 #include "ui/main/transferdialog.h"
 #include "ui/messages.h"
+#include "ui/page/pageview.h"
 #include "ui/pictures.h"
 #include "ui/placement.h"
 #include "ui/valueslider.h"
@@ -81,6 +86,7 @@ Form1::Form1(QWidget *parent)
     connect(m_actions, &ListActions::comparisonWanted, this, &Form1::ShowProfileComparison);
     connect(m_actions, &ListActions::transferWanted, this,
             [this]() { TransferDialog::present(this, m_model->list(), m_transferWork); });
+    connect(m_actions, &ListActions::pageWanted, this, &Form1::showPage);
     m_comparison = new ComparisonFeed({this, centralWidget(), m_model, m_ui.Regler[SliderRate],
                                        m_ui.Regler[SliderAvailability], [this]() { return SelectedCount; },
                                        &m_transferWork},
@@ -307,6 +313,39 @@ ProfileFigures Form1::profileFigures() const
 void Form1::ShowProfileComparison()
 {
     m_comparison->show();
+}
+
+void Form1::showPage(int row)
+{
+    if (row < 0 || row >= m_model->list().size())
+        return;
+    PageView::Setup setup;
+    const std::string_view path = m_model->list().nativePath(row);
+    setup.page = QByteArray(path.data(), qsizetype(path.size()));
+    setup.sizes = &m_transferWork.cache();
+    setup.choice = EffectiveChoice(LoadComparisonChoice());
+    const std::vector<WireProfile> profiles = WireProfiles(setup.choice.profiles);
+    // The window's rate for its eleven profiles; of today's connections
+    // "Langsames 4G", the report's default too.
+    const int index = setup.choice.profiles == ProfileSet::MainWindow ? m_ui.Regler[SliderRate]->value() : 2;
+    setup.profile = profiles[size_t(std::clamp(index, 1, int(profiles.size())) - 1)];
+    setup.availability = m_ui.Regler[SliderAvailability]->value();
+    setup.selectRows = [this](const std::vector<std::string> &paths) {
+        const std::unordered_set<std::string_view> wanted(paths.begin(), paths.end());
+        int found = 0;
+        FileList &list = m_model->list();
+        list.editSelection([&](RowSelection &selection) {
+            for (int r = 0; r < list.size(); ++r) {
+                const bool in = wanted.count(list.nativePath(r)) > 0;
+                selection.set(r, in);
+                found += in ? 1 : 0;
+            }
+        });
+        ChkSituation();
+        return found;
+    };
+    auto *view = new PageView(this, std::move(setup));
+    view->show();
 }
 
 // --- selection, deletion, sorting --------------------------------------------------

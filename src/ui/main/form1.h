@@ -53,6 +53,7 @@ public:
     // Opens the comparison of the selection's total time at every profile
     // ("Profilvergleich"), or brings it to the front.
     void ShowProfileComparison();
+    void showPage(int row); // "Als Seite ansehen …"
     // What the comparison shows now.
     ProfileFigures profileFigures() const;
 

@@ -64,6 +64,9 @@ ListActions::ListActions(const Controls &controls, QObject *parent)
     m_transfer = make(QStringLiteral("Ü&bertragung …"), QKeySequence(), list);
     m_transfer->setObjectName(QStringLiteral("TransferAction"));
     connect(m_transfer, &QAction::triggered, this, &ListActions::transferWanted);
+    m_page = make(QStringLiteral("A&ls Seite ansehen …"), QKeySequence(), list);
+    m_page->setObjectName(QStringLiteral("PageAction"));
+    connect(m_page, &QAction::triggered, this, [this]() { Q_EMIT pageWanted(m_menuRow); });
 
     const QString sortCaptions[] = {QStringLiteral("nach &Dateiname"), QStringLiteral("nach &Größe"),
                                     QStringLiteral("nach D&atum"), QStringLiteral("nach Da&uer")};
@@ -118,6 +121,10 @@ void ListActions::showMenu(const QPoint &viewportPos)
     menu.addAction(m_comparison);
     m_transfer->setEnabled(m_ui.model->list().selection().count() > 0);
     menu.addAction(m_transfer);
+    // An HTML file by its name, as a browser's address bar would open it.
+    const QString name = m_menuRow >= 0 ? m_ui.model->list().path(m_menuRow).toLower() : QString();
+    m_page->setEnabled(name.endsWith(QLatin1String(".html")) || name.endsWith(QLatin1String(".htm")));
+    menu.addAction(m_page);
     menu.addSeparator();
     QMenu *sorting = menu.addMenu(QStringLiteral("&Sortieren"));
     const ListSort &sort = m_ui.model->list().sort();

@@ -37,6 +37,7 @@ Q_SIGNALS:
     void pathsChosen(const std::vector<QByteArray> &paths); // from a dialog or the clipboard
     void comparisonWanted();                                // "Profilvergleich"
     void transferWanted();                                  // "Übertragung …"
+    void pageWanted(int row);                               // "Als Seite ansehen …" on an HTML row
 
 private:
     QAction *make(const QString &caption, const QKeySequence &keys, QWidget *scope);
@@ -56,6 +57,7 @@ private:
     QAction *m_selectAll, *m_selectNone, *m_invert, *m_remove;
     QAction *m_copyRows, *m_copyPath, *m_showFolder, *m_saveCsv, *m_comparison;
     QAction *m_transfer;                 // "Übertragung …": the selected rows' sizes over the wire
+    QAction *m_page;                     // "Als Seite ansehen …": the row's page and what it loads
     std::array<QAction *, 4> m_sortBy{}; // by the four visible columns
     QAction *m_help;
     int m_menuRow = -1; // the row the context menu was opened on
