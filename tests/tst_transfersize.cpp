@@ -558,7 +558,7 @@ private Q_SLOTS:
 #endif
 
 #ifdef Q_OS_LINUX
-    // Beside the window the workers take a low but fair share: nice 10 in
+    // Beside the window the workers take a low but fair share: nice 5 in
     // the normal class (the idle class gave them nothing on a busy
     // machine) and the idle I/O class; for the report they run as any
     // program does.
@@ -588,7 +588,7 @@ private Q_SLOTS:
         TransferSizeCache cache;
         {
             TransferSizeQueue queue(cache, 2);
-            QTRY_COMPARE(priorities(), QStringList({QStringLiteral("0 10 3"), QStringLiteral("0 10 3")}));
+            QTRY_COMPARE(priorities(), QStringList({QStringLiteral("0 5 3"), QStringLiteral("0 5 3")}));
         }
         TransferSizeQueue queue(cache, 2, TransferSizeQueue::Priority::Normal);
         QTRY_COMPARE(priorities(), QStringList({QStringLiteral("0 0 0"), QStringLiteral("0 0 0")}));

@@ -12,7 +12,7 @@
 namespace {
 
 #if defined(Q_OS_LINUX)
-constexpr int kNice = 10;
+constexpr int kNice = 5;
 // From linux/ioprio.h, which not every system's headers carry.
 constexpr int kIoprioWhoProcess = 1;
 constexpr int kIoprioClassIdle = 3;
