@@ -194,7 +194,7 @@ void classify(std::vector<FixtureFile> &files)
         const int64_t got = file.readAt(0, head.data(), head.size());
         f.compressible
             = got >= 0 && f.length > 0
-              && ServerCompresses(ClassifyContent(f.path, std::string_view(head.data(), size_t(got))));
+              && ServerCompresses(ServedContentKind(f.path, std::string_view(head.data(), size_t(got))));
     }
 }
 

@@ -7,7 +7,10 @@
 #include "model/files/pathstore.h"
 
 #ifdef Q_OS_UNIX
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -28,6 +31,69 @@ private:
     }
 
 private Q_SLOTS:
+#ifdef Q_OS_UNIX
+    // A FIFO (or a device) is never opened for reading, by its name or a
+    // link's: opening one would hand a waiting writer an end that closes
+    // at once, so that it loses its data or dies of SIGPIPE. Regular
+    // files, also behind links, open as before.
+    void specialFilesAreNeverOpened_data()
+    {
+        QTest::addColumn<bool>("viaLink");
+        QTest::addColumn<bool>("small"); // ReadSmallFile (a .gitignore) or ReadOnlyFile (the workers)
+        QTest::newRow("FIFO, workers") << false << false;
+        QTest::newRow("link to a FIFO, workers") << true << false;
+        QTest::newRow("FIFO, .gitignore") << false << true;
+        QTest::newRow("link to a FIFO, .gitignore") << true << true;
+    }
+    void specialFilesAreNeverOpened()
+    {
+        QFETCH(bool, viaLink);
+        QFETCH(bool, small);
+        const QByteArray fifo = dir.filePath(QStringLiteral("rohr%1%2").arg(viaLink).arg(small)).toUtf8();
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QByteArray name = fifo;
+        if (viaLink) {
+            name = fifo + ".txt";
+            QCOMPARE(::symlink(fifo.constData(), name.constData()), 0);
+        }
+        // A writer waits for a reader.
+        std::atomic<bool> opened{false};
+        std::thread writer([&] {
+            const int fd = ::open(fifo.constData(), O_WRONLY);
+            opened = true;
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QTest::qWait(50);
+        if (small) {
+            std::string content;
+            QVERIFY(!ReadSmallFile(name.toStdString(), content, 4096));
+        } else {
+            const ReadOnlyFile file(name.toStdString());
+            QVERIFY(!file.isOpen());
+        }
+        QTest::qWait(50);
+        const bool writerWoke = opened;
+        // Let the writer go.
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        ::close(reader);
+        QVERIFY2(!writerWoke, "the FIFO was opened for reading");
+
+        // A device behind a name a list shows, and a regular file behind a link.
+        QVERIFY(!ReadOnlyFile("/dev/zero").isOpen());
+        const QByteArray regular = make(QStringLiteral("echt%1%2.js").arg(viaLink).arg(small), 10);
+        const QByteArray link = regular + ".link";
+        QCOMPARE(::symlink(regular.constData(), link.constData()), 0);
+        const ReadOnlyFile file(link.toStdString());
+        QVERIFY(file.isOpen());
+        QCOMPARE(file.identity().length, int64_t(10));
+        std::string content;
+        QVERIFY(ReadSmallFile(link.toStdString(), content, 4096));
+        QCOMPARE(content.size(), size_t(10));
+    }
+#endif
+
     void folderStatCacheAgreesWithPlainStat()
     {
         const QByteArray a1 = make("a/eins.txt", 10);

@@ -7,7 +7,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "model/files/filesystem.h"
 #include "model/wire/compressedlength.h"
@@ -20,6 +22,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/syscall.h>
 #endif
 
 Q_DECLARE_METATYPE(ContentKind)
@@ -100,7 +105,15 @@ private Q_SLOTS:
         const QByteArray html = "<!DOCTYPE html><html><body>Grüße</body></html>\n";
         QTest::newRow("HTML") << "index.html" << html << ContentKind::Text;
         QTest::newRow("text under any name") << "daten.bin" << html << ContentKind::Text;
-        QTest::newRow("text named as a picture") << "bild.png" << html << ContentKind::Text;
+        // A server decides by the type the name gives.
+        QTest::newRow("text named as a picture") << "bild.png" << html << ContentKind::Compressed;
+        QTest::newRow("text named as a font") << "schrift.WOFF2" << html << ContentKind::Compressed;
+        QTest::newRow("text named as an archive") << "paket.zip" << html << ContentKind::Compressed;
+        QTest::newRow("text named as a TIFF") << "scan.tif" << html << ContentKind::Binary;
+        QTest::newRow("random bytes named as WebAssembly")
+            << "modul.wasm" << randomBytes(4096, 5) << ContentKind::CompressibleBinary;
+        QTest::newRow("UTF-16 with its mark, a text name")
+            << "notiz.txt" << QByteArray("\xff\xfeH\0a\0l\0l\0o\0", 12) << ContentKind::Text;
         QTest::newRow("PNG") << "bild.png" << pngBytes() << ContentKind::Compressed;
         QTest::newRow("PNG named x.html") << "x.html" << pngBytes() << ContentKind::Compressed;
         QTest::newRow("JPEG") << "foto.jpg" << QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0", 11)
@@ -172,8 +185,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QByteArray, head);
         QFETCH(ContentKind, kind);
-        QCOMPARE(ClassifyContent(name.toStdString(), std::string_view(head.constData(), size_t(head.size()))),
-                 kind);
+        QCOMPARE(
+            ServedContentKind(name.toStdString(), std::string_view(head.constData(), size_t(head.size()))),
+            kind);
     }
 
     void encodingNames()
@@ -320,8 +334,10 @@ private Q_SLOTS:
         QCOMPARE(queue.enqueueMissing({&shown, 1}), 0);
         QVERIFY(queue.isIdle());
 
-        // Again, and under a second name for the same file (a hard link,
-        // which changes the file's status but not its content): no compression.
+        // Under a second name for the same file (a hard link): the link
+        // changes the file's status time, which a rewrite cannot set back
+        // either, so the file is looked at once more, then both names
+        // share its figures.
 #ifdef Q_OS_UNIX
         QCOMPARE(::link(path.c_str(), link.c_str()), 0);
 #else
@@ -329,8 +345,12 @@ private Q_SLOTS:
 #endif
         queue.enqueue({path, link});
         queue.waitUntilIdle();
-        QCOMPARE(queue.compressions(), int64_t(3));
+        const int64_t linked = queue.compressions();
+        QVERIFY(linked <= 6);
         QCOMPARE(lookupNow(cache, link)->of(ContentEncoding::Zstd), before.of(ContentEncoding::Zstd));
+        queue.enqueue({path, link});
+        queue.waitUntilIdle();
+        QCOMPARE(queue.compressions(), linked);
 
         // New content of another length, as the window's next pass finds it.
         const QByteArray second = prose(50000, 22);
@@ -339,7 +359,7 @@ private Q_SLOTS:
         const TransferSizeCache::Query changed{path, facts.length, facts.modified};
         QCOMPARE(queue.enqueueMissing({&changed, 1}), 1);
         queue.waitUntilIdle();
-        QCOMPARE(queue.compressions(), int64_t(6));
+        QCOMPARE(queue.compressions(), linked + 3);
         QVERIFY(!cache.lookup(path, before.length, before.modifiedSeconds));
         const TransferSizes after = *lookupNow(cache, path);
         for (ContentEncoding encoding : kCompressions)
@@ -357,10 +377,130 @@ private Q_SLOTS:
         QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         queue.enqueue({path});
         queue.waitUntilIdle();
-        QCOMPARE(queue.compressions(), int64_t(9));
+        QCOMPARE(queue.compressions(), linked + 6);
         QCOMPARE(lookupNow(cache, path)->of(ContentEncoding::Gzip), third.size());
 #endif
     }
+
+#ifdef Q_OS_LINUX
+    // A rewrite that keeps the length and sets the modification time back
+    // to the nanosecond (touch -d, rsync -t, tar) still changes the status
+    // time, which no one can set back: the worker sees the new content.
+    void aRewriteWithTheOldTimeIsSeen()
+    {
+        const QByteArray first = prose(30000, 24);
+        const QByteArray second = randomBytes(first.size(), 25);
+        const std::string path = make(QStringLiteral("zurueck.html"), first);
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache, 1);
+        queue.enqueue({path}, {ContentEncoding::Gzip});
+        queue.waitUntilIdle();
+        QCOMPARE(lookupNow(cache, path)->of(ContentEncoding::Gzip), gzipReference(first));
+
+        struct stat st {};
+        QCOMPARE(::stat(path.c_str(), &st), 0);
+        QTest::qWait(20); // the status time moves on
+        QVERIFY(write(QString::fromStdString(path), second));
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        struct stat now {};
+        QCOMPARE(::stat(path.c_str(), &now), 0);
+        QCOMPARE(now.st_size, st.st_size);
+        QCOMPARE(now.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+
+        // The window's next pass finds the same facts: the figure is kept
+        // to be shown, but wants a look.
+        const FileFacts facts = StatPath(path);
+        const TransferSizeCache::Query shown{path, facts.length, facts.modified};
+        QVERIFY(lookupNow(cache, path));
+        cache.unconfirmAll();
+        QVERIFY(lookupNow(cache, path)->unconfirmed);
+        QCOMPARE(queue.enqueueMissing({&shown, 1}, {ContentEncoding::Gzip}), 1);
+        queue.waitUntilIdle();
+        const std::optional<TransferSizes> after = lookupNow(cache, path);
+        QVERIFY(after && !after->unconfirmed);
+        QCOMPARE(after->of(ContentEncoding::Gzip), int64_t(second.size())); // random: sent as it is
+        QCOMPARE(queue.enqueueMissing({&shown, 1}, {ContentEncoding::Gzip}), 0);
+    }
+
+    // Two hundred and one names of one file: compressed once, though two
+    // workers take names of it at the same time.
+    void hardLinksAreCompressedOnce()
+    {
+        const QByteArray text = prose(3'000'000, 26);
+        const std::string first = make(QStringLiteral("viele.js"), text);
+        std::vector<std::string> names{first};
+        for (int i = 1; i < 201; ++i) {
+            names.push_back(native(dir.filePath(QStringLiteral("viele%1.js").arg(i))));
+            QCOMPARE(::link(first.c_str(), names.back().c_str()), 0);
+        }
+        const std::vector<std::string_view> views(names.begin(), names.end());
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache, 2);
+        queue.enqueue(views, {ContentEncoding::Gzip});
+        queue.waitUntilIdle();
+        QCOMPARE(queue.compressions(), int64_t(1));
+        const int64_t gzip = gzipReference(text);
+        for (const std::string &name : names)
+            QCOMPARE(lookupNow(cache, name)->of(ContentEncoding::Gzip), gzip);
+    }
+
+    // A file that keeps changing while it is read: after the tries it
+    // counts its raw length, marked as not exact, never as a final figure.
+    void aFileThatKeepsChangingIsMarked()
+    {
+        const std::string path = make(QStringLiteral("unruhig.log"), prose(1'500'000, 27));
+        std::atomic<bool> done{false};
+        std::thread toucher([&] {
+            while (!done) {
+                ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache, 1);
+        queue.enqueue({path}, {ContentEncoding::Gzip});
+        queue.waitUntilIdle();
+        done = true;
+        toucher.join();
+        const std::optional<TransferSizes> sizes = cache.latest(path);
+        QVERIFY(sizes);
+        QVERIFY(sizes->unsettled);
+        QCOMPARE(sizes->of(ContentEncoding::Gzip), sizes->length);
+        QCOMPARE(queue.compressions(), int64_t(3));
+    }
+
+    // Quitting never waits for a compression: a 47 MB text in hand and
+    // 101,000 files queued, the queue lets go within the grace given (the
+    // transfer-wire test leaves a Brotli run behind that does not end in
+    // time).
+    void quitsWithinTheGrace()
+    {
+        const std::string big = make(QStringLiteral("gross47.txt"), prose(47'000'000, 28));
+        std::vector<std::string> paths;
+        for (int i = 0; i < 101'000; ++i)
+            paths.push_back(native(dir.filePath(QStringLiteral("fehlt/%1.css").arg(i))));
+        std::vector<std::string_view> views{big};
+        views.insert(views.end(), paths.begin(), paths.end());
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache, 2);
+        std::atomic<int> begun{0};
+        queue.setTrace([&](const std::string &path, ContentEncoding) {
+            if (path == big)
+                ++begun;
+        });
+        queue.enqueue(views, {ContentEncoding::Gzip});
+        QTRY_VERIFY(begun.load() == 1);
+        QTest::qWait(100); // inside its run
+        QElapsedTimer quitting;
+        quitting.start();
+        // Whether the worker ended in time depends on the machine's load;
+        // the call returns within the grace either way.
+        (void)queue.quit(50);
+        QVERIFY2(quitting.elapsed() < 100, qPrintable(QString::number(quitting.elapsed())));
+        QVERIFY(!cache.latest(big) || !cache.latest(big)->has(ContentEncoding::Gzip));
+    }
+#endif
 
     // Long files are estimated from samples, marked as such, and close.
     void longFilesAreEstimated()
@@ -420,12 +560,15 @@ private Q_SLOTS:
 #endif
 
 #ifdef Q_OS_LINUX
-    // Beside the window the workers take only idle time (SCHED_IDLE); for
-    // the report they run as any program does.
+    // Beside the window the workers take a low but fair share: nice 5 in
+    // the normal class (the idle class gave them nothing on a busy
+    // machine) and the idle I/O class; for the report they run as any
+    // program does.
     void workersGiveWay()
     {
-        // The scheduling policy of each worker, from the 41st field of its stat.
-        auto policies = [] {
+        // Scheduling policy and nice value of each worker, from the 41st
+        // and 19th fields of its stat, and its I/O class.
+        auto priorities = [] {
             QStringList found;
             const QDir tasks(QStringLiteral("/proc/self/task"));
             for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -435,18 +578,22 @@ private Q_SLOTS:
                     continue;
                 if (!QString::fromUtf8(comm.readAll()).startsWith(QStringLiteral("Übertragung")))
                     continue;
-                const QByteArray text = stat.readAll();
-                found << QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2).split(' ').value(41 - 3));
+                const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+                const long io = ::syscall(SYS_ioprio_get, 1, task.toInt());
+                found << QStringLiteral("%1 %2 %3")
+                             .arg(QString::fromLatin1(fields.value(41 - 3)),
+                                  QString::fromLatin1(fields.value(19 - 3)))
+                             .arg(io >> 13);
             }
             return found;
         };
         TransferSizeCache cache;
         {
             TransferSizeQueue queue(cache, 2);
-            QTRY_COMPARE(policies(), QStringList({QStringLiteral("5"), QStringLiteral("5")}));
+            QTRY_COMPARE(priorities(), QStringList({QStringLiteral("0 5 3"), QStringLiteral("0 5 3")}));
         }
         TransferSizeQueue queue(cache, 2, TransferSizeQueue::Priority::Normal);
-        QTRY_COMPARE(policies(), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+        QTRY_COMPARE(priorities(), QStringList({QStringLiteral("0 0 0"), QStringLiteral("0 0 0")}));
     }
 #endif
 

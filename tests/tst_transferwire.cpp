@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <atomic>
 
 #include "mainwindowfixture.h"
 #include "model/figures/format.h"
@@ -278,6 +281,95 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3 + 6 + 1);
     }
 
+    // app.js beside app.js.br and app.js.gz, as a server with static
+    // compression keeps them: one request, of what the chosen encoding
+    // sends, alike in the window, the dialog and the report.
+    void precompressedSiblingsAreOneRequest_data()
+    {
+        QTest::addColumn<ContentEncoding>("encoding");
+        QTest::addColumn<QByteArray>("option");
+        QTest::newRow("Brotli") << ContentEncoding::Brotli << QByteArray("br");
+        QTest::newRow("gzip") << ContentEncoding::Gzip << QByteArray("gzip");
+        QTest::newRow("zstd, none kept") << ContentEncoding::Zstd << QByteArray("zstd");
+    }
+    void precompressedSiblingsAreOneRequest()
+    {
+        QFETCH(ContentEncoding, encoding);
+        QFETCH(QByteArray, option);
+        const QString folder = f->makeFolder(QStringLiteral("statisch"));
+        const QByteArray script = prose(80000, 77);
+        const QByteArray br = randomBytes(26800, 78), gz = randomBytes(31000, 79);
+        const auto write = [&](const QString &name, const QByteArray &data) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(data), data.size());
+        };
+        write(QStringLiteral("app.js"), script);
+        write(QStringLiteral("app.js.br"), br);
+        write(QStringLiteral("app.js.gz"), gz);
+        const int64_t sent = encoding == ContentEncoding::Brotli ? br.size()
+                             : encoding == ContentEncoding::Gzip ? gz.size()
+                                                                 : zstdReference(script);
+        f->dropPaths({folder});
+        ProfileComparison *window = open();
+        window->roundTripsBox()->setChecked(true);
+        choose(window, encoding);
+        QVERIFY(waitFinal(window));
+        QCOMPARE(shown(window).wire.sentBytes, sent);
+        QCOMPARE(shown(window).wire.requests, int64_t(1));
+
+        int status = -1;
+        const QByteArray out = reportOut(
+            {"--encoding", option, "--rtt", "100", "--format", "json", QFile::encodeName(folder)}, &status);
+        QCOMPARE(status, kReportOk);
+        const QJsonObject report = QJsonDocument::fromJson(out).object();
+        QCOMPARE(report.value("transfer").toObject().value("requests").toInteger(), qint64(1));
+        QCOMPARE(report.value("totals").toObject().value("sentBytes").toInteger(), sent);
+
+        // The dialog: the siblings send nothing of their own.
+        f->control<QAction>(QStringLiteral("TransferAction"))->trigger();
+        TransferDialog *dialog = TransferDialog::instance();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->complete(), 60000);
+        QAbstractItemModel *rows = dialog->table()->model();
+        const int column = 1 + EncodingIndex(encoding);
+        const int sibling
+            = f->rowOf(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("app.js.br"))));
+        QCOMPARE(rows->index(sibling, 5).data().toString(), QStringLiteral("vorkomprimiert"));
+        QCOMPARE(rows->index(sibling, column).data().toString(), QStringLiteral("–"));
+        const int app = f->rowOf(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("app.js"))));
+        QCOMPARE(rows->index(app, column).data().toString(), bytesText(sent));
+        QCOMPARE(rows->index(rows->rowCount() - 1, column).data().toString(), bytesText(sent));
+    }
+
+    // At the window's default size the bars keep a useful width and the
+    // axis its ticks, however long the profiles' names.
+    void barsKeepTheirWidth_data()
+    {
+        QTest::addColumn<ProfileSet>("profiles");
+        QTest::newRow("today's connections") << ProfileSet::Today;
+        QTest::newRow("the eleven") << ProfileSet::MainWindow;
+    }
+    void barsKeepTheirWidth()
+    {
+        QFETCH(ProfileSet, profiles);
+        makeSite();
+        f->dropPaths({site});
+        f->form->ShowProfileComparison();
+        ProfileComparison *window = ProfileComparison::instance();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->roundTripsBox()->setChecked(true);
+        choose(window, ContentEncoding::Brotli);
+        window->profilesBox()->setCurrentIndex(window->profilesBox()->findData(int(profiles)));
+        QVERIFY(waitFinal(window));
+        const ProfileChart *chart = window->chart();
+        const QRectF bars = chart->barsArea();
+        QVERIFY2(bars.width() >= chart->width() * 0.25,
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(bars.width()).arg(chart->width())));
+        QVERIFY2(chart->axisTicks().size() >= 2, qPrintable(QString::number(chart->axisTicks().size())));
+    }
+
     // The window's choices outlive it in keys of their own; what cannot
     // be read falls back to the default.
     void remembersItsChoices()
@@ -391,16 +483,29 @@ private Q_SLOTS:
 
     // A file changed after its first compression is compressed again, and
     // an unchanged one never twice.
+    // A file changed after its figures: compressed again after the next
+    // pass, also when the rewrite kept the length and set the old
+    // modification time back (touch -d, rsync -t, tar).
+    void aChangedFileIsCompressedAgain_data()
+    {
+        QTest::addColumn<int>("secondLength");
+        QTest::addColumn<bool>("oldTime");
+        QTest::newRow("longer") << 52000 << false;
+        QTest::newRow("same length, the old time set back") << 40000 << true;
+    }
     void aChangedFileIsCompressedAgain()
     {
+        QFETCH(int, secondLength);
+        QFETCH(bool, oldTime);
         const QString path = f->makeFile(QStringLiteral("artikel.html"), 0);
         const auto write = [&](const QByteArray &data) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(data);
         };
-        const QByteArray first = prose(40000, 1), second = prose(52000, 2);
+        const QByteArray first = prose(40000, 1), second = prose(secondLength, 2);
         write(first);
+        const QDateTime written = QFileInfo(path).lastModified();
         f->dropPaths({path});
         ProfileComparison *window = open();
         choose(window, ContentEncoding::Gzip);
@@ -418,11 +523,127 @@ private Q_SLOTS:
         QVERIFY(shown(window).complete());
         QCOMPARE(queue.compressions(), compressions);
 
+        QTest::qWait(20); // the status time moves on
         write(second);
+        if (oldTime) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
         f->click(BtnRecalculate);
-        QVERIFY(!shown(window).complete());
+        QVERIFY(waitFinal(window));
+        QTRY_VERIFY(queue.isIdle());
         QVERIFY(waitFinal(window));
         QCOMPARE(shown(window).wire.sentBytes, gzipReference(second));
+    }
+
+    // Nobody waits for the figures once the last window that shows them
+    // is closed: the workers drop their work at once, and the next
+    // window queues what it misses.
+    void workStopsWhenNobodyWaits()
+    {
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            paths << f->makeFile(QStringLiteral("lang%1.html").arg(i), 0);
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(prose(800000, quint32(80 + i)));
+        }
+        f->dropPaths(paths);
+        ProfileComparison *window = open();
+        choose(window, ContentEncoding::Brotli);
+        TransferWork &work = f->form->transferWork();
+        QTRY_VERIFY(work.started() && !work.isIdle());
+        QAction *action = f->control<QAction>(QStringLiteral("TransferAction"));
+        action->trigger();
+        QVERIFY(TransferDialog::instance());
+        QCOMPARE(work.waiters(), 2);
+
+        // One of two closed: the other still waits.
+        window->close();
+        QTRY_VERIFY(!ProfileComparison::instance());
+        QCOMPARE(work.waiters(), 1);
+        QVERIFY(!work.isIdle());
+
+        TransferDialog::instance()->close();
+        QTRY_VERIFY(!TransferDialog::instance());
+        QCOMPARE(work.waiters(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(work.isIdle(), 20000); // the call in hand ends
+        const int64_t compressions = work.queue().compressions();
+        QTest::qWait(300);
+        QCOMPARE(work.queue().compressions(), compressions);
+        QVERIFY(!work.stopped()); // not the user's stop
+
+        window = open();
+        QVERIFY(!shown(window).complete());
+        QVERIFY(waitFinal(window));
+    }
+
+    // Quitting never waits for a compression more than a moment: not at
+    // 101,000 queued files, not during a 47 MB text.
+    void quittingDoesNotWait()
+    {
+        QTemporaryDir dir;
+        const QString big = dir.filePath(QStringLiteral("gross.txt"));
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(prose(47'000'000, 90));
+        }
+        const std::string bigPath = QFile::encodeName(big).toStdString();
+        std::vector<std::string> paths{bigPath};
+        for (int i = 0; i < 101'000; ++i)
+            paths.push_back(
+                QFile::encodeName(dir.filePath(QStringLiteral("fehlt%1.js").arg(i))).toStdString());
+        const std::vector<std::string_view> views(paths.begin(), paths.end());
+        auto work = std::make_unique<TransferWork>();
+        std::atomic<bool> begun{false};
+        work->queue().setTrace([&](const std::string &path, ContentEncoding) {
+            if (path == bigPath)
+                begun = true;
+        });
+        work->queue().setFirstEncoding(ContentEncoding::Brotli);
+        work->queue().enqueue(views);
+        QTRY_VERIFY(begun.load());
+        QTest::qWait(300);
+        QElapsedTimer quitting;
+        quitting.start();
+        work.reset();
+        QVERIFY2(quitting.elapsed() < 100, qPrintable(QString::number(quitting.elapsed())));
+    }
+
+    // The dialog's figure columns follow their figures as they arrive, and
+    // at the default width every column is on screen, however long the
+    // file names.
+    void transferColumnsFitTheirFigures()
+    {
+        const QString deep = QStringLiteral("ein/sehr/tief/verschachtelter/ordner/mit/langen/namen/darin/");
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            paths << f->makeFile(deep + QStringLiteral("eine-recht-lange-datei-fuer-die-spalte-%1.js").arg(i),
+                                 0);
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(prose(100000 * (i + 1), quint32(95 + i)));
+        }
+        f->dropPaths(paths);
+        f->control<QAction>(QStringLiteral("TransferAction"))->trigger();
+        TransferDialog *dialog = TransferDialog::instance();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->complete(), 60000);
+        QTableView *table = dialog->table();
+        QTRY_VERIFY(table->isVisible());
+        QCoreApplication::processEvents();
+        for (int c = 1; c < table->model()->columnCount(); ++c) {
+            const int wanted = std::max(static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(c),
+                                        table->horizontalHeader()->sectionSizeHint(c));
+            QVERIFY2(table->columnWidth(c) >= wanted,
+                     qPrintable(
+                         QStringLiteral("column %1: %2 < %3").arg(c).arg(table->columnWidth(c)).arg(wanted)));
+            QVERIFY2(table->columnViewportPosition(c) + table->columnWidth(c) <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("column %1 off screen").arg(c)));
+        }
     }
 
     // "Übertragung …": every selected row's sizes in a table a screen

@@ -3,6 +3,7 @@
 
 #include "model/files/filesystem.h"
 #include "model/wire/loadsimulation.h"
+#include "model/wire/precompressed.h"
 #include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizecache.h"
 #include "model/wire/transfersizequeue.h"
@@ -36,8 +37,11 @@ private Q_SLOTS:
     void rows_data()
     {
         QTest::addColumn<qint64>("length");
-        QTest::addColumn<int>("state");  // 0 found, 1 missing
-        QTest::addColumn<int>("cached"); // 0 nothing, 1 gzip known, 2 folder, 3 unreadable, 4 estimated
+        QTest::addColumn<int>("state"); // 0 found, 1 missing
+        // 0 nothing, 1 gzip known, 2 folder, 3 unreadable, 4 estimated,
+        // 5 figures of a replaced file (19 MB where the pass found 5000
+        // bytes), 6 a file that kept changing while it was read
+        QTest::addColumn<int>("cached");
         QTest::addColumn<ContentEncoding>("encoding");
         QTest::addColumn<bool>("roundTrips");
         QTest::addColumn<qint64>("sent");
@@ -69,6 +73,13 @@ private Q_SLOTS:
             << qint64(5000) << 0 << 3 << gzip << true << qint64(5000) << true << true << false;
         QTest::newRow("not found: nothing")
             << qint64(0) << 1 << 0 << gzip << true << qint64(0) << false << true << false;
+        // Sent is never above what the pass measured, nor claimed exact.
+        QTest::newRow("replaced since the pass: raw, marked")
+            << qint64(5000) << 0 << 5 << gzip << true << qint64(5000) << true << true << true;
+        QTest::newRow("kept changing: raw, marked")
+            << qint64(5000) << 0 << 6 << gzip << true << qint64(5000) << true << true << true;
+        QTest::newRow("kept changing, unkomprimiert: as it is")
+            << qint64(5000) << 0 << 6 << raw << true << qint64(5000) << true << true << false;
     }
     void rows()
     {
@@ -84,12 +95,72 @@ private Q_SLOTS:
             sizes.folder = true;
         }
         sizes.unreadable = cached == 3;
+        if (cached == 5) {
+            sizes.length = 19'100'000;
+            sizes.bytes = {19'100'000, 19'100'000, 19'100'000, 19'100'000};
+        }
+        if (cached == 6) {
+            sizes.bytes.fill(length);
+            sizes.unsettled = true;
+        }
         const WireRow row = WireRowOf(facts, cached ? &sizes : nullptr, encoding, roundTrips);
         QTEST(qint64(row.sentBytes), "sent");
         QTEST(row.request, "request");
         QTEST(row.known, "final");
         QTEST(row.estimated, "estimated");
         QCOMPARE(row.found, state == 0);
+        QCOMPARE(row.changed, (cached == 5 || cached == 6) && encoding != ContentEncoding::Raw);
+    }
+
+    // Precompressed siblings: app.js, app.js.br and app.js.gz are one
+    // request, of the size the encoding's sibling has (or app.js's own
+    // figure where there is none).
+    void precompressedSiblings_data()
+    {
+        QTest::addColumn<ContentEncoding>("encoding");
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<bool>("final");
+        QTest::newRow("Brotli: app.js.br") << ContentEncoding::Brotli << qint64(26800) << true;
+        QTest::newRow("gzip: app.js.gz") << ContentEncoding::Gzip << qint64(31000) << true;
+        QTest::newRow("zstd: app.js compressed") << ContentEncoding::Zstd << qint64(28000) << true;
+        QTest::newRow("unkomprimiert: app.js") << ContentEncoding::Raw << qint64(25300 * 10) << true;
+    }
+    void precompressedSiblings()
+    {
+        QFETCH(ContentEncoding, encoding);
+        const std::vector<std::string_view> paths
+            = {"site/app.js", "site/app.js.br", "site/app.js.gz", "site/other.js.gz", "site/lone.css.br"};
+        const std::vector<int> owners = PrecompressedOwners(paths);
+        QCOMPARE(owners, std::vector<int>({-1, 0, 0, -1, -1}));
+        TransferSizes app;
+        app.length = 253000;
+        app.bytes = {253000, 70000, 60000, 28000};
+        app.kind = ContentKind::Text;
+        TransferSizes sibling;
+        sibling.kind = ContentKind::Compressed;
+        std::vector<WireRow> rows;
+        const int64_t lengths[] = {253000, 26800, 31000, 900, 700};
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const RowFacts facts{lengths[i], 1700000000};
+            TransferSizes sizes = i == 0 ? app : sibling;
+            if (i > 0) {
+                sizes.length = lengths[i];
+                sizes.bytes.fill(lengths[i]);
+            }
+            rows.push_back(WireRowOf(facts, &sizes, encoding, true));
+        }
+        ApplyPrecompressed(rows, owners, paths, encoding);
+        WireTotals totals;
+        for (const WireRow &row : rows)
+            totals.add(row);
+        QTEST(qint64(rows[0].sentBytes), "sent");
+        QTEST(rows[0].known, "final");
+        QVERIFY(rows[1].sibling && rows[2].sibling && !rows[3].sibling && !rows[4].sibling);
+        QCOMPARE(rows[1].sentBytes + rows[2].sentBytes, int64_t(0));
+        // app.js, and the two whose file is not in the selection.
+        QCOMPARE(totals.requests, int64_t(3));
+        QCOMPARE(totals.sentBytes, rows[0].sentBytes + 900 + 700);
+        QCOMPARE(totals.rawBytes, int64_t(253000 + 26800 + 31000 + 900 + 700));
     }
 
     // The selection's sums: what is not final makes them an upper bound.

@@ -262,6 +262,10 @@ Measures measure(const ReportOptions &options, const Intake &intake, FileList &l
         for (const QString &path : transfer.unreadable)
             err.tell(QStringLiteral("Die Datei '") + path
                      + QStringLiteral("' kann nicht gelesen werden: Sie zählt unkomprimiert."));
+        for (const QString &path : transfer.changed)
+            err.tell(QStringLiteral("Die Datei '") + path
+                     + QStringLiteral("' hat sich beim Komprimieren geändert: Sie zählt mit der gemessenen "
+                                      "Größe unkomprimiert, als Schätzung."));
     }
     if (checks.any()) {
         std::deque<std::string> relativeStore;

@@ -1,6 +1,15 @@
 #include "services/settings.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -8,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/figures/format.h"
 
@@ -28,7 +39,19 @@ std::unique_ptr<QSettings> &theStore()
 }
 
 int gBatchDepth = 0;
-bool gBatchDirty = false;
+// What a batch wrote, in order: applied to a fresh reading of the file at
+// its end, so that nothing another instance wrote meanwhile is lost.
+std::vector<std::pair<QString, QString>> gBatchWrites;
+
+// The value a batch wrote last for `key`, if any.
+const QString *batchValue(const QString &key)
+{
+    for (auto it = gBatchWrites.rbegin(); it != gBatchWrites.rend(); ++it) {
+        if (it->first == key)
+            return &it->second;
+    }
+    return nullptr;
+}
 
 QSettings &store()
 {
@@ -43,20 +66,131 @@ QSettings &store()
     return *s;
 }
 
+// Two instances share the store, and QSettings takes its file for
+// unchanged, neither reading it again nor merging it before a write, while
+// the file's length and its modification time to the millisecond stay as
+// it last saw them. Another instance's write of equal length within one
+// tick of the file system's clock (several milliseconds) looks like no
+// change: its value is not seen, and the stale copy is written back over
+// it ("Regler0=3" where the other had just written "Regler0=4"). So every
+// sync happens under a lock of its own; before it, a change QSettings
+// cannot see (the file was replaced: another inode, or other nanoseconds)
+// moves the file's time on by a millisecond so that it does; and each
+// write leaves a time later than the one before it.
+class LockedStore
+{
+public:
+    explicit LockedStore(QSettings &s)
+        : m_settings(s)
+        , m_path(isFile(s) ? s.fileName() : QString())
+    {
+        if (m_path.isEmpty() || !QFileInfo(m_path).isAbsolute())
+            return;
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".ladograf-lock"));
+        // Never more than a moment: a lock left by a crash goes stale.
+        m_lock->setStaleLockTime(5000);
+        if (!m_lock->tryLock(3000))
+            m_lock.reset(); // on without it rather than hang
+    }
+    LockedStore(const LockedStore &) = delete;
+    LockedStore &operator=(const LockedStore &) = delete;
+
+    // Reads what the file holds now and writes what is pending.
+    void sync()
+    {
+        if (!m_lock) {
+            m_settings.sync();
+            return;
+        }
+        const FileState before = stateOf(m_path);
+        FileState &seen = lastSeen();
+        if (before.exists && seen.exists && !(before == seen) && before.size == seen.size
+            && before.msecs <= seen.msecs)
+            setTime(seen.msecs + 1); // replaced within the same tick
+        const FileState now = stateOf(m_path);
+        m_settings.sync();
+        FileState after = stateOf(m_path);
+        if (after.exists && now.exists && !(after == now) && after.msecs <= now.msecs) {
+            setTime(now.msecs + 1); // written within the same tick
+            after = stateOf(m_path);
+        }
+        seen = after;
+    }
+
+private:
+    struct FileState {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 msecs = 0;  // as QSettings compares it
+        quint64 inode = 0; // where the system has one
+        qint64 nanoseconds = 0;
+        bool operator==(const FileState &) const = default;
+    };
+    static FileState &lastSeen()
+    {
+        static FileState state;
+        return state;
+    }
+    static FileState stateOf(const QString &path)
+    {
+        FileState state;
+        const QFileInfo info(path);
+        if (!info.exists())
+            return state;
+        state.exists = true;
+        state.size = info.size();
+        state.msecs = info.lastModified().toMSecsSinceEpoch();
+#if defined(Q_OS_UNIX)
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+            state.inode = quint64(st.st_ino);
+#if defined(Q_OS_MACOS)
+            state.nanoseconds = qint64(st.st_mtimespec.tv_nsec);
+#else
+            state.nanoseconds = qint64(st.st_mtim.tv_nsec);
+#endif
+        }
+#endif
+        return state;
+    }
+    void setTime(qint64 msecs) const
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly))
+            file.setFileTime(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC),
+                             QFileDevice::FileModificationTime);
+    }
+    // The registry and the property lists have no such file.
+    static bool isFile(const QSettings &s)
+    {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+        return s.format() == QSettings::IniFormat;
+#else
+        return s.format() == QSettings::IniFormat || s.format() == QSettings::NativeFormat;
+#endif
+    }
+
+    QSettings &m_settings;
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
 void writeSetting(const QString &key, const QString &text)
 {
     QSettings &s = store();
+    if (gBatchDepth > 0) {
+        gBatchWrites.emplace_back(key, text);
+        return;
+    }
+    LockedStore locked(s);
     // What another instance wrote since counts, and a value that is already
     // stored needs no write.
-    if (gBatchDepth == 0)
-        s.sync();
+    locked.sync();
     if (s.contains(key) && s.value(key).toString() == text)
         return;
     s.setValue(key, text);
-    if (gBatchDepth > 0)
-        gBatchDirty = true;
-    else
-        s.sync();
+    locked.sync();
 }
 
 // Whether a number that no double holds is too large rather than too small
@@ -89,15 +223,27 @@ bool tooLargeForADouble(const std::string &number)
 SettingsBatch::SettingsBatch()
 {
     if (gBatchDepth++ == 0)
-        store().sync();
+        LockedStore(store()).sync();
 }
 
 SettingsBatch::~SettingsBatch()
 {
-    if (--gBatchDepth == 0 && gBatchDirty) {
-        gBatchDirty = false;
-        store().sync();
+    if (--gBatchDepth > 0 || gBatchWrites.empty())
+        return;
+    const std::vector<std::pair<QString, QString>> writes = std::move(gBatchWrites);
+    gBatchWrites.clear();
+    QSettings &s = store();
+    LockedStore locked(s);
+    locked.sync(); // nothing pending: reads what the file holds now
+    bool changed = false;
+    for (const auto &[key, text] : writes) {
+        if (s.contains(key) && s.value(key).toString() == text)
+            continue;
+        s.setValue(key, text);
+        changed = true;
     }
+    if (changed)
+        locked.sync();
 }
 
 void SetSettingsFile(const QString &iniPath)
@@ -124,9 +270,11 @@ void SaveProgSetting(const QString &key, float value)
 
 QString GetProgSetting(const QString &key, int defaultValue)
 {
+    if (const QString *written = batchValue(key))
+        return *written;
     QSettings &s = store();
     if (gBatchDepth == 0)
-        s.sync(); // what another instance wrote since counts
+        LockedStore(s).sync(); // what another instance wrote since counts
     const QVariant value = s.value(key);
     if (!value.isValid())
         return QString::number(defaultValue);
@@ -140,9 +288,11 @@ void SaveProgSettingText(const QString &key, const QString &text)
 
 QString GetProgSettingText(const QString &key)
 {
+    if (const QString *written = batchValue(key))
+        return *written;
     QSettings &s = store();
     if (gBatchDepth == 0)
-        s.sync();
+        LockedStore(s).sync();
     return s.value(key).toString();
 }
 

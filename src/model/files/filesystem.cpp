@@ -340,25 +340,71 @@ int64_t nanoseconds(const struct timespec &t)
 
 } // namespace
 
-ReadOnlyFile::ReadOnlyFile(std::string_view path)
+namespace {
+
+// Opens `name` (relative to `folder`, or AT_FDCWD) for reading if it is a
+// regular file, links followed; -1 for anything else. A FIFO or a device
+// is never opened for reading: opening one can take a writer's data, wake
+// a writer that then dies of SIGPIPE, or rewind a tape. On Linux the name
+// is first opened as a bare reference (O_PATH, which opens nothing), the
+// reference's type checked, and the very file behind it opened.
+int openRegularAt(int folder, const char *name)
+{
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#if defined(O_PATH)
+    const int reference = ::openat(folder, name, O_PATH | O_CLOEXEC);
+    if (reference < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(reference, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(reference);
+        return -1;
+    }
+    int fd = ::open(("/proc/self/fd/" + std::to_string(reference)).c_str(), kFlags);
+    if (fd < 0) // no /proc: by name again, checked below
+        fd = ::openat(folder, name, kFlags | O_NOFOLLOW);
+    ::close(reference);
+#else
+    struct stat st;
+    if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int fd = ::openat(folder, name, kFlags);
+#endif
+    // The file opened must be the one looked at (a name can be replaced
+    // between the two steps).
+    struct stat opened;
+    if (fd >= 0
+        && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev
+            || opened.st_ino != st.st_ino)) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// openRegularAt for a path of any length.
+int openRegular(std::string_view path)
 {
     if (path.empty() || path.find('\0') != std::string_view::npos)
-        return;
-    // Non-blocking, so that a pipe with no writer does not hold the opening;
-    // it is no regular file and is closed again below.
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    if (path.size() < kPathLimit) {
-        m_fd = ::open(std::string(path).c_str(), kFlags);
-    } else {
-        const size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos || slash + 1 == path.size())
-            return;
-        const int folder = openFolder(path.substr(0, slash), kLookupOnly);
-        if (folder < 0)
-            return;
-        m_fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), kFlags);
-        ::close(folder);
-    }
+        return -1;
+    if (path.size() < kPathLimit)
+        return openRegularAt(AT_FDCWD, std::string(path).c_str());
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == path.size())
+        return -1;
+    const int folder = openFolder(path.substr(0, slash), kLookupOnly);
+    if (folder < 0)
+        return -1;
+    const int fd = openRegularAt(folder, std::string(path.substr(slash + 1)).c_str());
+    ::close(folder);
+    return fd;
+}
+
+} // namespace
+
+ReadOnlyFile::ReadOnlyFile(std::string_view path)
+{
+    m_fd = openRegular(path);
     if (m_fd < 0)
         return;
     m_identity = currentIdentity();
@@ -391,8 +437,10 @@ FileIdentity ReadOnlyFile::currentIdentity() const
     id.length = int64_t(st.st_size);
 #if defined(Q_OS_MACOS)
     id.modifiedNs = nanoseconds(st.st_mtimespec);
+    id.changedNs = nanoseconds(st.st_ctimespec);
 #else
     id.modifiedNs = nanoseconds(st.st_mtim);
+    id.changedNs = nanoseconds(st.st_ctim);
 #endif
     return id;
 }
@@ -413,23 +461,7 @@ int64_t ReadOnlyFile::readAt(int64_t offset, char *buffer, size_t size) const
 bool ReadSmallFile(std::string_view path, std::string &content, size_t limit)
 {
     content.clear();
-    if (path.empty() || path.find('\0') != std::string_view::npos)
-        return false;
-    int fd = -1;
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (path.size() < kPathLimit) {
-        fd = ::open(std::string(path).c_str(), kFlags);
-    } else {
-        const size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos || slash + 1 == path.size())
-            return false;
-        const int folder = openFolder(path.substr(0, slash), kLookupOnly);
-        if (folder < 0)
-            return false;
-        fd = ::openat(folder, std::string(path.substr(slash + 1)).c_str(), kFlags);
-        ::close(folder);
-    }
+    const int fd = openRegular(path);
     if (fd < 0)
         return false;
     struct stat st;
@@ -571,6 +603,7 @@ FileIdentity ReadOnlyFile::currentIdentity() const
     id.inode = qHash(info.absoluteFilePath());
     id.length = info.size();
     id.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    id.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
     return id;
 }
 

@@ -119,14 +119,17 @@ private:
 bool IsFolder(std::string_view path);
 
 // What tells one state of a file's content from another: the file (device
-// and inode), its length and its modification time to the nanosecond where
-// the system keeps it. (Not the status-change time: a new hard link or a
-// change of owner changes that, but not the content.)
+// and inode), its length, its modification time to the nanosecond where
+// the system keeps it, and its status-change time. A rewrite can set the
+// modification time back (touch -d, rsync -t, tar) but not the change
+// time; a new hard link or owner changes it too, which costs at most one
+// needless compression.
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t length = 0;
     int64_t modifiedNs = 0; // since the epoch
+    int64_t changedNs = 0;  // since the epoch; 0 where the system keeps none
 
     int64_t modifiedSeconds() const;
     bool operator==(const FileIdentity &) const = default;

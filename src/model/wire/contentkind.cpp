@@ -206,12 +206,50 @@ constexpr std::array kCompressibleBinaryNames = {
     "wasm"sv, "ttf"sv, "otf"sv, "ttc"sv, "eot"sv, "ico"sv, "cur"sv, "bmp"sv,
 };
 
+// ... and of the types servers send as they are: pictures, fonts, audio,
+// video, archives, PDF (nginx's mime.types gives them types that no
+// common gzip_types lists). What else a server types (application/
+// octet-stream: .bin, .dat, .exe) tells nothing about the content.
+constexpr std::array kCompressedNames = {
+    "png"sv,  "apng"sv, "jpg"sv,  "jpeg"sv,  "jfif"sv, "gif"sv,  "webp"sv, "avif"sv, "heic"sv, "heif"sv,
+    "jxl"sv,  "jp2"sv,  "woff"sv, "woff2"sv, "zip"sv,  "gz"sv,   "tgz"sv,  "bz2"sv,  "xz"sv,   "zst"sv,
+    "br"sv,   "7z"sv,   "rar"sv,  "jar"sv,   "apk"sv,  "epub"sv, "docx"sv, "xlsx"sv, "pptx"sv, "odt"sv,
+    "pdf"sv,  "mp3"sv,  "mp4"sv,  "m4a"sv,   "m4v"sv,  "mov"sv,  "webm"sv, "ogg"sv,  "oga"sv,  "ogv"sv,
+    "opus"sv, "flac"sv, "aac"sv,  "mkv"sv,   "avi"sv,  "mpg"sv,  "mpeg"sv, "3gp"sv,  "svgz"sv,
+};
+constexpr std::array kRawBinaryNames = {"tif"sv, "tiff"sv, "wav"sv};
+
 template <size_t N> bool oneOf(std::string_view ext, const std::array<std::string_view, N> &names)
 {
     return !ext.empty() && std::find(names.begin(), names.end(), ext) != names.end();
 }
 
 } // namespace
+
+ContentKind ServedContentKind(std::string_view path, std::string_view head)
+{
+    // A server decides by the type the name gives: where the name has one
+    // it decides, also for a text named bild.png (sent as image/png, as it
+    // is). The content only shortens the work: compressed bytes under a
+    // text name travel compressed but save nothing, so they count as they
+    // are, which is the same figure.
+    std::array<char, 16> buffer{};
+    const std::string_view ext = extensionOf(path, buffer);
+    if (oneOf(ext, kCompressedNames))
+        return ContentKind::Compressed;
+    if (oneOf(ext, kRawBinaryNames))
+        return ContentKind::Binary;
+    const bool textName = oneOf(ext, kTextNames);
+    const bool binaryName = oneOf(ext, kCompressibleBinaryNames);
+    if (textName || binaryName) {
+        if (!startsWith(head, "\xff\xfe") && !startsWith(head, "\xfe\xff") && isCompressedFormat(head))
+            return ContentKind::Compressed;
+        return textName ? ContentKind::Text : ContentKind::CompressibleBinary;
+    }
+
+    // A name of no type a server tells apart: the content decides.
+    return ClassifyContent(path, head);
+}
 
 ContentKind ClassifyContent(std::string_view path, std::string_view head)
 {

@@ -18,10 +18,19 @@
 // are compressed already (PNG, JPEG, GIF, WebP, AVIF, WOFF, WOFF2,
 // archives, PDF, audio, video) are sent as they are everywhere.
 //
-// Here the content is looked at first, the name second: the first bytes
-// of a compressed format make a file travel raw whatever its name says
-// (a PNG named x.html), text travels compressed whatever its name, and a
-// name of a text or uncompressed binary type makes the rest compressible.
+// ServedContentKind decides as a server does: by the type the name gives,
+// where it gives one. A text named bild.png travels as it is, and
+// anything named .html, .css, .js or .wasm travels compressed (a PNG
+// named x.html saves nothing by it and counts as it is). A name of no
+// type a server tells apart (none, .bin, .dat, an unknown extension)
+// leaves it to the content, as ClassifyContent judges it. (nginx sends
+// such a file as application/octet-stream, uncompressed; the content is
+// the better guess for what a site's configuration gives it.)
+//
+// ClassifyContent says what the bytes are: the content first, the name
+// second. The first bytes of a compressed format make a file binary
+// whatever its name says, text is text whatever its name, and a name of
+// a text or uncompressed binary type makes the rest compressible.
 enum class ContentKind : uint8_t {
     Text,               // compressed by servers
     CompressibleBinary, // WebAssembly, fonts, icons: compressed by servers
@@ -35,6 +44,8 @@ constexpr size_t kContentHeadBytes = 8192;
 // `path` is the file's path or name (only the name counts); `head` holds
 // its first bytes, up to kContentHeadBytes of them (fewer for a short file).
 ContentKind ClassifyContent(std::string_view path, std::string_view head);
+// What a server sends: see above. The same arguments.
+ContentKind ServedContentKind(std::string_view path, std::string_view head);
 
 constexpr bool ServerCompresses(ContentKind kind)
 {

@@ -30,6 +30,7 @@ std::optional<TransferSizes> TransferSizeCache::lookupLocked(std::string_view pa
         if (p.found && (p.length != length || p.modifiedSeconds != modifiedSeconds))
             return std::nullopt; // changed since: worth another try
         TransferSizes sizes;
+        sizes.unconfirmed = p.unconfirmed;
         sizes.length = length;
         sizes.modifiedSeconds = modifiedSeconds;
         if (p.folder) {
@@ -43,9 +44,10 @@ std::optional<TransferSizes> TransferSizeCache::lookupLocked(std::string_view pa
     }
     if (!p.record)
         return std::nullopt;
-    const TransferSizes &sizes = p.record->sizes;
+    TransferSizes sizes = p.record->sizes;
     if (sizes.length != length || sizes.modifiedSeconds != modifiedSeconds)
         return std::nullopt;
+    sizes.unconfirmed = p.unconfirmed;
     return sizes;
 }
 
@@ -146,6 +148,22 @@ void TransferSizeCache::storeUnreadable(std::string_view path, const FileFacts &
     p.folder = facts.found && facts.isFolder;
     p.length = facts.length;
     p.modifiedSeconds = facts.modified;
+}
+
+void TransferSizeCache::storeUnsettled(std::string_view path, const FileIdentity &identity)
+{
+    const std::unique_lock lock(m_lock);
+    Record &record = recordFor(path, identity);
+    record.judged = true;
+    record.sizes.bytes.fill(identity.length);
+    record.sizes.unsettled = true;
+}
+
+void TransferSizeCache::unconfirmAll()
+{
+    const std::unique_lock lock(m_lock);
+    for (auto &entry : m_paths)
+        entry.second.unconfirmed = true;
 }
 
 void TransferSizeCache::clear()

@@ -29,6 +29,12 @@ struct TransferSizes {
     bool estimated = false;  // the compressed figures come from samples (show "≈")
     bool unreadable = false; // the file could not be read: nothing more will be known
     bool folder = false;     // a folder: no request, nothing sent (every figure 0)
+    // The file changed under every reading: its figures are the raw length,
+    // an upper bound, and not exact.
+    bool unsettled = false;
+    // From before the window's last pass: shown, but worth a look by a
+    // worker (a rewrite may have kept the length and the modification time).
+    bool unconfirmed = false;
 
     bool has(ContentEncoding encoding) const { return bytes[size_t(EncodingIndex(encoding))] != kUnknown; }
     int64_t of(ContentEncoding encoding) const { return bytes[size_t(EncodingIndex(encoding))]; }
@@ -36,15 +42,17 @@ struct TransferSizes {
 };
 
 // The figures worked out so far, kept per file by device and inode, and
-// valid while the file keeps its length and its modification time (to the
-// nanosecond): an unchanged file is never compressed twice, a changed one
-// is compressed again. Hard links share their figures.
+// valid while the file keeps its identity (length, modification and change
+// times, see FileIdentity): an unchanged file is never compressed twice, a
+// changed one is compressed again. Hard links share their figures.
 //
 // The window asks by path and the facts its last pass found (length,
 // modification seconds), answered from memory without a system call; the
 // workers, which open the file anyway, ask by its full identity. A file
-// changed within the same second to the same length still shows its old
-// figures until a worker has looked at it again.
+// changed within the same second to the same length, or rewritten with its
+// old modification time, still shows its old figures until a worker has
+// looked at it again: each pass of the window marks every figure
+// unconfirmed (unconfirmAll), and the workers look at each file again.
 //
 // Safe to use from several threads: readers share a lock, writers hold it
 // briefly.
@@ -84,6 +92,11 @@ public:
     // folder is noted as one: the list shows folders as rows, and a page
     // requests none of them.
     void storeUnreadable(std::string_view path, const FileFacts &facts);
+    // Notes that the file changed under every reading: every encoding
+    // counts its raw length, marked as unsettled.
+    void storeUnsettled(std::string_view path, const FileIdentity &identity);
+    // A new pass of the window: every path's figures stay but want a look.
+    void unconfirmAll();
 
     void clear();
     size_t files() const;
@@ -113,6 +126,7 @@ private:
         bool unreadable = false;
         bool found = false;  // for an unreadable path: a stat found it
         bool folder = false; // for an unreadable path: it is a folder
+        bool unconfirmed = false;
         int64_t length = 0;
         int64_t modifiedSeconds = 0;
     };

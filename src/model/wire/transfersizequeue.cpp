@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include <QDeadlineTimer>
+
 #include "model/files/filesystem.h"
 #include "model/wire/contentkind.h"
+#include "model/wire/workerpriority.h"
 
 namespace {
 
@@ -29,25 +32,41 @@ TransferSizeQueue::TransferSizeQueue(TransferSizeCache &cache, int workers, Prio
     : QObject(parent)
     , m_cache(cache)
 {
+    const bool background = priority == Priority::Background;
     for (int i = 0; i < std::max(1, workers); ++i) {
-        m_workers.emplace_back(QThread::create([this] { work(); }));
+        m_workers.emplace_back(QThread::create([this, background] {
+            // Not the idle class: on a busy machine that gives nothing.
+            if (background)
+                LowerToBackgroundPriority();
+            work();
+        }));
         m_workers.back()->setObjectName(QStringLiteral("Übertragung %1").arg(i + 1));
-        // Idle: the idle class on Linux (SCHED_IDLE), the lowest priority elsewhere.
-        m_workers.back()->start(priority == Priority::Idle ? QThread::IdlePriority
-                                                           : QThread::InheritPriority);
+        m_workers.back()->start();
     }
 }
 
 TransferSizeQueue::~TransferSizeQueue()
 {
+    quit(-1);
+}
+
+bool TransferSizeQueue::quit(int graceMs)
+{
     {
         const std::lock_guard lock(m_mutex);
         m_quit = true;
         ++m_generation;
+        for (std::deque<uint32_t> &pending : m_pending)
+            pending.clear();
     }
     m_wake.notify_all();
+    m_released.notify_all();
+    const QDeadlineTimer deadline = graceMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                : QDeadlineTimer(std::chrono::milliseconds(graceMs));
+    bool ended = true;
     for (const std::unique_ptr<QThread> &worker : m_workers)
-        worker->wait();
+        ended = worker->wait(deadline) && ended;
+    return ended;
 }
 
 void TransferSizeQueue::setFirstEncoding(ContentEncoding encoding)
@@ -122,7 +141,7 @@ int TransferSizeQueue::enqueueMissing(std::span<const TransferSizeCache::Query> 
     for (size_t i = 0; i < files.size(); ++i) {
         const std::optional<TransferSizes> &sizes = known[i];
         const bool complete
-            = sizes
+            = sizes && !sizes->unconfirmed
               && (sizes->unreadable
                   || std::all_of(kCompressions.begin(), kCompressions.end(),
                                  [&](ContentEncoding e) { return !encodings.contains(e) || sizes->has(e); }));
@@ -270,6 +289,8 @@ void TransferSizeQueue::work()
                 m_waiting.erase(std::string_view(m_files[unit.file]));
         }
         const bool nowIdle = idleLocked();
+        if (m_quit)
+            return; // nothing more is signalled
         lock.unlock();
         if (nowIdle)
             m_idle.notify_all();
@@ -287,6 +308,32 @@ bool TransferSizeQueue::checkpoint(uint64_t generation)
     return !m_quit && m_generation == generation;
 }
 
+bool TransferSizeQueue::claim(const FileIdentity &identity, ContentEncoding encoding, uint64_t generation)
+{
+    const Claim mine{identity.device, identity.inode, encoding};
+    std::unique_lock lock(m_mutex);
+    m_released.wait(lock, [&] {
+        return m_quit || m_generation != generation
+               || std::find(m_claims.begin(), m_claims.end(), mine) == m_claims.end();
+    });
+    if (m_quit || m_generation != generation)
+        return false;
+    m_claims.push_back(mine);
+    return true;
+}
+
+void TransferSizeQueue::release(const FileIdentity &identity, ContentEncoding encoding)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found
+            = std::find(m_claims.begin(), m_claims.end(), Claim{identity.device, identity.inode, encoding});
+        if (found != m_claims.end())
+            m_claims.erase(found);
+    }
+    m_released.notify_all();
+}
+
 void TransferSizeQueue::measure(const std::string &path, ContentEncoding encoding, uint64_t generation,
                                 StreamCompressor &compressor)
 {
@@ -297,13 +344,26 @@ void TransferSizeQueue::measure(const std::string &path, ContentEncoding encodin
     }
     const StreamCompressor::Checkpoint check = [this, generation] { return checkpoint(generation); };
     // A file that changes while it is read is read again, a few times.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    constexpr int kAttempts = 3;
+    FileIdentity last;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const ReadOnlyFile file(path);
         if (!file.isOpen()) {
             m_cache.storeUnreadable(path, StatPath(path));
             return;
         }
         const FileIdentity &identity = file.identity();
+        last = identity;
+        // Another name of this file may be in hand in this encoding: its
+        // figure is then this one's.
+        if (!claim(identity, encoding, generation))
+            return;
+        struct Release {
+            TransferSizeQueue *queue;
+            const FileIdentity &identity;
+            ContentEncoding encoding;
+            ~Release() { queue->release(identity, encoding); }
+        } const claimed{this, identity, encoding};
         const TransferSizeCache::Known known = m_cache.known(identity);
         if (known.sizes.has(encoding) && known.judged) {
             // Figures of this very state (perhaps under another name): the
@@ -319,7 +379,7 @@ void TransferSizeQueue::measure(const std::string &path, ContentEncoding encodin
                 m_cache.storeUnreadable(path, StatPath(path));
                 return;
             }
-            kind = ClassifyContent(path, std::string_view(head.data(), size_t(got)));
+            kind = ServedContentKind(path, std::string_view(head.data(), size_t(got)));
             m_cache.storeKind(path, identity, kind);
         }
         if (!ServerCompresses(kind) || identity.length == 0)
@@ -338,6 +398,9 @@ void TransferSizeQueue::measure(const std::string &path, ContentEncoding encodin
         m_cache.store(path, identity, encoding, *result);
         return;
     }
+    // It changed under every reading: its raw length is all that can be
+    // said, and the figure says that it is not exact.
+    m_cache.storeUnsettled(path, last);
 }
 
 void TransferSizeQueue::signalProgress(bool nowIdle)

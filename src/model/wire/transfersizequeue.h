@@ -21,9 +21,9 @@
 #include "model/wire/transfersizecache.h"
 
 // Works out the transfer sizes of queued files in the background, on
-// worker threads of the lowest priority the system offers (on Linux the
-// idle class: they get the processor only when nothing else wants it),
-// and keeps them in a TransferSizeCache.
+// worker threads of a low but fair priority (see
+// LowerToBackgroundPriority: they go on while other processes run, only
+// slower), and keeps them in a TransferSizeCache.
 //
 // Every queued file is compressed in each of the three encodings; the
 // encoding the user is looking at goes first for all queued files, then
@@ -42,13 +42,21 @@ public:
         bool finished() const { return done >= total; }
     };
 
-    // Idle for work beside a window, Normal for a run the user waits for
-    // (the report), which should not give way to every other process.
-    enum class Priority { Idle, Normal };
+    // Background for work beside a window, Normal for a run the user
+    // waits for alone (the report).
+    enum class Priority { Background, Normal };
 
-    explicit TransferSizeQueue(TransferSizeCache &cache, int workers = 2, Priority priority = Priority::Idle,
-                               QObject *parent = nullptr);
+    explicit TransferSizeQueue(TransferSizeCache &cache, int workers = 2,
+                               Priority priority = Priority::Background, QObject *parent = nullptr);
     ~TransferSizeQueue() override; // stops and waits for the workers
+
+    // Stops for good and waits for the workers at most `graceMs`: true
+    // when they ended. A worker inside one call of a compressor (a Brotli
+    // block takes up to a second of processor time, more on a busy
+    // machine) may not reach its next buffer in time; then the queue and
+    // the cache it fills must outlive it (the caller leaves them to the
+    // end of the process), and nothing more is stored or signalled.
+    bool quit(int graceMs);
 
     // The encoding worked out first, for every file queued (now and later).
     void setFirstEncoding(ContentEncoding encoding);
@@ -110,6 +118,11 @@ private:
     bool takeUnit(std::unique_lock<std::mutex> &lock, Unit &unit);
     void measure(const std::string &path, ContentEncoding encoding, uint64_t generation,
                  StreamCompressor &compressor);
+    // Hard links: one (device, inode, encoding) is compressed by one worker
+    // at a time; another waits for it and then finds its figure. False
+    // when stopped meanwhile.
+    bool claim(const FileIdentity &identity, ContentEncoding encoding, uint64_t generation);
+    void release(const FileIdentity &identity, ContentEncoding encoding);
     // Between two buffers: waits while paused; false when the work in hand
     // was stopped.
     bool checkpoint(uint64_t generation);
@@ -132,6 +145,14 @@ private:
     std::array<int, kEncodingCount> m_total{};
     std::array<int, kEncodingCount> m_done{};
     int m_inHand = 0;
+    struct Claim {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        ContentEncoding encoding = ContentEncoding::Gzip;
+        bool operator==(const Claim &) const = default;
+    };
+    std::vector<Claim> m_claims; // one per worker at most
+    std::condition_variable m_released;
     ContentEncoding m_first = ContentEncoding::Brotli;
     SampleRule m_rule;
     std::function<void(const std::string &, ContentEncoding)> m_trace;

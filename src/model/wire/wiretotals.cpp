@@ -26,6 +26,13 @@ WireRow WireRowOf(const RowFacts &facts, const TransferSizes *sizes, ContentEnco
     }
     if (sizes && sizes->unreadable)
         return row; // nothing more will be known: it counts as it is
+    if (sizes && (sizes->unsettled || sizes->length != facts.length)) {
+        // Figures of another state of the file than the pass measured:
+        // sent is never above raw, and never claimed exact.
+        row.changed = true;
+        row.estimated = true;
+        return row;
+    }
     if (sizes && sizes->has(encoding)) {
         row.sentBytes = sizes->of(encoding);
         row.estimated = sizes->estimated && row.sentBytes != facts.length;

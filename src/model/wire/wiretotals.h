@@ -24,7 +24,14 @@ struct WireRow {
     bool found = false;     // the pass found it
     bool request = false;   // a file the browser requests
     bool known = true;      // the figure is final
-    bool estimated = false; // from samples of a long file
+    bool estimated = false; // from samples of a long file, or not exact (changed)
+    // The file changed between the pass and its compression, or kept
+    // changing while it was read: it counts the length the pass found,
+    // which no compressed figure exceeds, marked as an estimate.
+    bool changed = false;
+    // A precompressed sibling of a file in the selection (app.js.br beside
+    // app.js): no request, nothing sent (see precompressed.h).
+    bool sibling = false;
 };
 WireRow WireRowOf(const RowFacts &facts, const TransferSizes *sizes, ContentEncoding encoding,
                   bool requestsCount);

@@ -15,6 +15,7 @@
 #include "model/files/nativepath.h"
 #include "model/list/filelist.h"
 #include "model/wire/loadsimulation.h"
+#include "model/wire/precompressed.h"
 #include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizequeue.h"
 #include "report/output/reportwriters.h"
@@ -96,9 +97,19 @@ QString totalLine(const TransferFigures &transfer)
 // The compressed figure of a row in one of the three encodings, if final.
 std::optional<int64_t> compressedBytes(const TransferFigures &transfer, int row, ContentEncoding encoding)
 {
+    // A precompressed sibling sends nothing; its file sends the sibling.
+    if (size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].sibling)
+        return 0;
+    if (size_t(row) < transfer.siblings.size() && encoding != ContentEncoding::Raw) {
+        const int sibling = transfer.siblings[size_t(row)][size_t(EncodingIndex(encoding) - 1)];
+        if (sibling >= 0 && transfer.rows[size_t(sibling)].sibling)
+            return transfer.rows[size_t(sibling)].rawBytes;
+    }
     const TransferSizes *sizes = sizesOf(transfer, size_t(row));
     if (!sizes || sizes->unreadable || !sizes->has(encoding))
         return std::nullopt;
+    if (size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].changed)
+        return std::nullopt; // no exact figure belongs to what the walk measured
     return sizes->of(encoding);
 }
 
@@ -533,13 +544,37 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &
         }
     }
     transfer.rows.reserve(size_t(n));
+    std::array<std::vector<WireRow>, 3> compressed;
     for (int r = 0; r < n; ++r) {
         const TransferSizes *sizes = sizesOf(transfer, size_t(r));
         const RowFacts &facts = list.facts(r);
         transfer.rows.push_back(WireRowOf(facts, sizes, options.choice.encoding, options.choice.roundTrips));
-        transfer.totals.add(transfer.rows.back());
         for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
-            transfer.compressedTotals[e].add(WireRowOf(facts, sizes, kCompressions[e], false));
+            compressed[e].push_back(WireRowOf(facts, sizes, kCompressions[e], false));
+    }
+    // Precompressed siblings: one request, what the server sends for it.
+    std::vector<std::string_view> paths;
+    paths.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        paths.push_back(list.nativePath(r));
+    transfer.owners = PrecompressedOwners(paths);
+    transfer.siblings.assign(size_t(n), {-1, -1, -1});
+    for (size_t r = 0; r < size_t(n); ++r) {
+        if (transfer.owners[r] >= 0)
+            transfer
+                .siblings[size_t(transfer.owners[r])][size_t(EncodingIndex(SiblingEncoding(paths[r])) - 1)]
+                = int(r);
+    }
+    ApplyPrecompressed(transfer.rows, transfer.owners, paths, options.choice.encoding);
+    for (size_t e = 0; e < std::size(kCompressedKeys); ++e) {
+        ApplyPrecompressed(compressed[e], transfer.owners, paths, kCompressions[e]);
+        for (const WireRow &row : compressed[e])
+            transfer.compressedTotals[e].add(row);
+    }
+    for (int r = 0; r < n; ++r) {
+        transfer.totals.add(transfer.rows[size_t(r)]);
+        if (transfer.rows[size_t(r)].changed)
+            transfer.changed.push_back(DisplayPath(list.nativePath(r)));
     }
     return transfer;
 }

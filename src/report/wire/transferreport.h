@@ -32,6 +32,12 @@ struct TransferFigures {
     // --compressed: the sums in gzip, Brotli and zstd.
     std::array<WireTotals, 3> compressedTotals{};
     std::vector<QString> unreadable; // files the workers could not read (they count as they are)
+    std::vector<QString> changed;    // files that changed while measured (they count raw, as estimates)
+    // Precompressed siblings (see precompressed.h), by list row: the row
+    // each is a sibling of (-1: none), and each row's siblings in gzip,
+    // Brotli and zstd (-1: none).
+    std::vector<int> owners;
+    std::vector<std::array<int, 3>> siblings;
 
     // The model's time at a profile of the set, and at the chosen one.
     double secondsAt(const WireProfile &profile) const;

@@ -86,6 +86,10 @@ ChartLayout layoutOf(const QRectF &area, const QFont &font, const QPaintDevice *
     }
     l.left = area.left() + l.pad;
     l.right = area.right() - l.pad;
+    // Long names (today's connections with their rate and round trip)
+    // take two lines or are shortened rather than crush the bars: they get
+    // at most a third of the rows' width.
+    namesWidth = std::min(namesWidth, std::max<qreal>(0, (l.right - l.left) / 3));
     l.barLeft = l.left + namesWidth + l.pad;
     l.barRight = std::max(l.barLeft, l.right - figuresWidth - l.pad / 2);
 
@@ -123,6 +127,42 @@ qreal tickStep(qreal least, bool fractions)
                 return m * days * 86400;
         }
     }
+}
+
+// The times of the axis ticks: as many as their labels leave room for,
+// at a step a clock reader knows.
+std::vector<qreal> tickTimes(const ChartLayout &l, const QFontMetricsF &plain, const ProfileFigures &figures)
+{
+    const bool fractions = !figures.mainWindowModel();
+    const QString widest = fractions ? WireDurationText(l.scaleMax) : FormatDuration(l.scaleMax);
+    const qreal labelWidth = plain.horizontalAdvance(widest) + l.pad;
+    qreal step = tickStep(l.barRight > l.barLeft ? l.scaleMax * labelWidth / (l.barRight - l.barLeft)
+                                                 : l.scaleMax + 1,
+                          fractions);
+    // One tick at zero tells nothing: rather a second one closer to it.
+    // (No step is more than 2.5 times the one before, so a third of the
+    // longest time gives a step within it.)
+    if (step > l.scaleMax && l.scaleMax > 0)
+        step = tickStep(l.scaleMax / 3, fractions);
+    std::vector<qreal> times;
+    const int ticks = int(l.scaleMax / step);
+    for (int k = 0; k <= ticks; ++k)
+        times.push_back(k * step);
+    return times;
+}
+
+// A profile's name in the width the names have: whole where it fits, else
+// its parenthesis on a second line where the row has room, shortened
+// where it must be.
+QString fittedName(const QString &name, qreal width, qreal height, const QFontMetricsF &metrics)
+{
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const qsizetype parenthesis = name.indexOf(QStringLiteral(" ("));
+    if (parenthesis > 0 && height >= 2 * metrics.height())
+        return metrics.elidedText(name.left(parenthesis), Qt::ElideRight, width) + QLatin1Char('\n')
+               + metrics.elidedText(name.mid(parenthesis + 1), Qt::ElideRight, width);
+    return metrics.elidedText(name, Qt::ElideRight, width);
 }
 
 QColor mixed(const QColor &a, const QColor &b, qreal share)
@@ -233,23 +273,17 @@ void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const Chart
     // Grid lines and their times under the rows; the request model's
     // times over today's connections take fractions of a second.
     const bool fractions = !m_figures.mainWindowModel();
-    const auto tickText = [&](qreal t, qreal step) {
-        return fractions && step < 1 ? WireDurationText(t) : FormatDuration(t);
-    };
-    const qreal labelWidth = plain.horizontalAdvance(tickText(l.scaleMax, 0)) + l.pad;
-    // Ticks far enough apart for their labels.
-    const qreal step = tickStep(l.barRight > l.barLeft ? l.scaleMax * labelWidth / (l.barRight - l.barLeft)
-                                                       : l.scaleMax + 1,
-                                fractions);
+    const std::vector<qreal> ticks = tickTimes(l, plain, m_figures);
+    const qreal step = ticks.size() > 1 ? ticks[1] : 1;
+    const auto tickText
+        = [&](qreal t) { return fractions && step < 1 ? WireDurationText(t) : FormatDuration(t); };
     const qreal labelTop = l.rowsBottom() + l.pad / 2;
-    const int ticks = int(l.scaleMax / step);
-    for (int k = 0; k <= ticks; ++k) {
-        const qreal t = k * step;
+    for (const qreal t : ticks) {
         const qreal x = l.xOf(t);
         painter.setPen(QPen(colours.grid, 1));
         painter.drawLine(QPointF(x, l.rowsTop), QPointF(x, labelTop));
         painter.setPen(colours.text);
-        const QString label = tickText(t, step);
+        const QString label = tickText(t);
         const qreal w = plain.horizontalAdvance(label);
         const qreal labelLeft = std::max(area.left(), std::min(x - w / 2, area.right() - w));
         painter.drawText(QRectF(labelLeft, labelTop, w, plain.height()), Qt::AlignCenter, label);
@@ -268,8 +302,10 @@ void ProfileChart::paintChart(QPainter &painter, const QRectF &area, const Chart
         }
         painter.setFont(current ? boldFont : plainFont);
         painter.setPen(colours.text);
-        painter.drawText(QRectF(l.left, row.top(), l.barLeft - l.pad - l.left, row.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, m_figures.name(p));
+        const QRectF nameArea(l.left, row.top(), l.barLeft - l.pad - l.left, row.height());
+        painter.drawText(nameArea, Qt::AlignRight | Qt::AlignVCenter,
+                         fittedName(m_figures.name(p), nameArea.width(), nameArea.height(),
+                                    QFontMetricsF(current ? boldFont : plainFont, painter.device())));
         const qreal width = l.barWidth(m_figures.secondsAt(p));
         const qreal thickness = row.height() * 0.62;
         const QRectF bar(l.barLeft, row.center().y() - thickness / 2, width, thickness);
@@ -371,6 +407,18 @@ void ProfileChart::focusOutEvent(QFocusEvent *event)
 {
     update();
     QWidget::focusOutEvent(event);
+}
+
+QRectF ProfileChart::barsArea() const
+{
+    const ChartLayout l = layoutOf(QRectF(rect()), font(), this, m_figures);
+    return QRectF(QPointF(l.barLeft, l.rowsTop), QPointF(l.barRight, l.rowsBottom()));
+}
+
+std::vector<qreal> ProfileChart::axisTicks() const
+{
+    const ChartLayout l = layoutOf(QRectF(rect()), font(), this, m_figures);
+    return tickTimes(l, QFontMetricsF(font(), this), m_figures);
 }
 
 QSize ProfileChart::sizeHint() const

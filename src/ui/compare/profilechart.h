@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <vector>
 
 #include "ui/compare/profilefigures.h"
 
@@ -45,6 +46,11 @@ public:
     // The profile whose row is at `point` (numbered from 1 in the shown
     // set), or 0 for none.
     int profileAt(const QPointF &point) const;
+
+    // Where the bars go (zero to the longest time) and the axis ticks'
+    // times, as the widget lays them out now.
+    QRectF barsArea() const;
+    std::vector<qreal> axisTicks() const;
 
     // Paints the whole chart into `area` (device-independent pixels).
     void paintChart(QPainter &painter, const QRectF &area, const ChartColours &colours) const;

@@ -3,6 +3,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include "model/wire/precompressed.h"
 #include "model/wire/transfersizequeue.h"
 #include "ui/compare/comparisonsettings.h"
 #include "ui/compare/profilecomparison.h"
@@ -57,11 +58,22 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
     }
     std::vector<std::optional<TransferSizes>> known;
     work->cache().lookup(queries, known);
+    std::vector<WireRow> rows;
+    rows.reserve(queries.size());
+    std::vector<std::string_view> paths;
+    paths.reserve(queries.size());
     for (size_t i = 0; i < queries.size(); ++i) {
-        const WireRow row
-            = WireRowOf(facts[i], known[i] ? &*known[i] : nullptr, choice.encoding, choice.roundTrips);
+        rows.push_back(
+            WireRowOf(facts[i], known[i] ? &*known[i] : nullptr, choice.encoding, choice.roundTrips));
+        paths.push_back(queries[i].path);
+    }
+    // A file's precompressed siblings are what the server sends for it.
+    ApplyPrecompressed(rows, PrecompressedOwners(paths), paths, choice.encoding);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const WireRow &row = rows[i];
         figures.wire.add(row);
-        if (!row.known && missing)
+        // Unconfirmed: from before the last pass, shown while a worker looks again.
+        if ((!row.known || (known[i] && known[i]->unconfirmed && !row.sibling)) && missing)
             missing->push_back(queries[i].path);
     }
     for (const WireProfile &profile : WireProfiles(choice.profiles)) {
@@ -131,6 +143,9 @@ void ComparisonFeed::show()
         window->setChoice(*m_choice);
     if (m_window != window) {
         m_window = window;
+        // The workers go on while it is open, and stop when it closes (if
+        // the transfer dialog does not wait for them either).
+        m_ui.work->addWaiter(window);
         connect(window, &ProfileComparison::profileChosen, m_ui.rate, &QSlider::setValue);
         connect(window, &ProfileComparison::choiceChanged, this, &ComparisonFeed::chooseModel);
         connect(window, &ProfileComparison::workWanted, this, &ComparisonFeed::setWork);

@@ -23,6 +23,7 @@
 #include "model/files/filesystem.h"
 #include "model/files/nativepath.h"
 #include "model/list/filelist.h"
+#include "model/wire/precompressed.h"
 #include "model/wire/transfersizequeue.h"
 #include "model/wire/wiretotals.h"
 #include "ui/main/listexport.h"
@@ -63,6 +64,8 @@ public:
         std::string path;
         RowFacts facts;
         std::optional<TransferSizes> sizes;
+        int owner = -1;                          // a precompressed sibling of this row (see precompressed.h)
+        std::array<int, 3> siblings{-1, -1, -1}; // this row's, per compression
     };
 
     explicit TransferTable(QObject *parent)
@@ -73,6 +76,16 @@ public:
     {
         beginResetModel();
         m_rows = std::move(rows);
+        std::vector<std::string_view> paths;
+        for (const Row &row : m_rows)
+            paths.emplace_back(row.path);
+        const std::vector<int> owners = PrecompressedOwners(paths);
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            m_rows[i].owner = owners[i];
+            if (owners[i] >= 0)
+                m_rows[size_t(owners[i])].siblings[size_t(EncodingIndex(SiblingEncoding(paths[i])) - 1)]
+                    = int(i);
+        }
         endResetModel();
     }
     std::vector<Row> &rows() { return m_rows; }
@@ -93,8 +106,10 @@ public:
             m_rows[i].sizes = found[i];
             if (isFinal(m_rows[i]))
                 ++final;
+        }
+        for (size_t i = 0; i < m_rows.size(); ++i) {
             for (size_t e = 0; e < kColumnEncodings.size(); ++e)
-                m_sums[e].add(wireRow(m_rows[i], kColumnEncodings[e]));
+                m_sums[e].add(wireRow(i, kColumnEncodings[e]));
         }
         m_final = final;
         if (!m_rows.empty())
@@ -186,6 +201,8 @@ public:
         case ColCompresses:
             if (!found)
                 return QStringLiteral("–");
+            if (isSibling(size_t(r)))
+                return QStringLiteral("vorkomprimiert");
             if (!sizes)
                 return pendingText();
             if (sizes->folder)
@@ -204,11 +221,11 @@ public:
             }
             return {};
         default: {
-            if (!found || (sizes && sizes->folder))
+            if (!found || (sizes && sizes->folder) || isSibling(size_t(r)))
                 return QStringLiteral("–");
-            if (sizes && sizes->unreadable)
+            if (sizes && sizes->unreadable && !viaSibling(size_t(r), encodingOf(column)))
                 return QStringLiteral("nicht lesbar");
-            const WireRow wire = wireRow(row, encodingOf(column));
+            const WireRow wire = wireRow(size_t(r), encodingOf(column));
             return wire.known ? WireBytesText(wire.sentBytes, wire.estimated) : pendingText();
         }
         }
@@ -229,15 +246,53 @@ public:
             return std::nullopt;
         if (column == ColRaw)
             return row.facts.length;
-        const WireRow wire = wireRow(row, encodingOf(column));
-        return wire.known && !(row.sizes && row.sizes->unreadable) ? std::optional<int64_t>(wire.sentBytes)
-                                                                   : std::nullopt;
+        if (isSibling(size_t(r)))
+            return std::nullopt;
+        const WireRow wire = wireRow(size_t(r), encodingOf(column));
+        return wire.known
+                       && !(row.sizes && row.sizes->unreadable && !viaSibling(size_t(r), encodingOf(column)))
+                   ? std::optional<int64_t>(wire.sentBytes)
+                   : std::nullopt;
     }
 
 private:
-    static WireRow wireRow(const Row &row, ContentEncoding encoding)
+    bool isSibling(size_t r) const
     {
-        return WireRowOf(row.facts, row.sizes ? &*row.sizes : nullptr, encoding, false);
+        const int owner = m_rows[r].owner;
+        return owner >= 0 && m_rows[r].facts.state() == RowState::Found
+               && m_rows[size_t(owner)].facts.state() == RowState::Found
+               && !(m_rows[size_t(owner)].sizes && m_rows[size_t(owner)].sizes->folder);
+    }
+    // The row's figure in `encoding` is its sibling's length.
+    bool viaSibling(size_t r, ContentEncoding encoding) const
+    {
+        if (encoding == ContentEncoding::Raw)
+            return false;
+        const int other = m_rows[r].siblings[size_t(EncodingIndex(encoding) - 1)];
+        return other >= 0 && isSibling(size_t(other));
+    }
+    // A row's figure in one encoding, precompressed siblings applied: a
+    // sibling sends nothing, its file sends the sibling of the encoding.
+    WireRow wireRow(size_t r, ContentEncoding encoding) const
+    {
+        const Row &row = m_rows[r];
+        WireRow wire = WireRowOf(row.facts, row.sizes ? &*row.sizes : nullptr, encoding, false);
+        if (isSibling(r)) {
+            wire.request = false;
+            wire.sentBytes = 0;
+            wire.known = true;
+            wire.estimated = false;
+            wire.sibling = true;
+            return wire;
+        }
+        if (viaSibling(r, encoding)) {
+            const int other = row.siblings[size_t(EncodingIndex(encoding) - 1)];
+            wire.sentBytes = m_rows[size_t(other)].facts.length; // sent as the server keeps it
+            wire.known = true;
+            wire.estimated = false;
+            wire.changed = false;
+        }
+        return wire;
     }
     QString sumText(int column) const
     {
@@ -290,6 +345,7 @@ TransferDialog::TransferDialog(QWidget *window, TransferWork *work)
 {
     setObjectName(QStringLiteral("TransferDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
+    work->addWaiter(this);
     setWindowTitle(QStringLiteral("Übertragung"));
     if (window)
         setWindowIcon(window->windowIcon());
@@ -307,8 +363,15 @@ TransferDialog::TransferDialog(QWidget *window, TransferWork *work)
     m_table->setAccessibleName(QStringLiteral("Übertragungsgrößen der ausgewählten Dateien"));
     m_table->setModel(m_rows);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setHighlightSections(false);
+    // The figures arrive after the table is shown: their columns follow
+    // their contents, and the file names take what is left (shortened in
+    // the middle), so every figure stays whole and on screen.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ColFile, QHeaderView::Stretch);
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setTabKeyNavigation(false); // Tab goes on to the buttons
@@ -387,7 +450,6 @@ void TransferDialog::setRows(const FileList &list)
     }
     m_rows->setRows(std::move(rows));
     m_restats = 0;
-    m_table->resizeColumnsToContents();
     if (m_work->stopped() && m_rows->lookUp(m_work->cache()) < m_rows->fileRows())
         m_work->allowWork(); // a new request
     queueMissing(false);

@@ -2,16 +2,40 @@
 
 #include "model/wire/transfersizequeue.h"
 
-TransferWork::TransferWork() = default;
+#include <algorithm>
 
-TransferWork::~TransferWork() = default;
+namespace {
+
+// What a worker that did not end in time still uses: kept to the end of
+// the process, reachable, so that leak checkers do not count it.
+struct Leftovers {
+    std::vector<std::unique_ptr<TransferSizeQueue>> queues;
+    std::vector<std::unique_ptr<TransferSizeCache>> caches;
+};
+Leftovers *const leftovers = new Leftovers; // never destroyed: its workers may still run
+
+} // namespace
+
+TransferWork::TransferWork()
+    : m_cache(std::make_unique<TransferSizeCache>())
+{}
+
+TransferWork::~TransferWork()
+{
+    if (m_queue && !m_queue->quit(kQuitGraceMs)) {
+        // A worker is inside a compressor call: it ends with the process.
+        leftovers->queues.push_back(std::move(m_queue));
+        leftovers->caches.push_back(std::move(m_cache));
+    }
+}
 
 TransferSizeQueue &TransferWork::queue()
 {
     if (!m_queue) {
         // Two workers: the machines this runs on have few cores, and the
-        // window and its passes keep the rest. They take the idle class.
-        m_queue = std::make_unique<TransferSizeQueue>(m_cache, 2, TransferSizeQueue::Priority::Idle);
+        // window and its passes keep the rest. They run at a low but fair
+        // priority: a user waits for their figures.
+        m_queue = std::make_unique<TransferSizeQueue>(*m_cache, 2, TransferSizeQueue::Priority::Background);
         connect(m_queue.get(), &TransferSizeQueue::progressed, this, &TransferWork::progressed);
         connect(m_queue.get(), &TransferSizeQueue::idle, this, &TransferWork::idle);
     }
@@ -20,6 +44,9 @@ TransferSizeQueue &TransferWork::queue()
 
 TransferWork::PassPause TransferWork::pauseForPass()
 {
+    // The pass finds lengths and modification times; what they cannot
+    // tell (a rewrite that kept both) the workers see when they look again.
+    m_cache->unconfirmAll();
     return PassPause(m_queue && !m_queue->isPaused() ? m_queue.get() : nullptr);
 }
 
@@ -52,4 +79,23 @@ void TransferWork::stop()
 void TransferWork::allowWork()
 {
     m_stopped = false;
+}
+
+void TransferWork::addWaiter(QObject *window)
+{
+    if (!window || std::find(m_waiters.begin(), m_waiters.end(), window) != m_waiters.end())
+        return;
+    m_waiters.push_back(window);
+    connect(window, &QObject::destroyed, this, &TransferWork::waiterGone);
+}
+
+void TransferWork::waiterGone(QObject *window)
+{
+    const auto found = std::find(m_waiters.begin(), m_waiters.end(), window);
+    if (found == m_waiters.end())
+        return;
+    m_waiters.erase(found);
+    // Nobody waits for the figures: the workers drop what they have.
+    if (m_waiters.empty() && m_queue)
+        m_queue->stop();
 }

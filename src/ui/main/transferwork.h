@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <vector>
 
 #include "model/wire/transfersizecache.h"
 
@@ -18,11 +19,15 @@ class TransferWork : public QObject
 
 public:
     TransferWork();
-    ~TransferWork() override; // stops and waits for the workers
+    // Stops the workers and waits for them at most kQuitGraceMs: quitting
+    // never waits for a compression. One that does not reach its next
+    // buffer in time is left to end with the process, with what it uses.
+    ~TransferWork() override;
+    static constexpr int kQuitGraceMs = 50;
     TransferWork(const TransferWork &) = delete;
     TransferWork &operator=(const TransferWork &) = delete;
 
-    TransferSizeCache &cache() { return m_cache; }
+    TransferSizeCache &cache() { return *m_cache; }
     // Starts the workers on first use.
     TransferSizeQueue &queue();
     bool started() const { return m_queue != nullptr; }
@@ -35,6 +40,13 @@ public:
     void stop();
     // Takes work again; whoever continues queues what it misses.
     void allowWork();
+
+    // A window that shows the figures (the comparison, the transfer
+    // dialog) waits for them until it is destroyed. When the last one
+    // goes, the work is dropped, as by stop() but not as the user's stop:
+    // the next window that wants figures queues what it misses.
+    void addWaiter(QObject *window);
+    int waiters() const { return int(m_waiters.size()); }
 
     // Holds the workers while it lives, for the main window's pass: the
     // pass stats every file and must not share the disk and the processors
@@ -62,7 +74,11 @@ Q_SIGNALS:
     void idle();
 
 private:
-    TransferSizeCache m_cache;
+    void waiterGone(QObject *window);
+
+    // Both outlive the window when a worker does not end in time.
+    std::unique_ptr<TransferSizeCache> m_cache;
     std::unique_ptr<TransferSizeQueue> m_queue;
     bool m_stopped = false;
+    std::vector<QObject *> m_waiters;
 };
