@@ -8,9 +8,6 @@
 
 namespace {
 
-// A .gitignore larger than this is read only this far.
-constexpr size_t kIgnoreFileLimit = size_t(4) << 20;
-
 // What the names in `path` are put after: the current folder's entries
 // are named as they are ("a.txt", not "./a.txt").
 std::string withSeparator(const std::string &path)
@@ -100,7 +97,15 @@ template <bool Excluding> void FolderCollector::walk(const std::string &path)
                 return !e.isFolder && e.name == ".gitignore";
             });
             std::string content;
-            if (found != entries.end() && ReadSmallFile(prefix + found->name, content, kIgnoreFileLimit)) {
+            // One byte more than allowed tells a file over the limit.
+            if (found != entries.end() && ReadSmallFile(prefix + found->name, content, kIgnoreFileLimit + 1)
+                && content.size() > kIgnoreFileLimit) {
+                if (tooLargeIgnoreFile.empty())
+                    tooLargeIgnoreFile = prefix + found->name;
+                m_stopped = true;
+                return;
+            }
+            if (found != entries.end() && !content.empty()) {
                 PatternList patterns = PatternListOf(ParsePatternLines(content));
                 if (!patterns.isEmpty()) {
                     m_ignoreFiles.push_back({std::move(patterns), prefix.size() - m_rootLength});

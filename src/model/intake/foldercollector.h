@@ -10,6 +10,11 @@
 #include "model/files/pathstore.h"
 #include "model/files/rowfacts.h"
 
+// The most a .gitignore may hold: a larger one is not read at all, and the
+// walk that meets it stops (see FolderCollector::tooLargeIgnoreFile), as a
+// list cut short could leave out what Git keeps and keep what it leaves out.
+constexpr size_t kIgnoreFileLimit = size_t(4) << 20; // 4 MiB
+
 // What a walk leaves out. The user's patterns are matched against paths
 // relative to the dropped folder; with `respectGitignore` the .gitignore
 // of every folder the walk enters applies to that folder and below, as in
@@ -68,6 +73,10 @@ public:
     };
     LeftOutCounts leftOut;
     void resetLeftOut() { leftOut = {}; }
+
+    // The first .gitignore over kIgnoreFileLimit the walk met, by its full
+    // path; the walk stopped there. Empty when there was none.
+    std::string tooLargeIgnoreFile;
 
 private:
     template <bool Excluding> void walk(const std::string &path);
