@@ -305,6 +305,9 @@ private Q_SLOTS:
         }
         const Report r = report({option, QFile::encodeName(name), path("budget")});
         QCOMPARE(r.status, kReportUsageError);
+        // /dev/null, the usual "nothing", is an empty file.
+        if (option == "--exclude-from")
+            QCOMPARE(report({option, "/dev/null", path("budget")}).status, kReportOk);
         QCOMPARE(r.out, QByteArray());
         for (const QString &part : message)
             QVERIFY2(QString::fromUtf8(r.err).contains(part), r.err.constData());

@@ -71,6 +71,11 @@ Result<QByteArray> ReadNamedFile(const QString &fileName, int64_t limit, const Q
     struct stat named {};
     if (::stat(path.constData(), &named) != 0)
         return unreadable(subject);
+    // /dev/null, the usual "nothing" in scripts, neither blocks nor grows: it is empty.
+    struct stat null {};
+    if (S_ISCHR(named.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode)
+        && named.st_rdev == null.st_rdev)
+        return QByteArray();
     if (!S_ISREG(named.st_mode))
         return notAFile(subject, kindOf(named.st_mode));
     if (int64_t(named.st_size) > limit)

@@ -12,8 +12,9 @@
 // Only a regular file is read. A FIFO, a socket, a device (also through a
 // link: /dev/zero) or a folder is refused with what it is, before it is
 // opened for reading: a FIFO without a writer would wait forever, a device
-// never ends. The file is copied, never mapped, so one that is cut short
-// while it is read ends early instead of killing the program.
+// never ends; /dev/null, which does neither, reads as empty. The file is
+// copied, never mapped, so one that is cut short while it is read ends
+// early instead of killing the program.
 
 // What each may hold at most.
 constexpr int64_t kBudgetFileLimit = int64_t(4) << 20;  // 4 MiB: some 40,000 budgets
