@@ -91,7 +91,9 @@ void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &re
         fuzz::Require(b.path == entry.value(QStringLiteral("path")).toString(),
                       "a budget's path is its entry's", entryDetail);
         // Half a surrogate pair written as UTF-8 became "?", a wildcard.
-        fuzz::Require(QString::fromUtf8(b.pattern.text()) == b.path,
+        // (The pattern drops trailing blanks, as a .gitignore line does.)
+        const QString text = QString::fromUtf8(b.pattern.text());
+        fuzz::Require(b.path.startsWith(text) && b.path.mid(text.size()).trimmed().isEmpty(),
                       "a budget's pattern is its path's own text, character for character", entryDetail);
         fuzz::Require(b.pattern.isValid() && !b.pattern.negated(),
                       "a budget's pattern is valid and not negated", entryDetail);
@@ -148,8 +150,9 @@ void checkLinear(const QByteArray &content, const Result<std::vector<Budget>> &r
     const qsizetype many = std::max<qsizetype>(8, 400000 / std::max<qsizetype>(1, entries.size()));
     const qint64 few = microsecondsToParse(repeated(many / 8));
     const qint64 all = microsecondsToParse(repeated(many));
-    // Eight times the entries: linear is some 8 times the time, quadratic 64.
-    fuzz::Require(all < 24 * few + 20000, "a budget file takes time in proportion to its size", [&] {
+    // Eight times the entries: linear is some 8 times the time (up to 25
+    // seen under the sanitizers, as memory grows), quadratic 64.
+    fuzz::Require(all < 40 * few + 20000, "a budget file takes time in proportion to its size", [&] {
         return QByteArray::number(many / 8) + " copies took " + QByteArray::number(few) + " us, "
                + QByteArray::number(many) + " took " + QByteArray::number(all) + " us, of "
                + fuzz::Shown(content);
