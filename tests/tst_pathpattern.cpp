@@ -280,18 +280,17 @@ private Q_SLOTS:
     void folderRunsStayFast_data()
     {
         QTest::addColumn<QByteArray>("pattern");
-        QByteArray runs;
-        for (int i = 0; i < 40; ++i)
+        // Each ends as the path does but cannot match it ("?" is one byte,
+        // not "ab"), so backtracking tried every way to split the path.
+        QByteArray runs, chain, stars;
+        for (int i = 0; i < 12; ++i) {
             runs += "**/";
-        QTest::newRow("a run of **/") << QByteArray(runs + "x/" + runs + "y");
-        QByteArray chain;
-        for (int i = 0; i < 20; ++i)
-            chain += "**/a/";
-        QTest::newRow("a chain of **/a/") << QByteArray(chain + "**/b");
-        QByteArray stars = "**/";
-        for (int i = 0; i < 20; ++i)
-            stars += "a*/**/";
-        QTest::newRow("stars between **/") << QByteArray(stars + "b");
+            chain += "**/d/";
+            stars += "**/d*/";
+        }
+        QTest::newRow("a run of **/") << QByteArray(runs + "x/?/y");
+        QTest::newRow("a chain of **/d/") << QByteArray(chain + "x/?/y");
+        QTest::newRow("stars between **/") << QByteArray(stars + "x/?/y");
     }
     void folderRunsStayFast()
     {
@@ -299,13 +298,13 @@ private Q_SLOTS:
         const PathPattern p = PathPattern::compile(pattern.toStdString());
         QVERIFY(p.isValid());
         std::string path;
-        for (int i = 0; i < 200; ++i)
-            path += "a/";
-        path += "c";
+        for (int i = 0; i < 40; ++i)
+            path += "d/";
+        path += "x/ab/y";
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!p.matches(path, false));
-        (void)p.mayMatchInside(path);
+        QVERIFY(!p.matchesFileOrFolderAbove(path));
         QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()).constData());
     }
 
