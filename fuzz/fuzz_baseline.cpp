@@ -7,7 +7,7 @@
 // shape decide what it must take and what the rows are, with JSON's
 // grammar checked on its own (Qt's reader is looser). Files that are not
 // UTF-8 (Qt refuses them, the reader takes their bytes as a name's) are
-// left out of that comparison.
+// left out of that comparison. A taken baseline lists each path once.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "fuzzsupport.h"
@@ -227,6 +228,11 @@ std::optional<Baseline> plainReading(const QJsonDocument &document)
         BaselineRow &r = baseline.rows.emplace_back();
         r.path = pathBytes.isString() ? QByteArray::fromPercentEncoding(utf8(pathBytes.toString()))
                                       : utf8(path.toString());
+        // A report lists each path once; one listed twice is no report.
+        for (size_t i = 0; i + 1 < baseline.rows.size(); ++i) {
+            if (baseline.rows[i].path == r.path)
+                return std::nullopt;
+        }
         r.found = found.toBool();
         r.bytes = r.found ? int64_t(bytes.toDouble()) : 0;
     }
@@ -266,7 +272,13 @@ void checkBaseline(const QByteArray &content)
         fuzz::Require(
             result.failure().why().endsWith(QString::fromUtf8("„ladograf --report --format json“.")),
             "a refused file is told in German, with what a comparison needs", detail);
-    else
+    if (result.ok()) {
+        // Counted twice, a path would inflate the earlier total and hide growth.
+        std::set<QByteArray> paths;
+        for (const BaselineRow &row : result->rows)
+            fuzz::Require(paths.insert(row.path).second, "a baseline lists each path once", detail);
+    }
+    if (result.ok())
         fuzz::Require(result->profile >= kRateMin && result->profile <= kRateMax
                           && result->availability >= kAvailabilityMin
                           && result->availability <= kAvailabilityMax,

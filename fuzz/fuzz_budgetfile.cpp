@@ -3,12 +3,16 @@
 // The input is the file as it is. What the parser takes is held against
 // Qt's own reading of the same JSON, and where it refuses the file, the
 // line and column it names must lie in the file and, for a fault of one
-// budget, on the value or key at fault.
+// budget, on the value or key at fault. A budget's pattern is its path's
+// own text, and a file repeated to a few hundred kilobytes takes time in
+// proportion to its size.
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "fuzzsupport.h"
@@ -62,8 +66,8 @@ void checkRefused(const QByteArray &content, const Result<std::vector<Budget>> &
     // A budget's own fault points at its entry or at the key at fault,
     // never at a blank or a separator between them.
     if (failure.why().contains(QStringLiteral("(Budget "))) {
-        const char at = *offset < content.size() ? content.at(*offset) : '\0';
-        fuzz::Require(at != '\0' && QByteArrayView(" \t\r\n,:]}").indexOf(at) < 0,
+        const char byte = *offset < content.size() ? content.at(*offset) : '\0';
+        fuzz::Require(byte != '\0' && QByteArrayView(" \t\r\n,:]}").indexOf(byte) < 0,
                       "a budget's fault points at a value or a key",
                       [&] { return detail() + " at [" + fuzz::Shown(content.mid(*offset, 20)) + "]"; });
     }
@@ -86,17 +90,23 @@ void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &re
         const auto entryDetail = [&] { return "budget " + QByteArray::number(i + 1) + " of " + detail(); };
         fuzz::Require(b.path == entry.value(QStringLiteral("path")).toString(),
                       "a budget's path is its entry's", entryDetail);
+        // Half a surrogate pair written as UTF-8 became "?", a wildcard.
+        // (The pattern drops trailing blanks, as a .gitignore line does.)
+        const QString text = QString::fromUtf8(b.pattern.text());
+        fuzz::Require(b.path.startsWith(text) && b.path.mid(text.size()).trimmed().isEmpty(),
+                      "a budget's pattern is its path's own text, character for character", entryDetail);
         fuzz::Require(b.pattern.isValid() && !b.pattern.negated(),
                       "a budget's pattern is valid and not negated", entryDetail);
-        fuzz::Require(b.maxBytes.has_value() != b.maxSeconds.has_value(), "a budget has exactly one limit",
+        fuzz::Require(b.maxBytes.has_value() != b.maxHundredths.has_value(), "a budget has exactly one limit",
                       entryDetail);
         if (b.maxBytes)
             fuzz::Require(*b.maxBytes >= 0
                               && double(*b.maxBytes) == entry.value(QStringLiteral("maxBytes")).toDouble(),
                           "maxBytes is the entry's whole number", entryDetail);
         else
-            fuzz::Require(b.maxSeconds == ParseBudget(entry.value(QStringLiteral("maxTime")).toString()),
-                          "maxTime is the entry's H:MM:SS", entryDetail);
+            fuzz::Require(b.maxHundredths
+                              == ParseTimeLimit(entry.value(QStringLiteral("maxTime")).toString()),
+                          "maxTime is the entry's H:MM:SS or H:MM:SS,CC", entryDetail);
         fuzz::Require(!b.profile || (*b.profile >= kRateMin && *b.profile <= kRateMax),
                       "a profile from 1 to 11", entryDetail);
         fuzz::Require(!b.availability
@@ -114,15 +124,52 @@ void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &re
     }
 }
 
+qint64 microsecondsToParse(const QByteArray &content)
+{
+    const auto start = std::chrono::steady_clock::now();
+    (void)ParseBudgetFile(content);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// A file's entries, repeated to a few hundred kilobytes, take time in
+// proportion to their number: finding each entry's line from the start
+// made 1.75 MB take 24 s. Tried on one accepted file in 32, as it costs.
+void checkLinear(const QByteArray &content, const Result<std::vector<Budget>> &result)
+{
+    if (result->empty() || content.size() > 2000 || qHash(content) % 32 != 0)
+        return;
+    const qsizetype open = content.indexOf('['), close = content.lastIndexOf(']');
+    const QByteArray entries = content.mid(open + 1, close - open - 1);
+    const auto repeated = [&](qsizetype times) {
+        QByteArray big = content.left(open + 1);
+        for (qsizetype i = 0; i < times; ++i)
+            big += (i > 0 ? ",\n" : "") + entries;
+        return big + content.mid(close);
+    };
+    const qsizetype many = std::max<qsizetype>(8, 400000 / std::max<qsizetype>(1, entries.size()));
+    const qint64 few = microsecondsToParse(repeated(many / 8));
+    const qint64 all = microsecondsToParse(repeated(many));
+    // Eight times the entries: linear is some 8 times the time (up to 25
+    // seen under the sanitizers, as memory grows), quadratic 64.
+    fuzz::Require(all < 40 * few + 20000, "a budget file takes time in proportion to its size", [&] {
+        return QByteArray::number(many / 8) + " copies took " + QByteArray::number(few) + " us, "
+               + QByteArray::number(many) + " took " + QByteArray::number(all) + " us, of "
+               + fuzz::Shown(content);
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
     const Result<std::vector<Budget>> result = ParseBudgetFile(content);
-    if (result.ok())
+    if (result.ok()) {
         checkTaken(content, result);
-    else
+        checkLinear(content, result);
+    } else {
         checkRefused(content, result);
+    }
     return 0;
 }

@@ -8,9 +8,11 @@
 // pattern that matches decides), the shortcuts of a walk (scopes, the
 // bytes a match starts and ends with) against the patterns themselves, and
 // patterns without classes and escapes against a matcher written from
-// Git's rules for .gitignore lines.
+// Git's rules for .gitignore lines; runs of "**/" against one, and the time
+// a long path takes against a bound.
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -210,6 +212,48 @@ void checkPattern(const PathPattern &pattern, const Subject &subject)
                       });
 }
 
+// Runs of "**/" mean what one means, and matching takes time in
+// proportion to the path for any pattern: the pattern is also tried on a
+// long, deep path made of the subject, which backtracking over "**/" and
+// stars took minutes for.
+void checkCost(const PathPattern &pattern, const Subject &subject)
+{
+    // Only runs of whole names: "a**/**/" starts with a plain star.
+    std::string collapsed = pattern.text();
+    for (size_t at = collapsed.find("**/**/"); at != std::string::npos;) {
+        if (at == 0 || collapsed[at - 1] == '/')
+            collapsed.erase(at, 3);
+        else
+            ++at;
+        at = collapsed.find("**/**/", at);
+    }
+    if (collapsed != pattern.text() && collapsed.find_first_of("\\[") == std::string::npos) {
+        const PathPattern shorter = PathPattern::compile(collapsed);
+        fuzz::Require(shorter.matches(subject.asPattern()) == pattern.matches(subject.asPattern()),
+                      "a run of **/ means what one **/ means", [&] {
+                          return shown(pattern, subject) + " against [" + fuzz::Shown(bytes(collapsed)) + "]";
+                      });
+    }
+    // Backtracking could only blow up with two or more stars.
+    const std::string &text = pattern.text();
+    if (!pattern.isValid() || std::count(text.begin(), text.end(), '*') < 2)
+        return;
+    std::string deep;
+    while (deep.size() < 1000)
+        deep += subject.path + "/";
+    deep += subject.name();
+    const auto start = std::chrono::steady_clock::now();
+    (void)pattern.matches(deep, false);
+    (void)pattern.mayMatchInside(deep);
+    (void)pattern.matchesFileOrFolderAbove(std::string_view(deep).substr(0, 400));
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+              .count();
+    fuzz::Require(ms < 1000, "matching a path of 1000 bytes takes well under a second", [&] {
+        return shown(pattern, subject) + " took " + QByteArray::number(qint64(ms)) + " ms";
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -233,8 +277,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::optional<Subject> subject = subjectOf(parts[i]);
         if (!subject)
             continue;
-        for (const PatternLine &line : lines)
+        for (const PatternLine &line : lines) {
             checkPattern(line.pattern, *subject);
+            checkCost(line.pattern, *subject);
+        }
         // The indexed verdict, with or without the folder's scope, is the
         // plain one.
         const PatternList::Verdict plain = plainVerdict(lines, *subject);

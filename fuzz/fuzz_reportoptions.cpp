@@ -100,7 +100,7 @@ bool sameResult(const ParsedArguments &a, const ParsedArguments &b)
     return a.outcome == b.outcome && a.text == b.text && x.profile == y.profile
            && x.availability == y.availability && x.allProfiles == y.allProfiles
            && x.sortColumn == y.sortColumn && x.reverse == y.reverse && x.format == y.format
-           && x.budgetSeconds == y.budgetSeconds && x.paths == y.paths;
+           && x.budgetHundredths == y.budgetHundredths && x.paths == y.paths;
 }
 
 void checkCommandLine(const std::vector<QByteArray> &arguments)
@@ -135,7 +135,7 @@ void checkCommandLine(const std::vector<QByteArray> &arguments)
     fuzz::Require(o.sortColumn == ColName || o.sortColumn == ColSize || o.sortColumn == ColDate
                       || o.sortColumn == ColTime,
                   "a visible column to sort by", shown);
-    fuzz::Require(!o.budgetSeconds || *o.budgetSeconds >= 0, "a budget is not negative", shown);
+    fuzz::Require(!o.budgetHundredths || *o.budgetHundredths >= 0, "a budget is not negative", shown);
     fuzz::Require(!o.paths.empty(), "a report has paths", shown);
     // The paths are arguments, byte for byte and in their order, less
     // trailing separators.
@@ -212,8 +212,17 @@ void checkValues(const QByteArray &value)
         return fuzz::Shown(value) + " -> "
                + (ParseBudget(text) ? QByteArray::number(*ParseBudget(text)) : QByteArray("nothing"));
     });
-    checkValue("budget", value, budget.has_value(),
-               [&](const ReportOptions &o) { return o.budgetSeconds == budget; });
+    // A time limit is H:MM:SS, or H:MM:SS with one or two digits of a second after ",".
+    const std::optional<int64_t> limit = ParseTimeLimit(text);
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    fuzz::Require(comma < 0 ? limit == (budget ? std::optional<int64_t>(*budget * 100) : std::nullopt)
+                            : !limit
+                                  || (ParseBudget(text.left(comma)) && text.size() - comma - 1 <= 2
+                                      && *limit / 100 == *ParseBudget(text.left(comma))),
+                  "a time limit is H:MM:SS, or with hundredths after a comma",
+                  [&] { return fuzz::Shown(value); });
+    checkValue("budget", value, limit.has_value(),
+               [&](const ReportOptions &o) { return o.budgetHundredths == limit; });
 }
 
 } // namespace

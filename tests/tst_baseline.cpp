@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "model/figures/transferrates.h"
@@ -107,6 +108,63 @@ private Q_SLOTS:
         QCOMPARE(slow.changes[2].oldSeconds, LoadSeconds(100, EffectiveRate(1, 50)));
     }
 
+    // The names build tools give: the hash out, the rest as it is.
+    void buildHashes_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("key"); // empty: no hash
+        const auto row = [](const char *path, const char *key) {
+            QTest::newRow(path) << QByteArray(path) << QByteArray(key);
+        };
+        row("js/main.3f9a1c.js", "js/main.*.js");
+        row("main.3f9a1c2b.chunk.js", "main.*.chunk.js");
+        row("assets/index-4b2e77a1.js", "assets/index-*.js");
+        row("assets/index-Bx7_kQ2p.css", "assets/index-*.css");
+        row("fonts/roboto-latin.woff2", "");
+        row("app.min.js", "");
+        row("report-2024.pdf", "");
+        row("bootstrap.bundle.js", "");
+        row("app.3f9a1c", "");
+        row("3f9a1c.js", "");
+    }
+    void buildHashes()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, key);
+        QCOMPARE(QByteArray::fromStdString(WithoutBuildHash(path.toStdString())), key);
+    }
+
+    // A hashed name that changed its hash is one file that changed; where
+    // the name without its hash is not unique, nothing is guessed.
+    void hashedNamesPaired()
+    {
+        const QByteArray earlierJson
+            = "{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": ["
+              "{\"path\": \"js/app.3f9a1c.js\", \"bytes\": 100, \"found\": true},"
+              "{\"path\": \"js/same.aaaaaa1.js\", \"bytes\": 10, \"found\": true},"
+              "{\"path\": \"css/a-1b2c3d4e.css\", \"bytes\": 50, \"found\": true},"
+              "{\"path\": \"css/a-9f8e7d6c.css\", \"bytes\": 60, \"found\": true}], \"totals\": {}}";
+        const Result<Baseline> earlier = ParseBaseline(earlierJson);
+        QVERIFY(earlier.ok());
+        const std::vector<ReportRow> now = {
+            {"js/app.8d2e4b.js", "js/app.8d2e4b.js", 130, true},
+            {"js/same.bbbbbb2.js", "js/same.bbbbbb2.js", 10, true},
+            {"css/a-00aa11bb.css", "css/a-00aa11bb.css", 55, true},
+        };
+        const Comparison c = CompareWithBaseline(*earlier, now, 4, 90);
+        QCOMPARE(c.changed, 1);
+        QCOMPARE(c.added, 1);   // the CSS: two earlier files had its key
+        QCOMPARE(c.removed, 2); //
+        const auto app = std::find_if(c.changes.begin(), c.changes.end(), [](const FileChange &f) {
+            return f.kind == FileChange::Kind::Changed;
+        });
+        QCOMPARE(app->path, QByteArray("js/app.8d2e4b.js"));
+        QCOMPARE(app->deltaBytes(), 30);
+        // Same size under a new hash: no change at all.
+        QVERIFY(std::none_of(c.changes.begin(), c.changes.end(),
+                             [](const FileChange &f) { return f.path.contains("same"); }));
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -144,6 +202,26 @@ private Q_SLOTS:
             "{\"profile\": {\"index\": 12, \"name\": \"x\"}, \"availability\": 90, \"rows\": [], \"totals\": "
             "{}}",
             "Es fehlen");
+        // A path twice would count twice in the earlier total and hide growth.
+        row("path twice",
+            "{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": [{\"path\": \"a.js\", \"bytes\": "
+            "1, "
+            "\"found\": true}, {\"path\": \"b.js\", \"bytes\": 1, \"found\": true}, {\"path\": \"a.js\", "
+            "\"bytes\": "
+            "1, \"found\": true}], \"totals\": {}}",
+            "Die Zeile 3 der Datei nennt den Pfad 'a.js' wie schon die Zeile 1");
+        row("path twice, once not found",
+            "{\"profile\": {\"index\": 4}, \"availability\": 90, \"rows\": [{\"path\": \"a.js\", \"bytes\": "
+            "null, "
+            "\"found\": false}, {\"path\": \"a.js\", \"bytes\": 1, \"found\": true}], \"totals\": {}}",
+            "wie schon die Zeile 1");
+        // Versions are told as given, not rounded to the one this reads.
+        row("version just above 1",
+            "{\"formatVersion\": 1.0000000000000002, \"profile\": {\"index\": 4}, \"availability\": 90, "
+            "\"rows\": [], \"totals\": {}}",
+            "Version 1.0000000000000002; dieses Programm liest Version 1");
+        row("UTF-16 with its mark", QByteArray("\xFF\xFE{\0\"\0", 6), "UTF-16");
+        row("UTF-16 without a mark", QByteArray("{\0\"\0p\0", 6), "UTF-16");
     }
 
     void refused()
@@ -153,6 +231,18 @@ private Q_SLOTS:
         const Result<Baseline> result = ParseBaseline(content);
         QVERIFY2(result.failure().why().contains(says), qPrintable(result.failure().why()));
         QVERIFY(result.failure().why().contains(QStringLiteral("--format json")));
+    }
+
+    // PowerShell's Out-File -Encoding utf8 puts a byte order mark first.
+    void byteOrderMarkRead()
+    {
+        const QByteArray report
+            = "{\"formatVersion\": 1, \"profile\": {\"index\": 4}, \"availability\": 90, "
+              "\"rows\": [{\"path\": \"a.js\", \"bytes\": 7, \"found\": true}], \"totals\": {}}";
+        const Result<Baseline> read = ParseBaseline("\xEF\xBB\xBF" + report);
+        QVERIFY2(read.ok(), read.ok() ? "" : qPrintable(read.failure().why()));
+        QCOMPARE(read->rows.size(), size_t(1));
+        QCOMPARE(read->rows[0].bytes, int64_t(7));
     }
 
     // What the report itself writes in other forms is refused too; version 1 is read.

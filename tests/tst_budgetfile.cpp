@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +106,16 @@ private Q_SLOTS:
             "nur für eine Zeitgrenze");
         row("unknown encoding", "[{\"path\": \"*.js\", \"maxBytes\": 5, \"encoding\": \"deflate\"}]", 1, 34,
             "raw, gzip, br oder zstd");
+        // A lone surrogate names no character; as UTF-8 it became "?", a wildcard.
+        row("lone high surrogate", "[{\"path\": \"\\ud800pp.js\", \"maxBytes\": 1}]", 1, 3,
+            "ohne ihr Gegenstück");
+        row("lone low surrogate", "[{\"path\": \"a\\udc00\", \"maxBytes\": 1}]", 1, 3, "ohne ihr Gegenstück");
+        // What the file holds reaches a terminal as visible stand-ins only.
+        row("escape in a key", "[{\"path\": \"*.js\", \"\\u001bc\": 1}]", 1, 19, "„␛c“");
+        row("line feed in a value", "[{\"path\": \"*.js\", \"maxTime\": \"a\\n::notice::x\"}]", 1, 19,
+            "\"a␊::notice::x\"");
+        row("escape in a pattern", "[{\"path\": \"!\\u001b]0;x\\u0007\", \"maxBytes\": 1}]", 1, 3,
+            "„!␛]0;x␇“");
         // Columns count characters, not bytes.
         row("column after umlauts", "[{\"path\": \"äöü/*.js\", \"maxBytes\": 1, \"x\": 1}]", 1, 38, "„x“");
         row("second entry named", "[{\"path\": \"*.js\", \"maxBytes\": 1},\n {\"path\": \"*.css\"}]", 2, 2,
@@ -125,6 +136,42 @@ private Q_SLOTS:
                  qPrintable(why));
         QCOMPARE(result.failure().place().line, line);
         QCOMPARE(result.failure().place().column, column);
+    }
+
+    // Finding each entry's line took quadratic time: 1.75 MB took 24 s.
+    void largeFileInLinearTime()
+    {
+        QByteArray content = "[\n";
+        for (int i = 0; i < 40000; ++i)
+            content += "  {\"path\": \"a" + QByteArray::number(i) + "/**/*.js\", \"maxBytes\": 100000},\n";
+        content += "  {\"path\": \"*.js\", \"maxBytes\": 1}\n]\n";
+        QElapsedTimer timer;
+        timer.start();
+        const Result<std::vector<Budget>> result = ParseBudgetFile(content);
+        const qint64 ms = timer.elapsed();
+        QVERIFY(result.ok());
+        QCOMPARE(result->back().line, 40002);
+        QVERIFY2(ms < 5000, QByteArray::number(ms).constData());
+    }
+
+    // A budget whose pattern names no file is no silent pass.
+    void matchingNothingFails()
+    {
+        const Result<std::vector<Budget>> budgets
+            = ParseBudgetFile("[{\"path\": \"*.jss\", \"maxBytes\": 100}, {\"path\": \"\\u001bc*.js\", "
+                              "\"maxBytes\": 100}]");
+        QVERIFY(budgets.ok());
+        std::vector<ReportRow> rows(1);
+        rows[0].relative = "a.js";
+        rows[0].found = true;
+        rows[0].length = 10;
+        const std::vector<BudgetOutcome> o = EvaluateBudgets(*budgets, rows, 4, 90);
+        QVERIFY(o[0].over && o[0].matchedNone);
+        QCOMPARE(BudgetLine((*budgets)[0], o[0]),
+                 QString::fromUtf8(
+                     "Budget *.jss: 0 Byte (0 Bytes), erlaubt 100 Byte (100 Bytes) – keine Datei passt"));
+        // Shown, a pattern cannot steer the terminal.
+        QVERIFY(!BudgetLine((*budgets)[1], o[1]).contains(QChar(0x1b)));
     }
 
     void readingAFile()

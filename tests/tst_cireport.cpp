@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "mainwindowfixture.h"
 #include "model/intake/leftouttext.h"
 #include "report/report.h"
@@ -238,6 +240,12 @@ private Q_SLOTS:
             << QList<QByteArray>{"--baseline", "b.json", "--max-increase", "viel", "x"}
             << QStringList{"'viel'", "5%"};
         QTest::newRow("format") << QList<QByteArray>{"--format", "html", "x"} << QStringList{"markdown"};
+        // The three sizes have columns in CSV and JSON only.
+        QTest::newRow("compressed sizes in a text report")
+            << QList<QByteArray>{"--compressed", "x"} << QStringList{"--compressed", "csv und json"};
+        QTest::newRow("compressed sizes in Markdown")
+            << QList<QByteArray>{"--compressed", "--format", "markdown", "x"}
+            << QStringList{"--compressed", "keine Spalten"};
     }
     void faultyOptions()
     {
@@ -251,6 +259,74 @@ private Q_SLOTS:
         QCOMPARE(r.out, QByteArray());
         for (const QString &part : message)
             QVERIFY2(QString::fromUtf8(r.err).contains(part), r.err.constData());
+    }
+
+    // What the user names is checked before it is opened: nothing blocks,
+    // nothing grows without bound, and the message says what it is.
+    void namedFilesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<QString>("kind"); // fifo, folder, zero, large
+        QTest::addColumn<QStringList>("message");
+        for (const char *option : {"--budget-file", "--baseline", "--exclude-from"}) {
+            QTest::addRow("FIFO, %s", option)
+                << QByteArray(option) << "fifo" << QStringList{"benannte Pipe (FIFO)", "benannt"};
+            QTest::addRow("folder, %s", option)
+                << QByteArray(option) << "folder" << QStringList{"ein Ordner", "benannt"};
+            QTest::addRow("link to /dev/zero, %s", option)
+                << QByteArray(option) << "zero" << QStringList{"ein Gerät", "benannt"};
+        }
+        QTest::newRow("large budget file")
+            << QByteArray("--budget-file") << "large" << QStringList{"größer als 4 MiB (4194304 Bytes)"};
+        QTest::newRow("large exclude file")
+            << QByteArray("--exclude-from") << "large" << QStringList{"größer als 4 MiB (4194304 Bytes)"};
+        QTest::newRow("large baseline")
+            << QByteArray("--baseline") << "large" << QStringList{"größer als 1 GiB (1073741824 Bytes)"};
+    }
+    void namedFilesRefused()
+    {
+        QFETCH(QByteArray, option);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, message);
+        const QString name = dir.filePath(QStringLiteral("benannt"));
+        QFile::remove(name);
+        QDir(name).removeRecursively();
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(name));
+        else if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), name));
+        else {
+            // Sparse: one byte over the limit costs no disk.
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(option == "--baseline" ? (qint64(1) << 30) + 1 : (qint64(4) << 20) + 1));
+        }
+        const Report r = report({option, QFile::encodeName(name), path("budget")});
+        QCOMPARE(r.status, kReportUsageError);
+        // /dev/null, the usual "nothing", is an empty file.
+        if (option == "--exclude-from")
+            QCOMPARE(report({option, "/dev/null", path("budget")}).status, kReportOk);
+        QCOMPARE(r.out, QByteArray());
+        for (const QString &part : message)
+            QVERIFY2(QString::fromUtf8(r.err).contains(part), r.err.constData());
+    }
+
+    // A .gitignore over its limit is never matched cut short.
+    void largeGitignoreRefused()
+    {
+        make("bigignore/keep.txt.bak", 1);
+        const QString ignore = dir.filePath(QStringLiteral("bigignore/.gitignore"));
+        QByteArray content(int(4 << 20) - 7, '#');
+        content.prepend("\n"); // a comment line of 4 MiB, then a pattern cut at the limit
+        content.append("\n*.txt.bak\n");
+        write(QStringLiteral("bigignore/.gitignore"), content);
+        const Report r = report({"--format", "json", "--respect-gitignore", path("bigignore")});
+        QCOMPARE(r.status, kReportUsageError);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.contains("größer als 4 MiB") && r.err.contains(QFile::encodeName(ignore)),
+                 r.err.constData());
     }
 
     // --- budgets per path ------------------------------------------------------------
@@ -287,6 +363,12 @@ private Q_SLOTS:
             << kReportOverBudget
             << QStringList{"Budget /index.html: 29,3 KB (30000 Bytes), erlaubt 29,3 KB (29999 Bytes) – "
                            "überschritten"}
+            << "Das Budget ist überschritten.";
+        // A time limit in hundredths, as a modelled report shows times.
+        QTest::newRow("time limit in hundredths")
+            << QByteArray("text") << QByteArray("[{\"path\": \"*.html\", \"maxTime\": \"0:00:06,50\"}]")
+            << kReportOverBudget
+            << QStringList{"Budget *.html (Modem 56 kBit, 90 %): 0:00:07, erlaubt 0:00:06,50 – überschritten"}
             << "Das Budget ist überschritten.";
         QTest::newRow("a folder's files")
             << QByteArray("text")
@@ -438,6 +520,22 @@ private Q_SLOTS:
                 = r.err.contains("Der Zuwachs gegenüber dem früheren Bericht ist größer als erlaubt");
             QCOMPARE(told, status == kReportOverBudget);
         }
+    }
+
+    // A small share over a small limit is shown with the digits it takes,
+    // never as "+0,0 %" beside "überschritten".
+    void smallShareShown()
+    {
+        make("klein/vorher/site/a.js", 3000000);
+        make("klein/nachher/site/a.js", 3000300);
+        const Report before = reportIn(dir.filePath("klein/vorher"), {"--format", "json", "site"});
+        const QString baseline = write("klein.json", before.out);
+        const Report r = reportIn(dir.filePath("klein/nachher"), {"--baseline", QFile::encodeName(baseline),
+                                                                  "--max-increase", "0,005%", "site"});
+        QCOMPARE(r.status, kReportOverBudget);
+        QVERIFY2(lines(r.out).contains(
+                     "Zuwachs der Gesamtgröße: +300 Byte (+0,01 %), erlaubt 0,005 % – überschritten"),
+                 r.out.constData());
     }
 
     void baselineRefused_data()

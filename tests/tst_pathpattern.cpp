@@ -54,6 +54,15 @@ private Q_SLOTS:
         row("trailing /**, inside", "assets/**", "assets/img/logo.png", false, true);
         row("trailing /**, not the folder itself", "assets/**", "assets", true, false);
         row("**/ left last by a doubled slash", "a/**//", "a/b", true, false);
+        row("runs of **/ are one", "a/**/**/**/b", "a/x/y/b", false, true);
+        row("runs of **/, none", "a/**/**/b", "a/b", false, true);
+        row("runs of **/, still whole names", "a/**/**/b", "a/xb", false, false);
+        row("runs of **/ before a trailing **", "a/**/**", "a/x/y", false, true);
+        row("several **/ apart", "**/a/**/b/**/*.js", "x/a/y/b/z/c.js", false, true);
+        row("several **/ apart, order counts", "**/a/**/b/**/*.js", "x/b/y/a/z/c.js", false, false);
+        row("star and **/", "a*/**/*.js", "ab/c/d.js", false, true);
+        row("star and **/, star in one name", "a*/**/*.js", "a/b/c.js", false, true);
+        row("star and **/, not the folder", "a*/**/*.js", "ba/c.js", false, false);
         row("other double star is a star", "a**b.js", "axxb.js", false, true);
         row("other double star stays in a name", "a**b.js", "a/b.js", false, false);
         // Classes.
@@ -122,6 +131,10 @@ private Q_SLOTS:
         row("star folder", "a/*/c.txt", "a/zz", true);
         row("star folder, too shallow", "a/*/c.txt", "a", false);
         row("middle **", "a/**/c.txt", "a/x/y", true);
+        row("two **/", "a/**/b/**/c.txt", "a/x/b/y", true);
+        row("two **/, the second name missing", "a/**/*/c/**/d", "b/x", false);
+        row("stars, trailing one inside", "a/*/*", "a/x", true);
+        row("stars, too deep", "a/*/*", "a/x/y", false);
         row("name patterns anywhere", "*.map", "x/y/z", true);
     }
 
@@ -259,6 +272,40 @@ private Q_SLOTS:
         QCOMPARE(lines[3].pattern.fault(), PathPattern::Fault::UnclosedClass);
         QCOMPARE(lines[4].line, 8);
         QCOMPARE(lines[4].pattern.text(), std::string("letzte"));
+    }
+
+    // Matching takes time in proportion to the path, whatever the pattern:
+    // runs and chains of "**/" against a deep path (a stored pattern runs
+    // on the window's thread). Backtracking took minutes for these.
+    void folderRunsStayFast_data()
+    {
+        QTest::addColumn<QByteArray>("pattern");
+        // Each ends as the path does but cannot match it ("?" is one byte,
+        // not "ab"), so backtracking tried every way to split the path.
+        QByteArray runs, chain, stars;
+        for (int i = 0; i < 12; ++i) {
+            runs += "**/";
+            chain += "**/d/";
+            stars += "**/d*/";
+        }
+        QTest::newRow("a run of **/") << QByteArray(runs + "x/?/y");
+        QTest::newRow("a chain of **/d/") << QByteArray(chain + "x/?/y");
+        QTest::newRow("stars between **/") << QByteArray(stars + "x/?/y");
+    }
+    void folderRunsStayFast()
+    {
+        QFETCH(QByteArray, pattern);
+        const PathPattern p = PathPattern::compile(pattern.toStdString());
+        QVERIFY(p.isValid());
+        std::string path;
+        for (int i = 0; i < 40; ++i)
+            path += "d/";
+        path += "x/ab/y";
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!p.matches(path, false));
+        QVERIFY(!p.matchesFileOrFolderAbove(path));
+        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()).constData());
     }
 
     // Stars that cannot match must give up soon, not try every split.

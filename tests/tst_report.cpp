@@ -236,6 +236,13 @@ private Q_SLOTS:
         // 21,2999 s shows as 0:00:21, and the shown seconds decide.
         QTest::newRow("over by a fraction") << "grenze/seite.htm" << QByteArray("0:00:21") << kReportOk;
         QTest::newRow("over by a second") << "grenze/seite.htm" << QByteArray("0:00:20") << kReportOverBudget;
+        // Hundredths, as a modelled report shows its times; the shown seconds still decide.
+        QTest::newRow("hundredths, over")
+            << "worked/seite.htm" << QByteArray("0:00:20,99") << kReportOverBudget;
+        QTest::newRow("hundredths, equal") << "worked/seite.htm" << QByteArray("0:00:21,00") << kReportOk;
+        QTest::newRow("tenths") << "worked/seite.htm" << QByteArray("0:00:20,5") << kReportOverBudget;
+        QTest::newRow("three digits") << "worked/seite.htm" << QByteArray("0:00:21,000") << kReportUsageError;
+        QTest::newRow("a point") << "worked/seite.htm" << QByteArray("0:00:21.50") << kReportUsageError;
         QTest::newRow("one digit minutes") << "worked/seite.htm" << QByteArray("0:0:21") << kReportUsageError;
         QTest::newRow("60 seconds") << "worked/seite.htm" << QByteArray("0:00:60") << kReportUsageError;
         QTest::newRow("seconds only") << "worked/seite.htm" << QByteArray("21") << kReportUsageError;

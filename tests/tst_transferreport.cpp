@@ -243,6 +243,10 @@ private Q_SLOTS:
         QTest::newRow("gzip under") << QList<QByteArray>{"--budget", "0:00:08", "--encoding", "gzip"}
                                     << kReportOk;
         QTest::newRow("raw under") << QList<QByteArray>{"--budget", "0:00:10"} << kReportOk;
+        QTest::newRow("gzip under, in hundredths")
+            << QList<QByteArray>{"--budget", "0:00:07,50", "--encoding", "gzip"} << kReportOk;
+        QTest::newRow("gzip over, in hundredths")
+            << QList<QByteArray>{"--budget", "0:00:00,50", "--encoding", "gzip"} << kReportOverBudget;
         QTest::newRow("round trips over")
             << QList<QByteArray>{"--budget", "0:00:10", "--rtt", "1000", "--http", "1.1"}
             << kReportOverBudget;

@@ -27,6 +27,7 @@
 #include "model/intake/leftouttext.h"
 #include "model/list/filelist.h"
 #include "report/ci/cireport.h"
+#include "report/ci/namedfile.h"
 #include "report/markdown/markdownreport.h"
 #include "report/output/reportwriters.h"
 #include "report/page/pagereport.h"
@@ -122,11 +123,12 @@ private:
 
 // What taking the given paths in found beside the rows.
 struct Intake {
-    std::vector<QByteArray> paths; // each given file in one spelling
-    int existing = 0;              // given paths that exist (a folder: that can be read)
-    size_t refused = 0;            // given paths refused for their "?"
-    bool measuredInWalk = false;   // the walk read each find's length and date
-    QString leftOut;               // what the walk left out, as told
+    std::vector<QByteArray> paths;  // each given file in one spelling
+    int existing = 0;               // given paths that exist (a folder: that can be read)
+    size_t refused = 0;             // given paths refused for their "?"
+    bool measuredInWalk = false;    // the walk read each find's length and date
+    QString leftOut;                // what the walk left out, as told
+    std::string tooLargeIgnoreFile; // a .gitignore over its limit; the walk stopped there
 };
 
 // The paths taken in exactly as a drop: the same walk, the same duplicate
@@ -198,6 +200,7 @@ Intake takeIn(const ReportOptions &options, FileList &list, StandardError &err)
         walked(entry);
     collector.release();
     intake.leftOut = LeftOutText(collector.leftOut);
+    intake.tooLargeIgnoreFile = collector.tooLargeIgnoreFile;
     return intake;
 }
 
@@ -392,18 +395,18 @@ int exitStatus(const ReportOptions &options, const Intake &intake, const Measure
         return kReportUsageError;
     }
     int status = kReportOk;
-    if (options.budgetSeconds && options.transfer.modelled()) {
+    if (options.budgetHundredths && options.transfer.modelled()) {
         // The model's time, to the hundredth it shows.
-        if (OverWireBudget(measures.transfer, *options.budgetSeconds)) {
-            err.tell(WireBudgetMessage(measures.transfer, *options.budgetSeconds));
+        if (OverWireBudget(measures.transfer, *options.budgetHundredths)) {
+            err.tell(WireBudgetMessage(measures.transfer, TimeLimitText(*options.budgetHundredths)));
             status = kReportOverBudget;
         }
-    } else if (options.budgetSeconds
-               && RoundHalfEven(double(measures.totals.seconds)) > *options.budgetSeconds) {
+    } else if (options.budgetHundredths
+               && RoundHalfEven(double(measures.totals.seconds)) * 100 > *options.budgetHundredths) {
         // The whole seconds the total label shows decide.
         err.tell(QStringLiteral("Die Gesamtladezeit ") + FormatDuration(double(measures.totals.seconds))
-                 + QStringLiteral(" überschreitet das Zeitbudget ")
-                 + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));
+                 + QStringLiteral(" überschreitet das Zeitbudget ") + TimeLimitText(*options.budgetHundredths)
+                 + QLatin1Char('.'));
         status = kReportOverBudget;
     }
     for (const QString &verdict : checks.verdicts()) {
@@ -440,6 +443,15 @@ int WriteReport(const ReportOptions &options, const ReportStreams &streams)
     }
     FileList list;
     const Intake intake = takeIn(options, list, err);
+    if (!intake.tooLargeIgnoreFile.empty()) {
+        // Cut short, its patterns could keep what Git leaves out and leave out what it keeps.
+        err.tell(
+            QStringLiteral("Die Datei ") + quoted(std::string_view(intake.tooLargeIgnoreFile))
+            + QStringLiteral(" (--respect-gitignore) ist größer als ")
+            + FileLimitText(int64_t(kIgnoreFileLimit))
+            + QStringLiteral(" und wird nicht gelesen; ohne sie wären die Ausschlüsse nicht die von Git."));
+        return kReportUsageError;
+    }
     const Measures measures = measure(options, intake, list, checks, err);
     err.clearProgress();
     writeOutput({options, list, measures, checks, intake.leftOut}, streams);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "model/figures/format.h"
 #include "model/intake/droppedpaths.h"
 #include "model/intake/programarguments.h"
 
@@ -136,6 +137,30 @@ std::optional<int64_t> ParseBudget(const QString &value)
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1).toLongLong() * 3600 + m.captured(2).toLongLong() * 60 + m.captured(3).toLongLong();
+}
+
+std::optional<int64_t> ParseTimeLimit(const QString &value)
+{
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    const std::optional<int64_t> seconds = ParseBudget(comma < 0 ? value : value.left(comma));
+    if (!seconds)
+        return std::nullopt;
+    if (comma < 0)
+        return *seconds * 100;
+    static const QRegularExpression kFraction(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,2}")));
+    const QString fraction = value.mid(comma + 1);
+    if (!kFraction.match(fraction).hasMatch())
+        return std::nullopt;
+    return *seconds * 100 + (fraction.size() == 1 ? fraction.toLongLong() * 10 : fraction.toLongLong());
+}
+
+QString TimeLimitText(int64_t hundredths)
+{
+    if (hundredths % 100 == 0)
+        return FormatDuration(double(hundredths / 100));
+    return FormatDuration(double(hundredths / 100)) + QLatin1Char(',')
+           + QString::number(hundredths % 100).rightJustified(2, QLatin1Char('0'));
 }
 
 ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
@@ -276,8 +301,8 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
                               + QStringLiteral("': erlaubt sind text, csv, json und markdown."));
     }
     if (parser.isSet(budget)) {
-        options.budgetSeconds = ParseBudget(valueOf(budget));
-        if (!options.budgetSeconds)
+        options.budgetHundredths = ParseTimeLimit(valueOf(budget));
+        if (!options.budgetHundredths)
             return usageError(QStringLiteral("Das Zeitbudget '") + valueOf(budget)
                               + QStringLiteral("' ist keine Zeit der Form H:MM:SS, z. B. 0:00:30."));
     }
@@ -297,6 +322,14 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
     options.byType = parser.isSet(byType);
     if (const Failure wrong = refusedBeside(parser, options))
         return usageError(wrong.why());
+    // The three sizes are columns of CSV and keys of JSON; elsewhere they
+    // would be left out without a word.
+    if (options.transfer.compressed
+        && (options.format == ReportFormat::Text || options.format == ReportFormat::Markdown))
+        return usageError(
+            QStringLiteral("--compressed fügt den Zeilen von --format csv und json die Größen mit "
+                           "gzip, Brotli und zstd hinzu; ein Text- oder Markdown-Bericht hat "
+                           "dafür keine Spalten."));
     // Pages and types bring the figures over the wire into their own tables.
     if (options.format == ReportFormat::Markdown && options.transfer.modelled() && options.pages.empty()
         && !options.byType)

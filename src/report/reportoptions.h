@@ -22,7 +22,7 @@ struct ReportOptions {
     int sortColumn = ColName;                 // a visible column, as a header click names it
     bool reverse = false;                     // descending
     ReportFormat format = ReportFormat::Text; //
-    std::optional<int64_t> budgetSeconds;     // --budget
+    std::optional<int64_t> budgetHundredths;  // --budget, in hundredths of a second
     CiOptions ci;                             // exclusions, budget file, earlier report
     std::vector<QByteArray> paths;            // in the file system's spelling
     TransferOptions transfer;                 // the figures over the wire
@@ -48,3 +48,8 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments);
 // "H:MM:SS" (hours any number of digits, minutes and seconds two digits
 // below 60) as seconds.
 std::optional<int64_t> ParseBudget(const QString &text);
+// A time limit: "H:MM:SS" or, as a modelled report shows its times,
+// "H:MM:SS,CC" (one or two digits: "0:00:02,5" is 2.5 s), in hundredths.
+std::optional<int64_t> ParseTimeLimit(const QString &text);
+// A time limit as given: "0:00:05" for whole seconds, "0:00:02,50" else.
+QString TimeLimitText(int64_t hundredths);

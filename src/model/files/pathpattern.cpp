@@ -186,6 +186,13 @@ PathPattern PathPattern::compile(std::string_view text)
                 t.kind = Token::Star;
             }
             i = run;
+            // Consecutive "**/" mean what one means; kept apart they would
+            // multiply the ways a path can be split.
+            if (!p.m_tokens.empty() && p.m_tokens.back().kind == Token::Folders
+                && (t.kind == Token::Folders || t.kind == Token::Rest)) {
+                p.m_tokens.back() = t;
+                continue;
+            }
         } else {
             t.byte = static_cast<uint8_t>(c);
             ++i;
@@ -213,6 +220,8 @@ PathPattern PathPattern::compile(std::string_view text)
             ++p.m_minLength;
         if (t.kind == Token::Literal && t.byte == '/')
             p.m_afterLastSlash = k + 1;
+        if (t.kind == Token::Star || t.kind == Token::Folders)
+            ++p.m_wildcards;
     }
     if (head == p.m_tokens.size())
         p.m_shape = Shape::Literal;
@@ -258,6 +267,8 @@ bool PathPattern::matchesGeneral(std::string_view s) const
 {
     if (!s.starts_with(m_head) || !s.ends_with(m_tail))
         return false;
+    if (m_wildcards >= 2)
+        return matchTable(s.data(), s.data() + s.size(), false);
     return matchFrom(0, s.data(), s.data() + s.size(), false) == Outcome::Match;
 }
 
@@ -283,8 +294,10 @@ bool PathPattern::mayMatchAfter(std::string_view folderWithSlash) const
     const size_t common = std::min(folderWithSlash.size(), m_head.size());
     if (folderWithSlash.substr(0, common) != std::string_view(m_head).substr(0, common))
         return false;
-    return matchFrom(0, folderWithSlash.data(), folderWithSlash.data() + folderWithSlash.size(), true)
-           == Outcome::Match;
+    const char *end = folderWithSlash.data() + folderWithSlash.size();
+    if (m_wildcards >= 2)
+        return matchTable(folderWithSlash.data(), end, true);
+    return matchFrom(0, folderWithSlash.data(), end, true) == Outcome::Match;
 }
 
 // Backtracking as Git's matcher does it, with its two shortcuts: once the
@@ -352,6 +365,60 @@ PathPattern::Outcome PathPattern::matchFrom(size_t k, const char *t, const char 
     }
     // Inside a folder a name must follow: the path alone matches nothing.
     return t == end && !inside ? Outcome::Match : Outcome::NoMatch;
+}
+
+// Whether tokens k… match the text from i on, for every k, worked out from
+// the text's end to its start; `next` holds the answers for i + 1 and,
+// per "**/", the answer at the start of the name after the next "/".
+bool PathPattern::matchTable(const char *text, const char *end, bool inside) const
+{
+    const size_t count = m_tokens.size();
+    std::vector<uint8_t> here(count + 1), next(count + 1), afterSlash(count, 0);
+    const auto n = size_t(end - text);
+    for (size_t i = n + 1; i-- > 0;) {
+        const bool atEnd = i == n;
+        const auto c = atEnd ? uint8_t(0) : static_cast<uint8_t>(text[i]);
+        if (!atEnd && c == '/') {
+            for (size_t k = 0; k < count; ++k) {
+                if (m_tokens[k].kind == Token::Folders)
+                    afterSlash[k] = next[k];
+            }
+        }
+        here[count] = atEnd && !inside;
+        for (size_t k = count; k-- > 0;) {
+            const Token &token = m_tokens[k];
+            bool m = false;
+            if (token.kind == Token::Rest) {
+                m = true;
+            } else if (atEnd && inside) {
+                // A folder's path used up: the rest must fit one name.
+                m = k >= m_afterLastSlash;
+            } else {
+                switch (token.kind) {
+                case Token::Literal:
+                    m = !atEnd && c == token.byte && next[k + 1];
+                    break;
+                case Token::AnyByte:
+                    m = !atEnd && c != '/' && next[k + 1];
+                    break;
+                case Token::Class:
+                    m = !atEnd && m_classes[token.index].test(c) && next[k + 1];
+                    break;
+                case Token::Star:
+                    m = here[k + 1] || (!atEnd && c != '/' && next[k]);
+                    break;
+                case Token::Folders:
+                    m = here[k + 1] || (!atEnd && afterSlash[k]);
+                    break;
+                case Token::Rest:
+                    break;
+                }
+            }
+            here[k] = m;
+        }
+        std::swap(here, next);
+    }
+    return next[0] != 0;
 }
 
 void PatternList::add(PathPattern pattern)

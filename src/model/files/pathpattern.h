@@ -126,6 +126,10 @@ private:
     // `inside`: the text is a folder's path with its "/", and what follows
     // it may be any one name.
     Outcome matchFrom(size_t token, const char *text, const char *end, bool inside) const;
+    // The same answer in time proportional to tokens × bytes, for patterns
+    // with two or more stars or "**/", where backtracking can take
+    // exponential time.
+    bool matchTable(const char *text, const char *end, bool inside) const;
 
     std::string m_text;
     Fault m_fault = Fault::Empty;
@@ -139,6 +143,7 @@ private:
     std::string m_tail; // ... and ends with
     size_t m_minLength = 0;
     size_t m_afterLastSlash = 0; // the token after the last "/" token; 0 for none
+    size_t m_wildcards = 0;      // "*" and "**/" tokens
     std::bitset<256> m_lastBytes;
     std::bitset<256> m_firstBytes;
 };

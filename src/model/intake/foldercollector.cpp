@@ -11,9 +11,6 @@
 
 namespace {
 
-// A .gitignore larger than this is read only this far.
-constexpr size_t kIgnoreFileLimit = size_t(4) << 20;
-
 // What the names in `path` are put after: the current folder's entries
 // are named as they are ("a.txt", not "./a.txt").
 std::string withSeparator(const std::string &path)
@@ -70,14 +67,31 @@ void FolderCollector::WalkFolder(std::string_view path, bool first)
     m_ignoreFiles.clear();
 }
 
+void FolderCollector::noteTooLarge(const std::string &path)
+{
+    const std::lock_guard<std::mutex> lock(m_tooLargeMutex);
+    if (tooLargeIgnoreFile.empty())
+        tooLargeIgnoreFile = path;
+    m_stopped = true;
+}
+
 FolderCollector::FolderRules FolderCollector::rulesFor(const std::string &prefix, bool ignoreFile,
-                                                       IgnoreFiles &ignoreFiles) const
+                                                       IgnoreFiles &ignoreFiles)
 {
     if (m_exclusions.respectGitignore && ignoreFile) {
         // Dot names are never rows, but this one is read: the listing
         // says whether it is there, so folders without one cost nothing.
         std::string content;
-        if (ReadSmallFile(prefix + ".gitignore", content, kIgnoreFileLimit)) {
+        // One byte more than allowed tells a file over the limit: it is not
+        // matched cut short, the walk stops there.
+        if (ReadSmallFile(prefix + ".gitignore", content, kIgnoreFileLimit + 1)
+            && content.size() > kIgnoreFileLimit) {
+            noteTooLarge(prefix + ".gitignore");
+            FolderRules none;
+            none.ignoreFileTooLarge = true;
+            return none;
+        }
+        if (!content.empty()) {
             PatternList patterns = PatternListOf(ParsePatternLines(content));
             if (!patterns.isEmpty())
                 ignoreFiles.push_back(std::make_shared<const IgnoreFile>(
@@ -111,7 +125,7 @@ FolderCollector::FolderRules FolderCollector::rulesFor(const std::string &prefix
 }
 
 bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool isFolder,
-                                 const FolderRules &rules, const IgnoreFiles &ignoreFiles) const
+                                 const FolderRules &rules, const IgnoreFiles &ignoreFiles)
 {
 #ifdef _WIN32
     std::string slashed(path);
@@ -147,6 +161,8 @@ template <bool Excluding> void FolderCollector::walk(const std::string &path)
             return !e.isFolder && e.name == ".gitignore";
         });
         rules = rulesFor(prefix, ignoreFile, m_ignoreFiles);
+        if (rules.ignoreFileTooLarge)
+            return;
     }
     std::string full;
     const auto take = [&](const ListedEntry &entry) {
@@ -270,6 +286,8 @@ void FolderCollector::Walk::list(const Folder &folder, uint32_t thread)
         IgnoreFiles here = ignoreFiles ? *ignoreFiles : IgnoreFiles();
         const size_t above = here.size();
         rules = owner.rulesFor(prefix, ignoreFile, here);
+        if (rules.ignoreFileTooLarge)
+            return;
         if (here.size() != above)
             ignoreFiles = std::make_shared<const IgnoreFiles>(std::move(here));
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "model/files/pathpattern.h"
 #include "model/files/pathstore.h"
 #include "model/files/rowfacts.h"
+
+// The most a .gitignore may hold: a larger one is not read at all, and the
+// walk that meets it stops (see FolderCollector::tooLargeIgnoreFile), as a
+// list cut short could leave out what Git keeps and keep what it leaves out.
+constexpr size_t kIgnoreFileLimit = size_t(4) << 20; // 4 MiB
 
 // What a walk leaves out. The user's patterns are matched against paths
 // relative to the dropped folder; with `respectGitignore` the .gitignore
@@ -86,6 +92,10 @@ public:
     LeftOutCounts leftOut;
     void resetLeftOut() { leftOut = {}; }
 
+    // The first .gitignore over kIgnoreFileLimit the walk met, by its full
+    // path; the walk stopped there. Empty when there was none.
+    std::string tooLargeIgnoreFile;
+
 private:
     // A .gitignore's patterns, with the length of its folder's relative
     // path and "/".
@@ -99,6 +109,7 @@ private:
     struct FolderRules {
         std::vector<PatternList::Scope> scopes; // empty: no pattern depends on the folder
         bool askForFiles = false;               // false: only folders can be left out
+        bool ignoreFileTooLarge = false;        // the walk stopped at this folder's .gitignore
     };
     struct Walk; // a walk on several threads
 
@@ -107,13 +118,16 @@ private:
     // For the folder with the path `prefix` (ending in a separator): reads
     // its .gitignore, if it has one (`ignoreFile`) and they count, onto
     // `ignoreFiles`, and returns what judges its names.
-    FolderRules rulesFor(const std::string &prefix, bool ignoreFile, IgnoreFiles &ignoreFiles) const;
+    FolderRules rulesFor(const std::string &prefix, bool ignoreFile, IgnoreFiles &ignoreFiles);
+    // Keeps the first .gitignore over the limit and stops the walk; from any thread.
+    void noteTooLarge(const std::string &path);
     // The scopes: the user's list first, then one per .gitignore in `ignoreFiles`.
     bool isExcluded(std::string_view path, size_t nameLength, bool isFolder, const FolderRules &rules,
                     const IgnoreFiles &ignoreFiles) const;
 
     std::function<void()> m_afterListing;
     std::atomic<bool> m_stopped = false;
+    std::mutex m_tooLargeMutex;
     std::atomic<int64_t> m_found = 0;
     bool m_measuring = false;
     int m_threads = 1;

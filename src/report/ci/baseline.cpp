@@ -1,18 +1,20 @@
 #include "report/ci/baseline.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
+#include "model/files/nativepath.h"
+#include "report/ci/namedfile.h"
 #include "report/reportoptions.h"
 
 namespace {
@@ -29,6 +31,10 @@ Failure refused(const QString &why)
 QString describeForeign(const QByteArray &content)
 {
     const QByteArray start = content.left(200);
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")
+        || (start.size() >= 2 && (start[0] == '\0' || start[1] == '\0')))
+        return Text("Die Datei ist in UTF-16 geschrieben; ein JSON-Bericht ist UTF-8 (in PowerShell: "
+                    "Out-File -Encoding utf8).");
     if (start.startsWith("\xEF\xBB\xBF") || start.left(start.indexOf('\n')).contains(';'))
         return Text("Die Datei ist ein CSV-Bericht, kein JSON-Bericht.");
     if (start.startsWith("Transferrate:") || start.startsWith("Serververf"))
@@ -333,10 +339,74 @@ bool isWhole(const Value &v, double min, double max)
 
 } // namespace
 
+namespace {
+
+bool isHashPart(std::string_view part)
+{
+    if (part.size() < 6 || part.size() > 64)
+        return false;
+    bool digit = false, letter = false, hex = true;
+    for (const char ch : part) {
+        const bool d = ch >= '0' && ch <= '9';
+        const bool l = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        if (!d && !l && ch != '_')
+            return false;
+        digit = digit || d;
+        letter = letter || l;
+        hex = hex && (d || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'));
+    }
+    // "3f9a1c" or "Bx7_kQ2p": a digit among letters, as hashes have; not
+    // "styles" or "2024".
+    return digit && (hex || (letter && part.size() >= 8));
+}
+
+} // namespace
+
+std::string WithoutBuildHash(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view name = path.substr(nameStart);
+    const size_t firstDot = name.find('.', 1);
+    const size_t lastDot = name.rfind('.');
+    if (firstDot == std::string_view::npos || lastDot == 0)
+        return {};
+    std::string key(path.substr(0, nameStart));
+    bool hashed = false;
+    // The stem, with a hash after its last "-" ("index-4b2e77a1.js").
+    std::string_view stem = name.substr(0, firstDot);
+    const size_t dash = stem.rfind('-');
+    if (dash != std::string_view::npos && dash > 0 && isHashPart(stem.substr(dash + 1))) {
+        key.append(stem.substr(0, dash + 1)).append("*");
+        hashed = true;
+    } else {
+        key.append(stem);
+    }
+    // Then each part between dots but the extension ("main.3f9a1c.js").
+    for (size_t at = firstDot; at < lastDot;) {
+        const size_t next = name.find('.', at + 1);
+        const std::string_view part = name.substr(at + 1, next - at - 1);
+        key += '.';
+        if (isHashPart(part)) {
+            key += '*';
+            hashed = true;
+        } else {
+            key.append(part);
+        }
+        at = next;
+    }
+    if (!hashed)
+        return {};
+    key.append(name.substr(lastDot));
+    return key;
+}
+
 Result<Baseline> ParseBaseline(const QByteArray &content)
 {
     Baseline baseline;
-    JsonReader json(content);
+    // A byte order mark before the JSON, as PowerShell's Out-File writes one.
+    const bool bom = content.startsWith("\xEF\xBB\xBF");
+    JsonReader json(bom ? QByteArray::fromRawData(content.constData() + 3, content.size() - 3) : content);
     Value version, profileIndex, availability, pathValue, bytes, found, pathBytes;
     bool isObject = json.peek() == '{';
     bool allProfiles = false, hasProfile = false, hasRows = false, hasTotals = false;
@@ -418,11 +488,12 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
     if (!isObject || json.failed() || !json.atEnd()) {
         if (!json.failed() && !isObject && json.skip() && json.atEnd())
             return refused(Text("Die Datei ist JSON, aber kein Bericht von Ladograf (kein Objekt)."));
+        // A CSV report starts with a byte order mark too, then its header.
         return refused(describeForeign(content));
     }
     if (version.type != Type::Missing && !(version.type == Type::Number && version.number == 1.0))
         return refused(Text("Die Datei hat das Berichtsformat Version ")
-                       + (version.type == Type::Number ? QString::number(version.number) : Text("?"))
+                       + (version.type == Type::Number ? QString::number(version.number, 'g', 17) : Text("?"))
                        + Text("; dieses Programm liest Version 1."));
     if (allProfiles)
         return refused(
@@ -434,6 +505,19 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
     if (badRow)
         return refused(Text("Die Zeile ") + QString::number(badRow)
                        + Text(" der Datei ist keine Zeile eines Berichts von Ladograf."));
+    // A path listed twice would count twice in the earlier total and hide
+    // growth; the report lists each path once.
+    std::unordered_map<std::string_view, size_t> firstRow;
+    firstRow.reserve(baseline.rows.size());
+    for (size_t i = 0; i < baseline.rows.size(); ++i) {
+        const QByteArray &path = baseline.rows[i].path;
+        const auto [it, fresh] = firstRow.emplace(std::string_view(path.constData(), size_t(path.size())), i);
+        if (!fresh)
+            return refused(Text("Die Zeile ") + QString::number(i + 1) + Text(" der Datei nennt den Pfad '")
+                           + DisplayPath(std::string_view(path.constData(), size_t(path.size())))
+                           + Text("' wie schon die Zeile ") + QString::number(it->second + 1)
+                           + Text("; ein Bericht nennt jeden Pfad einmal."));
+    }
     baseline.profile = int(profileIndex.number);
     baseline.availability = int(availability.number);
     return baseline;
@@ -441,21 +525,15 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
 
 Result<Baseline> ReadBaseline(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure(Text("Der frühere Bericht '") + fileName + Text("' kann nicht gelesen werden."));
-    // Mapped where it can be: a report of 100,000 rows is some 20 MB, and
-    // copying it in costs a good part of what reading it does. A pipe
-    // (--baseline <(…)) has no size and is read.
-    const qint64 size = file.size();
-    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray content
-        = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size))
-                 : file.readAll();
-    Result<Baseline> read = ParseBaseline(content);
+    // Copied, not mapped: a file cut short while it is read would end the
+    // program with SIGBUS.
+    const QString subject = Text("Der frühere Bericht '") + fileName + Text("'");
+    const Result<QByteArray> content = ReadNamedFile(fileName, kBaselineLimit, subject);
+    if (!content.ok())
+        return content.failure();
+    Result<Baseline> read = ParseBaseline(*content);
     if (!read.ok())
-        return read.failure().after(Text("Der frühere Bericht '") + fileName
-                                    + Text("' wird nicht verglichen: "));
+        return read.failure().after(subject + Text(" wird nicht verglichen: "));
     return read;
 }
 
@@ -477,27 +555,61 @@ Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<Repor
         c.oldSeconds = c.oldSeconds + LoadSeconds(row.bytes, rate);
     }
     std::vector<uint8_t> seen(baseline.rows.size(), 0);
+    std::vector<const ReportRow *> fresh; // in no earlier row by their path
+    const auto changedFrom = [&](const BaselineRow &old, const ReportRow &row) {
+        if (old.bytes != row.length) {
+            c.changes.push_back({FileChange::Kind::Changed,
+                                 QByteArray(row.path.data(), qsizetype(row.path.size())), old.bytes,
+                                 row.length, LoadSeconds(old.bytes, rate), LoadSeconds(row.length, rate)});
+            ++c.changed;
+        }
+    };
     for (const ReportRow &row : rows) {
         if (!row.found)
             continue;
-        const float seconds = LoadSeconds(row.length, rate);
         c.newBytes += row.length;
-        c.newSeconds = c.newSeconds + seconds;
+        c.newSeconds = c.newSeconds + LoadSeconds(row.length, rate);
         const auto it = earlier.find(row.path);
         if (it == earlier.end()) {
-            c.changes.push_back({FileChange::Kind::Added,
-                                 QByteArray(row.path.data(), qsizetype(row.path.size())), 0, row.length, 0.0f,
-                                 seconds});
-            ++c.added;
+            fresh.push_back(&row);
             continue;
         }
         seen[it->second] = 1;
-        const BaselineRow &old = baseline.rows[it->second];
-        if (old.bytes != row.length) {
-            c.changes.push_back({FileChange::Kind::Changed, old.path, old.bytes, row.length,
-                                 LoadSeconds(old.bytes, rate), seconds});
-            ++c.changed;
+        changedFrom(baseline.rows[it->second], row);
+    }
+    // A build tool's hashed names ("app.3f9a1c.js" then "app.8d2e4b.js")
+    // are one file that changed, when the name without its hash is the
+    // only one of its kind on both sides.
+    std::unordered_map<std::string, std::pair<int, size_t>> goneByKey; // count, the earlier row
+    for (size_t i = 0; i < baseline.rows.size(); ++i) {
+        const BaselineRow &old = baseline.rows[i];
+        if (old.found && !seen[i]) {
+            const std::string key
+                = WithoutBuildHash(std::string_view(old.path.constData(), size_t(old.path.size())));
+            if (!key.empty()) {
+                auto &entry = goneByKey[key];
+                entry = {entry.first + 1, i};
+            }
         }
+    }
+    std::unordered_map<std::string, int> freshByKey;
+    for (const ReportRow *row : fresh) {
+        const std::string key = WithoutBuildHash(row->path);
+        if (!key.empty())
+            ++freshByKey[key];
+    }
+    for (const ReportRow *row : fresh) {
+        const std::string key = WithoutBuildHash(row->path);
+        const auto gone = key.empty() ? goneByKey.end() : goneByKey.find(key);
+        if (gone != goneByKey.end() && gone->second.first == 1 && freshByKey[key] == 1) {
+            seen[gone->second.second] = 1;
+            changedFrom(baseline.rows[gone->second.second], *row);
+            continue;
+        }
+        c.changes.push_back({FileChange::Kind::Added,
+                             QByteArray(row->path.data(), qsizetype(row->path.size())), 0, row->length, 0.0f,
+                             LoadSeconds(row->length, rate)});
+        ++c.added;
     }
     for (size_t i = 0; i < baseline.rows.size(); ++i) {
         const BaselineRow &old = baseline.rows[i];

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/common/failure.h"
@@ -64,8 +66,19 @@ struct Comparison {
 
 // Rows are matched by `path`, byte for byte: the earlier report must have
 // been made with the same paths (in CI: relative ones, from the same folder).
+// A file in neither by its path is then matched by its path without a
+// build tool's hash (WithoutBuildHash), when that is the only one of its
+// kind among the removed and among the added files.
 Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows, int profile,
                                int availability);
+
+// The path with the hash a build tool puts into a file name replaced by
+// "*": "js/main.3f9a1c.js" and "js/main.8d2e4b.js" both give "js/main.*.js",
+// "index-4b2e77a1.js" gives "index-*.js". A hash is a part between dots
+// (not the extension), or after the stem's last "-", of 6 to 64 letters,
+// digits and "_" with a digit among them: hexadecimal, or of 8 or more
+// with a letter too. Empty for a name without one.
+std::string WithoutBuildHash(std::string_view path);
 
 // `--max-increase`: how much the total may grow.
 struct IncreaseLimit {

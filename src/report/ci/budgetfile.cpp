@@ -1,6 +1,5 @@
 #include "report/ci/budgetfile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,14 +12,18 @@
 #include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
+#include "model/files/nativepath.h"
 #include "model/wire/transfersizecache.h"
+#include "report/ci/namedfile.h"
 #include "report/reportoptions.h"
 
 namespace {
 
+// Keys and patterns are shown as visible stand-ins: a control character
+// from the file would otherwise reach the terminal or the CI log.
 QString quoted(const QString &s)
 {
-    return QString::fromUtf8("„") + s + QString::fromUtf8("“");
+    return QString::fromUtf8("„") + VisibleText(s) + QString::fromUtf8("“");
 }
 
 // Where things are in the file. QJsonDocument checks the syntax but keeps
@@ -159,6 +162,25 @@ TextPlace placeOf(const QByteArray &text, qsizetype offset)
     return place;
 }
 
+// The line of each offset, found without rescanning the text for every
+// entry (which made a large file take quadratic time).
+class LineIndex
+{
+public:
+    explicit LineIndex(const QByteArray &text)
+    {
+        for (qsizetype i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1))
+            m_newlines.push_back(i);
+    }
+    int lineOf(qsizetype offset) const
+    {
+        return int(std::lower_bound(m_newlines.begin(), m_newlines.end(), offset) - m_newlines.begin()) + 1;
+    }
+
+private:
+    std::vector<qsizetype> m_newlines;
+};
+
 QString parseErrorText(QJsonParseError::ParseError error)
 {
     switch (error) {
@@ -206,7 +228,7 @@ QString typeName(const QJsonValue &value)
     case QJsonValue::Double:
         return Text("die Zahl ") + QString::number(value.toDouble(), 'g', 17);
     case QJsonValue::String:
-        return Text("die Zeichenkette \"") + value.toString() + QLatin1Char('"');
+        return Text("die Zeichenkette \"") + VisibleText(value.toString()) + QLatin1Char('"');
     case QJsonValue::Array:
         return Text("eine Liste");
     case QJsonValue::Object:
@@ -241,13 +263,27 @@ std::optional<int> profileOf(const QJsonValue &value)
     return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
+// A "\\ud800" escape without its pair names no character; turned into
+// UTF-8 it would become "?", a wildcard.
+bool hasLoneSurrogate(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 constexpr int64_t kLargestBytes = int64_t(1) << 53; // exact in a JSON number
 
 class EntryReader
 {
 public:
-    EntryReader(const QByteArray &content, const EntryPlace &place, int number)
+    EntryReader(const QByteArray &content, const LineIndex &lines, const EntryPlace &place, int number)
         : m_content(content)
+        , m_lines(lines)
         , m_place(place)
         , m_number(number)
     {}
@@ -271,7 +307,7 @@ public:
 
     Failure read(const QJsonValue &value, Budget &budget) const
     {
-        budget.line = placeOf(m_content, m_place.offset).line;
+        budget.line = m_lines.lineOf(m_place.offset);
         if (!value.isObject())
             return fail(
                 Text("Ein Budget ist ein Objekt wie {\"path\": \"**/*.js\", \"maxBytes\": 100000}, nicht ")
@@ -301,6 +337,10 @@ public:
                             + QLatin1Char('.'),
                         QStringLiteral("path"));
         budget.path = path.toString();
+        if (hasLoneSurrogate(budget.path))
+            return fail(Text("„path“ enthält eine Escape-Folge \\uD800–\\uDFFF ohne ihr Gegenstück; sie "
+                             "nennt kein Zeichen."),
+                        QStringLiteral("path"));
         budget.pattern = PathPattern::compile(budget.path.toUtf8().toStdString());
         if (!budget.pattern.isValid())
             return fail(Text("Das Muster ") + quoted(budget.path) + Text(" ist fehlerhaft: ")
@@ -333,8 +373,8 @@ public:
             }
         } else {
             if (maxTime.isString())
-                budget.maxSeconds = ParseBudget(maxTime.toString());
-            if (!budget.maxSeconds)
+                budget.maxHundredths = ParseTimeLimit(maxTime.toString());
+            if (!budget.maxHundredths)
                 return fail(Text("„maxTime“ muss eine Zeit der Form H:MM:SS sein, z. B. \"0:00:05\", nicht ")
                                 + typeName(maxTime) + QLatin1Char('.'),
                             QStringLiteral("maxTime"));
@@ -374,11 +414,12 @@ private:
     Failure failAt(const KeyPlace &k, const QString &what) const
     {
         const EntryPlace one{k.offset, {}};
-        const EntryReader at(m_content, one, m_number);
+        const EntryReader at(m_content, m_lines, one, m_number);
         return at.fail(what);
     }
 
     const QByteArray &m_content;
+    const LineIndex &m_lines;
     const EntryPlace &m_place;
     int m_number;
 };
@@ -412,10 +453,11 @@ Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
     const QJsonArray entries = document.array();
     Scanner scanner(content);
     const std::vector<EntryPlace> places = scanner.entries();
+    const LineIndex lines(content);
     std::vector<Budget> budgets;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const EntryPlace place = size_t(i) < places.size() ? places[size_t(i)] : EntryPlace{};
-        const EntryReader reader(content, place, int(i + 1));
+        const EntryReader reader(content, lines, place, int(i + 1));
         Budget budget;
         if (Failure failed = reader.read(entries.at(i), budget))
             return failed;
@@ -426,10 +468,11 @@ Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
 
 Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure(Text("Die Budgetdatei '") + fileName + Text("' kann nicht gelesen werden."));
-    Result<std::vector<Budget>> read = ParseBudgetFile(file.readAll());
+    const Result<QByteArray> content
+        = ReadNamedFile(fileName, kBudgetFileLimit, Text("Die Budgetdatei '") + fileName + Text("'"));
+    if (!content.ok())
+        return content.failure();
+    Result<std::vector<Budget>> read = ParseBudgetFile(*content);
     if (!read.ok())
         return read.failure().after(Text("Die Budgetdatei '") + fileName + Text("', "));
     return read;
@@ -447,9 +490,11 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
         o.availability = budget.availability.value_or(reportAvailability);
         const float rate = EffectiveRate(o.profile, o.availability);
         const ContentEncoding encoding = budget.encoding.value_or(ContentEncoding::Raw);
+        o.matchedNone = true;
         for (const ReportRow &row : rows) {
             if (!row.found || !budget.pattern.matchesFileOrFolderAbove(row.relative))
                 continue;
+            o.matchedNone = false;
             // What the server sends; a file the workers could not read counts as it lies.
             const int64_t bytes
                 = row.sizes && row.sizes->has(encoding) ? row.sizes->of(encoding) : row.length;
@@ -458,8 +503,9 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
         }
         if (budget.maxBytes)
             o.over = o.bytes > *budget.maxBytes;
-        else if (budget.maxSeconds)
-            o.over = RoundHalfEven(double(o.seconds)) > *budget.maxSeconds;
+        else if (budget.maxHundredths)
+            o.over = RoundHalfEven(double(o.seconds)) * 100 > *budget.maxHundredths;
+        o.over = o.over || o.matchedNone;
         outcomes.push_back(o);
     }
     return outcomes;
@@ -468,18 +514,20 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
 BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
 {
     BudgetTexts t;
-    t.pattern = budget.path;
+    t.pattern = VisibleText(budget.path); // it may hold ESC, CR or LF
     if (budget.maxBytes) {
         t.limit = bytesText(*budget.maxBytes);
         t.actual = bytesText(outcome.bytes);
     } else {
         t.rate = ProfileName(outcome.profile) + Text(", ") + AvailabilityText(outcome.availability);
-        t.limit = FormatDuration(double(budget.maxSeconds.value_or(0)));
+        t.limit = TimeLimitText(budget.maxHundredths.value_or(0));
         t.actual = FormatDuration(double(outcome.seconds));
     }
     if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
         t.rate += (t.rate.isEmpty() ? Text("mit ") : Text(", mit ")) + EncodingDisplayName(*budget.encoding);
-    t.verdict = outcome.over ? Text("überschritten") : Text("eingehalten");
+    t.verdict = outcome.matchedNone ? Text("keine Datei passt")
+                : outcome.over      ? Text("überschritten")
+                                    : Text("eingehalten");
     t.over = outcome.over;
     return t;
 }

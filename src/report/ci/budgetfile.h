@@ -27,7 +27,7 @@ struct Budget {
     QString path; // the pattern as written
     PathPattern pattern;
     std::optional<int64_t> maxBytes;         // exactly one of these two
-    std::optional<int64_t> maxSeconds;       // whole seconds
+    std::optional<int64_t> maxHundredths;    // "0:00:05" or "0:00:02,50", in hundredths
     std::optional<int> profile;              // 1..11; else the report's
     std::optional<int> availability;         // per cent, 10..100; else the report's
     std::optional<ContentEncoding> encoding; // raw when absent
@@ -49,6 +49,9 @@ struct BudgetOutcome {
     // the window sums its total.
     float seconds = 0.0f;
     bool over = false; // a time limit compares the whole seconds shown
+    // No file matched: most likely a mistyped pattern, which would pass
+    // unseen; it fails the budget as being over would.
+    bool matchedNone = false;
 };
 
 // Per budget, in the file's order, what its files add up to; the rows'
@@ -63,7 +66,7 @@ struct BudgetTexts {
     QString rate;    // "Modem 56 kBit, 90 %" for a time limit, ", mit Brotli" after it or alone; else empty
     QString limit;   // "97,7 KB (100000 Bytes)" or "0:00:05"
     QString actual;  // the same form
-    QString verdict; // "überschritten" or "eingehalten"
+    QString verdict; // "überschritten", "eingehalten" or "keine Datei passt"
     bool over = false;
 };
 BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome);

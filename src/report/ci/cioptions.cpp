@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "model/common/text.h"
+#include "report/ci/namedfile.h"
 
 namespace {
 
@@ -64,13 +65,14 @@ Failure CiOptionSet::read(const QCommandLineParser &parser, CiOptions &ci) const
     for (const QString &value : parser.values(m_excludeFrom)) {
         const QByteArray fileBytes = bytesOf(value);
         const QString fileName = QFile::decodeName(fileBytes);
-        QFile file(fileName);
-        if (fileBytes.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return Failure(Text("Die Datei '") + fileName
-                           + Text("' (--exclude-from) kann nicht gelesen werden."));
-        const QByteArray content = file.readAll();
+        const QString subject = Text("Die Datei '") + fileName + Text("' (--exclude-from)");
+        if (fileBytes.isEmpty())
+            return Failure(subject + Text(" kann nicht gelesen werden."));
+        const Result<QByteArray> content = ReadNamedFile(fileName, kExcludeFileLimit, subject);
+        if (!content.ok())
+            return content.failure();
         for (const PatternLine &line :
-             ParsePatternLines(std::string_view(content.constData(), size_t(content.size())))) {
+             ParsePatternLines(std::string_view(content->constData(), size_t(content->size())))) {
             if (!line.pattern.isValid())
                 return Failure(Text("'") + fileName + Text("', Zeile ") + QString::number(line.line)
                                + Text(": ") + patternFault(line.pattern));

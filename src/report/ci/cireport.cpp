@@ -193,8 +193,20 @@ QString CiChecks::increaseLine() const
         grown = Text("Zuwachs der Gesamtgröße: ") + SignedBytesText(c.deltaBytes());
         if (c.oldBytes > 0) {
             const double percent = double(c.deltaBytes()) * 100.0 / double(c.oldBytes);
+            // One decimal, or as many more as it takes for the share shown
+            // to be no zero for a change and to agree with the verdict: never
+            // "+0,0 %, erlaubt 0,01 % – überschritten".
+            const bool percentLimit = m_maxIncrease->kind == IncreaseLimit::Kind::Percent;
+            int digits = 1;
+            for (; digits < 9; ++digits) {
+                const double shown = QString::number(percent, 'f', digits).toDouble();
+                const bool agrees
+                    = !percentLimit || (over ? shown > m_maxIncrease->value : shown <= m_maxIncrease->value);
+                if ((shown != 0.0 || c.deltaBytes() == 0) && agrees)
+                    break;
+            }
             grown += Text(" (") + (percent > 0 ? Text("+") : QString())
-                     + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
+                     + QString::number(percent, 'f', digits).replace(QLatin1Char('.'), QLatin1Char(','))
                      + Text(" %)");
         }
     }
@@ -228,14 +240,20 @@ QString CiChecks::lines(qsizetype mostChanges) const
 QStringList CiChecks::verdicts() const
 {
     QStringList verdictLines;
-    const auto over
-        = std::count_if(m_outcomes.begin(), m_outcomes.end(), [](const BudgetOutcome &o) { return o.over; });
+    const auto over = std::count_if(m_outcomes.begin(), m_outcomes.end(),
+                                    [](const BudgetOutcome &o) { return o.over && !o.matchedNone; });
+    const auto unmatched = std::count_if(m_outcomes.begin(), m_outcomes.end(),
+                                         [](const BudgetOutcome &o) { return o.matchedNone; });
     if (over > 0)
         verdictLines << (over == 1 && m_outcomes.size() == 1
                              ? Text("Das Budget ist überschritten.")
                              : QString::number(over) + Text(" von ") + QString::number(m_outcomes.size())
                                    + (over == 1 ? Text(" Budgets ist überschritten.")
                                                 : Text(" Budgets sind überschritten.")));
+    if (unmatched > 0)
+        verdictLines << (unmatched == 1
+                             ? Text("Das Muster eines Budgets passt zu keiner Datei.")
+                             : QString::number(unmatched) + Text(" Budgetmuster passen zu keiner Datei."));
     if (m_baseline && m_maxIncrease && ExceedsIncrease(*m_maxIncrease, m_comparison))
         verdictLines << Text("Der Zuwachs gegenüber dem früheren Bericht ist größer als erlaubt (")
                             + IncreaseLimitText(*m_maxIncrease) + Text(").");

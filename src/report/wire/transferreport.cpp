@@ -668,15 +668,14 @@ RowExtras CompressedExtras(const TransferFigures &transfer)
         CompressedJsonTotals(transfer)};
 }
 
-bool OverWireBudget(const TransferFigures &transfer, int64_t budgetSeconds)
+bool OverWireBudget(const TransferFigures &transfer, int64_t budgetHundredths)
 {
-    return WireHundredths(transfer.seconds()) > budgetSeconds * 100;
+    return WireHundredths(transfer.seconds()) > budgetHundredths;
 }
 
-QString WireBudgetMessage(const TransferFigures &transfer, int64_t budgetSeconds)
+QString WireBudgetMessage(const TransferFigures &transfer, const QString &limit)
 {
     return QStringLiteral("Die Gesamtladezeit ") + timeText(transfer.seconds(), transfer.totals.estimated)
            + QStringLiteral(" (") + WireChoiceText(transfer.options.choice)
-           + QStringLiteral(") überschreitet das Zeitbudget ") + FormatDuration(double(budgetSeconds))
-           + QLatin1Char('.');
+           + QStringLiteral(") überschreitet das Zeitbudget ") + limit + QLatin1Char('.');
 }

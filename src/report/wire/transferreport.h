@@ -83,5 +83,5 @@ RowExtras CompressedExtras(const TransferFigures &transfer);
 
 // Whether the model's total, in the hundredths it shows, is over the
 // budget; and the message that says so.
-bool OverWireBudget(const TransferFigures &transfer, int64_t budgetSeconds);
-QString WireBudgetMessage(const TransferFigures &transfer, int64_t budgetSeconds);
+bool OverWireBudget(const TransferFigures &transfer, int64_t budgetHundredths);
+QString WireBudgetMessage(const TransferFigures &transfer, const QString &limit); // limit as given
