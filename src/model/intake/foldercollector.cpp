@@ -125,7 +125,7 @@ FolderCollector::FolderRules FolderCollector::rulesFor(const std::string &prefix
 }
 
 bool FolderCollector::isExcluded(std::string_view path, size_t nameLength, bool isFolder,
-                                 const FolderRules &rules, const IgnoreFiles &ignoreFiles)
+                                 const FolderRules &rules, const IgnoreFiles &ignoreFiles) const
 {
 #ifdef _WIN32
     std::string slashed(path);

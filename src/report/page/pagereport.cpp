@@ -480,15 +480,15 @@ int WritePageReport(const ReportOptions &options, const std::function<void(const
         for (const PageRequest &request : page.analysis.requests)
             page.rows.push_back(PageRequestWire(request, &cache, encoding));
         page.time = PageLoadTime(page.totals, profile, options.availability, options.transfer.choice);
-        if (options.budgetSeconds) {
+        if (options.budgetHundredths) {
             const bool over = overWire(options)
-                                  ? WireHundredths(page.time.seconds) > *options.budgetSeconds * 100
-                                  : RoundHalfEven(page.time.seconds) > *options.budgetSeconds;
+                                  ? WireHundredths(page.time.seconds) > *options.budgetHundredths
+                                  : RoundHalfEven(page.time.seconds) * 100 > *options.budgetHundredths;
             if (over) {
                 hooks.tell(QStringLiteral("Die Ladezeit der Seite ") + page.given + QStringLiteral(" (")
                            + timeText(options, page.time, page.totals.all.estimated)
                            + QStringLiteral(") überschreitet das Zeitbudget ")
-                           + FormatDuration(double(*options.budgetSeconds)) + QLatin1Char('.'));
+                           + TimeLimitText(*options.budgetHundredths) + QLatin1Char('.'));
                 overBudget = true;
             }
         }
