@@ -164,11 +164,11 @@ int main(int argc, char **argv)
     PageAnalysis analysis;
     Failure failed;
     const Spread whole = measure(rounds, [&] {
-        Result<PageAnalysis> read = AnalysePage(rootPath + "/index.html");
-        if (read.ok())
-            analysis = std::move(*read);
+        Result<PageAnalysis> analysed = AnalysePage(rootPath + "/index.html");
+        if (analysed.ok())
+            analysis = std::move(*analysed);
         else
-            failed = read.failure();
+            failed = analysed.failure();
     });
     PageTotals totals;
     const Spread total = measure(rounds, [&] { totals = TotalPage(analysis); });
