@@ -40,6 +40,8 @@ void PrepareReportMemory()
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(stretch) + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(stretch) + room) & ~(kHuge - 1);
     std::free(stretch);
+    // The stretch is rounded to whole huge pages: an address made from a number.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }

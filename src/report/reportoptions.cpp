@@ -157,9 +157,10 @@ std::optional<int64_t> ParseTimeLimit(const QString &value)
 
 QString TimeLimitText(int64_t hundredths)
 {
+    const int64_t seconds = hundredths / 100; // whole seconds; the rest is shown after the comma
     if (hundredths % 100 == 0)
-        return FormatDuration(double(hundredths / 100));
-    return FormatDuration(double(hundredths / 100)) + QLatin1Char(',')
+        return FormatDuration(double(seconds));
+    return FormatDuration(double(seconds)) + QLatin1Char(',')
            + QString::number(hundredths % 100).rightJustified(2, QLatin1Char('0'));
 }
 

@@ -57,11 +57,13 @@ void DrawPicturesAhead(const QString &resource, const QList<QSize> &sizes, qreal
 {
     initResources();
     std::vector<QSize> pixels;
+    pixels.reserve(size_t(sizes.size()));
     for (const QSize &size : sizes)
         pixels.push_back(size * pixelRatio);
     const std::shared_future<std::vector<QImage>> drawn
         = std::async(std::launch::async, [resource, pixels]() {
               std::vector<QImage> images;
+              images.reserve(pixels.size());
               for (const QSize &size : pixels)
                   images.push_back(drawnImage(resource, size));
               return images;

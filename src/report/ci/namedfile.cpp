@@ -92,7 +92,8 @@ Result<QByteArray> ReadNamedFile(const QString &fileName, int64_t limit, const Q
     // Read until the end, whatever the size said: the file may grow or
     // shrink meanwhile. One byte over the limit is enough to know.
     QByteArray content;
-    content.resize(qsizetype(std::min<int64_t>(int64_t(opened.st_size), limit) + 1));
+    const int64_t room = std::min<int64_t>(int64_t(opened.st_size), limit) + 1;
+    content.resize(qsizetype(room));
     int64_t got = 0;
     bool failed = false;
     while (got <= limit) {

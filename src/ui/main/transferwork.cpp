@@ -12,7 +12,7 @@ struct Leftovers {
     std::vector<std::unique_ptr<TransferSizeQueue>> queues;
     std::vector<std::unique_ptr<TransferSizeCache>> caches;
 };
-Leftovers *const leftovers = new Leftovers; // never destroyed: its workers may still run
+Leftovers *const kLeftovers = new Leftovers; // never destroyed: its workers may still run
 
 } // namespace
 
@@ -24,8 +24,8 @@ TransferWork::~TransferWork()
 {
     if (m_queue && !m_queue->quit(kQuitGraceMs)) {
         // A worker is inside a compressor call: it ends with the process.
-        leftovers->queues.push_back(std::move(m_queue));
-        leftovers->caches.push_back(std::move(m_cache));
+        kLeftovers->queues.push_back(std::move(m_queue));
+        kLeftovers->caches.push_back(std::move(m_cache));
     }
 }
 
