@@ -56,11 +56,12 @@ int RunWindowLibrary(int argc, char *argv[], QString &failure)
     for (const QString &place : places) {
         if (!QFileInfo::exists(place) && place != places.last())
             continue;
-        // Never unloaded: the window's code runs until the program ends.
-        auto *library = new QLibrary(place);
-        if (const auto entry = reinterpret_cast<Entry>(library->resolve("LadografWindowMain")))
+        // Its destructor leaves the library loaded: the window's code runs
+        // until the program ends, and leak checkers see nothing left over.
+        QLibrary library(place);
+        if (const auto entry = reinterpret_cast<Entry>(library.resolve("LadografWindowMain")))
             return entry(argc, argv);
-        failure = library->errorString();
+        failure = library.errorString();
         return -1;
     }
     return -1; // not reached: the last place is always tried
