@@ -15,13 +15,13 @@ constexpr char kWriterVariable[] = "LADOGRAF_TEST_SETTINGS_WRITER";
 // variable): writes KEY in rounds, reads each value back, and ends with
 // the number of rounds whose value it did not find.
 [[maybe_unused]] const int writerStatus = [] {
-    const QList<QByteArray> spec = qgetenv(kWriterVariable).split(';');
-    if (spec.size() != 3)
+    const QList<QByteArray> order = qgetenv(kWriterVariable).split(';');
+    if (order.size() != 3)
         return 0;
-    SetSettingsFile(QFile::decodeName(spec[0]));
-    const QString key = QString::fromLatin1(spec[1]);
+    SetSettingsFile(QFile::decodeName(order[0]));
+    const QString key = QString::fromLatin1(order[1]);
     int lost = 0;
-    for (int round = 0; round < spec[2].toInt(); ++round) {
+    for (int round = 0; round < order[2].toInt(); ++round) {
         SaveProgSetting(key, 100 + round);
         if (GetProgSetting(key, -1) != QString::number(100 + round))
             ++lost;
