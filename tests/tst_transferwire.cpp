@@ -531,10 +531,13 @@ private Q_SLOTS:
             QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
         }
         f->click(BtnRecalculate);
-        QVERIFY(waitFinal(window));
+        // The old figures stay on show, complete, while a worker looks
+        // again; the new one arrives with the workers' idle signal, which
+        // reaches the window after the queue is idle.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(window).wire.sentBytes, gzipReference(second), 60000);
+        QVERIFY(shown(window).complete());
         QTRY_VERIFY(queue.isIdle());
-        QVERIFY(waitFinal(window));
-        QCOMPARE(shown(window).wire.sentBytes, gzipReference(second));
+        QCOMPARE(queue.compressions(), compressions + 3);
     }
 
     // Nobody waits for the figures once the last window that shows them
