@@ -27,6 +27,12 @@
 //                                            made before a tenth of the files grew
 //   ladograf --report --format json TREE     the tree without node_modules, against
 //                                            the tree with it and --exclude node_modules/
+//
+// Last, what stored patterns written to be slow cost the window: its
+// thread lists folders too and answers events only between listings, so
+// the longest stretch between two of its listings is how long the window
+// can wait. A tree 40 folders deep with 50 files in each, and the patterns
+// whose backtracking once took minutes (runs and chains of "**/", stars).
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -141,6 +147,28 @@ qsizetype walk(const std::string &root, const WalkExclusions &exclusions)
     collector.setExclusions(exclusions);
     collector.WalkFolder(root, true);
     return collector.FoundFiles.size();
+}
+
+// The longest stretch between two listings on the calling thread, and the
+// whole walk, in ms; and the files found.
+struct Stretches {
+    double longest = 0, walk = 0;
+    qsizetype found = 0;
+};
+Stretches walkStretches(const std::string &root, const WalkExclusions &exclusions)
+{
+    double last = nowMs(), longest = 0;
+    FolderCollector collector([&]() {
+        const double now = nowMs();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    collector.setExclusions(exclusions);
+    const double start = nowMs();
+    last = start;
+    collector.WalkFolder(root, true);
+    const double end = nowMs();
+    return {std::max(longest, end - last), end - start, collector.FoundFiles.size()};
 }
 
 std::string selfFolder()
@@ -406,5 +434,44 @@ int main(int argc, char **argv)
         printProcessPair("report, tree without node_modules",
                          "report + node_modules, --exclude node_modules/", reportLeftOut, "<= 1.00");
     }
+
+    // Stored patterns written to be slow, against a deep tree.
+    const std::string deep = scratch.path().toStdString() + "/tief";
+    std::string folder = deep;
+    for (int level = 0; level < 40; ++level) {
+        ::mkdir(folder.c_str(), 0755);
+        for (int i = 0; i < 50; ++i) {
+            const std::string path = folder + "/ab" + std::to_string(i) + ".html";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        folder += "/d";
+    }
+    WalkExclusions hostile;
+    std::string runsOf, chain, stars;
+    for (int i = 0; i < 12; ++i) {
+        runsOf += "**/";
+        chain += "**/d/";
+        stars += "**/d*/";
+    }
+    for (const std::string &p : {runsOf + "x/?/y", chain + "x/?/y", stars + "x/?/y",
+                                 std::string("d/**/*a*a*a*a*a*a*a*a*b*"), runsOf + "d/ab4?.html"})
+        hostile.patterns.add(PathPattern::compile(p));
+    std::vector<double> longest, whole;
+    qsizetype deepFiles = 0;
+    for (int i = 0; i <= runs; ++i) {
+        const Stretches s = walkStretches(deep, hostile);
+        deepFiles = s.found;
+        if (i > 0) {
+            longest.push_back(s.longest);
+            whole.push_back(s.walk);
+        }
+    }
+    std::printf("\nslow patterns on a tree 40 folders deep (%lld files found), ms; load %s\n",
+                static_cast<long long>(deepFiles), LoadAverages().c_str());
+    std::printf("  %-48s %-22s goal <= 100\n", "longest wait of the window's thread",
+                ShowSpread(SpreadOf(longest)).c_str());
+    std::printf("  %-48s %s\n", "the whole walk", ShowSpread(SpreadOf(whole)).c_str());
     return 0;
 }
