@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "model/common/ascii.h"
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";
@@ -19,17 +21,6 @@ bool isWhitespace(int c)
 bool isDigit(int c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Name-start characters: letters, "_", anything beyond ASCII (and a NUL,
@@ -70,22 +61,26 @@ void appendUtf8(std::string &out, uint32_t code)
     }
 }
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 bool CssNameIs(std::string_view name, std::string_view lowerCase)
 {
-    if (name.size() != lowerCase.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (lower(name[i]) != lowerCase[i])
-            return false;
+    return AsciiEqualsLower(name, lowerCase);
+}
+
+std::vector<CssToken> SignificantCssTokens(std::string_view css)
+{
+    std::vector<CssToken> tokens;
+    CssTokenizer tokenizer(css);
+    for (;;) {
+        CssToken token;
+        tokenizer.next(token);
+        if (token.type == CssTokenType::End)
+            break;
+        if (token.type != CssTokenType::Whitespace)
+            tokens.push_back(std::move(token));
     }
-    return true;
+    return tokens;
 }
 
 int CssTokenizer::peek(size_t ahead) const
@@ -142,10 +137,10 @@ void CssTokenizer::consumeEscape(std::string &out)
         out += kReplacement;
         return;
     }
-    if (hexValue(c) >= 0) {
+    if (HexDigitValue(c) >= 0) {
         uint32_t code = 0;
-        for (int digits = 0; digits < 6 && hexValue(peek()) >= 0; ++digits) {
-            code = code * 16 + uint32_t(hexValue(peek()));
+        for (int digits = 0; digits < 6 && HexDigitValue(peek()) >= 0; ++digits) {
+            code = code * 16 + uint32_t(HexDigitValue(peek()));
             ++m_pos;
         }
         // One white space after the digits belongs to the escape (CR LF is one).

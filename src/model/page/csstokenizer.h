@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // CSS split into tokens as CSS Syntax Level 3 (section 4) does, for what
 // a page's styles fetch: @import, url() in its two forms, strings,
@@ -87,6 +88,10 @@ private:
     std::string_view m_css;
     size_t m_pos = 0;
 };
+
+// The tokens of `css` without whitespace and comments, as media queries
+// and `sizes` read them.
+std::vector<CssToken> SignificantCssTokens(std::string_view css);
 
 // ASCII case-insensitive equality, as CSS compares keywords.
 bool CssNameIs(std::string_view name, std::string_view lowerCase);

@@ -40,16 +40,7 @@ double SizesWidth(std::string_view sizes, const PageViewport &viewport)
         const std::string_view entry = sizes.substr(start, i - start);
         start = i + 1;
         // The last component is the length, the rest the condition.
-        std::vector<CssToken> tokens;
-        CssTokenizer tokenizer(entry);
-        for (;;) {
-            CssToken token;
-            tokenizer.next(token);
-            if (token.type == CssTokenType::End)
-                break;
-            if (token.type != CssTokenType::Whitespace)
-                tokens.push_back(std::move(token));
-        }
+        const std::vector<CssToken> tokens = SignificantCssTokens(entry);
         if (tokens.empty())
             continue;
         const CssToken &last = tokens.back();

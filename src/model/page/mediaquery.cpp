@@ -455,16 +455,7 @@ bool CssLengthInPixels(const CssToken &token, const PageViewport &viewport, doub
 
 bool MediaMatches(std::string_view mediaQueryList, const PageViewport &viewport)
 {
-    std::vector<CssToken> tokens;
-    CssTokenizer tokenizer(mediaQueryList);
-    for (;;) {
-        CssToken token;
-        tokenizer.next(token);
-        if (token.type == CssTokenType::End)
-            break;
-        if (token.type != CssTokenType::Whitespace)
-            tokens.push_back(std::move(token));
-    }
+    const std::vector<CssToken> tokens = SignificantCssTokens(mediaQueryList);
     if (tokens.empty())
         return true;
     // The queries between commas outside parentheses; any one that holds

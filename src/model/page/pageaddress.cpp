@@ -1,33 +1,8 @@
 #include "model/page/pageaddress.h"
 
+#include "model/common/ascii.h"
+
 namespace {
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lowerCase)
-{
-    if (a.size() != lowerCase.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lowerCase[i])
-            return false;
-    }
-    return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // As the URL standard: C0 controls and spaces around, tabs and line
 // breaks anywhere, "\" as "/".
@@ -52,13 +27,13 @@ std::string cleaned(std::string_view address)
 
 bool isSingleDot(std::string_view segment)
 {
-    return segment == "." || equalsIgnoringCase(segment, "%2e");
+    return segment == "." || AsciiEqualsLower(segment, "%2e");
 }
 
 bool isDoubleDot(std::string_view segment)
 {
-    return segment == ".." || equalsIgnoringCase(segment, ".%2e") || equalsIgnoringCase(segment, "%2e.")
-           || equalsIgnoringCase(segment, "%2e%2e");
+    return segment == ".." || AsciiEqualsLower(segment, ".%2e") || AsciiEqualsLower(segment, "%2e.")
+           || AsciiEqualsLower(segment, "%2e%2e");
 }
 
 // %XX decoded; a "%" without two hex digits stays as it is.
@@ -67,9 +42,9 @@ std::string percentDecoded(std::string_view segment)
     std::string out;
     out.reserve(segment.size());
     for (size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() && hexValue(segment[i + 1]) >= 0
-            && hexValue(segment[i + 2]) >= 0) {
-            out += char(hexValue(segment[i + 1]) * 16 + hexValue(segment[i + 2]));
+        if (segment[i] == '%' && i + 2 < segment.size() && HexDigitValue(segment[i + 1]) >= 0
+            && HexDigitValue(segment[i + 2]) >= 0) {
+            out += char(HexDigitValue(segment[i + 1]) * 16 + HexDigitValue(segment[i + 2]));
             i += 2;
         } else {
             out += segment[i];
@@ -89,7 +64,7 @@ bool schemeOf(std::string_view address, std::string &scheme)
         if (c == ':') {
             scheme.clear();
             for (size_t k = 0; k < i; ++k)
-                scheme += lower(address[k]);
+                scheme += AsciiLower(address[k]);
             return true;
         }
         const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
@@ -109,7 +84,7 @@ bool isOwnHost(std::string_view host, const std::vector<std::string> &ownHosts)
               ? host.substr(0, colon)
               : host;
     for (const std::string &own : ownHosts) {
-        if (equalsIgnoringCase(name, own) || equalsIgnoringCase(host, own))
+        if (AsciiEqualsLower(name, own) || AsciiEqualsLower(host, own))
             return true;
     }
     return false;
@@ -130,7 +105,7 @@ void splitAuthority(std::string_view afterScheme, std::string &host, std::string
         authority.remove_prefix(at + 1);
     host.clear();
     for (char c : authority)
-        host += lower(c);
+        host += AsciiLower(c);
     rest = afterScheme.substr(end);
 }
 

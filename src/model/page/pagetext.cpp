@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "model/common/ascii.h"
 #include "model/page/resourcetype.h"
 #include "model/wire/contentkind.h"
 
@@ -13,16 +14,11 @@ namespace {
 
 using namespace std::string_view_literals;
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 std::string lowered(std::string_view text)
 {
     std::string out(text);
     for (char &c : out)
-        c = lower(c);
+        c = AsciiLower(c);
     return out;
 }
 

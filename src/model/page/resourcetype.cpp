@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/common/ascii.h"
 #include "model/files/filesystem.h"
 #include "model/wire/contentkind.h"
 
@@ -53,11 +54,6 @@ constexpr std::array kExtensions = {
     Extension{"webmanifest"sv, ResourceType::Other}, Extension{"pdf"sv, ResourceType::Other},
 };
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 ResourceType TypeOfExtension(std::string_view name, bool *known)
@@ -76,7 +72,7 @@ ResourceType TypeOfExtension(std::string_view name, bool *known)
         return ResourceType::Other;
     std::array<char, 16> buffer{};
     const std::string_view ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), buffer.begin(), lower);
+    std::transform(ext.begin(), ext.end(), buffer.begin(), AsciiLower);
     const std::string_view lowered(buffer.data(), ext.size());
     for (const Extension &e : kExtensions) {
         if (e.name == lowered) {

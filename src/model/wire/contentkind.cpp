@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "model/common/ascii.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -173,11 +175,6 @@ bool looksLikeText(std::string_view h, bool headIsWholeFile)
     return utf8 || high * 10 <= h.size() * 3;
 }
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // The name's last extension in lower case ("" when it has none).
 std::string_view extensionOf(std::string_view path, std::array<char, 16> &buffer)
 {
@@ -188,7 +185,7 @@ std::string_view extensionOf(std::string_view path, std::array<char, 16> &buffer
         || path.size() - dot - 1 > buffer.size())
         return {};
     const std::string_view ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), buffer.begin(), lower);
+    std::transform(ext.begin(), ext.end(), buffer.begin(), AsciiLower);
     return {buffer.data(), ext.size()};
 }
 
