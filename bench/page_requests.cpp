@@ -13,27 +13,6 @@
 
 #include "model/page/pageanalysis.h"
 
-namespace {
-
-const char *statusName(RequestStatus status)
-{
-    switch (status) {
-    case RequestStatus::Found:
-        return "found";
-    case RequestStatus::Missing:
-        return "missing";
-    case RequestStatus::ThirdParty:
-        return "third-party";
-    case RequestStatus::Refused:
-        return "refused";
-    case RequestStatus::Unreadable:
-        return "unreadable";
-    }
-    return "?";
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -52,7 +31,8 @@ int main(int argc, char **argv)
     }
     const PageAnalysis &analysis = *read;
     for (const PageRequest &request : analysis.requests)
-        std::printf("%d\t%s\t%s\t%s\t%s\n", request.level, statusName(request.status),
+        std::printf("%d\t%s\t%s\t%s\t%s\n", request.level,
+                    RequestStatusName(request.status).toUtf8().constData(),
                     ResourceTypeBudgetName(request.type).toUtf8().constData(),
                     ReferenceRoleDisplayName(request.role).toUtf8().constData(), request.name.c_str());
     for (const NotLoadedFile &file : analysis.notLoaded)

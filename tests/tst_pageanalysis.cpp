@@ -22,23 +22,6 @@ namespace {
 
 const QString kFixture = QStringLiteral(LADOGRAF_PAGE_FIXTURE);
 
-QString statusCode(RequestStatus status)
-{
-    switch (status) {
-    case RequestStatus::Found:
-        return "found";
-    case RequestStatus::Missing:
-        return "missing";
-    case RequestStatus::ThirdParty:
-        return "third-party";
-    case RequestStatus::Refused:
-        return "refused";
-    case RequestStatus::Unreadable:
-        return "unreadable";
-    }
-    return "?";
-}
-
 QString name(const PageAnalysis &analysis, int index)
 {
     return index < 0 ? QString("-") : QString::fromStdString(analysis.requests[size_t(index)].name);
@@ -51,7 +34,7 @@ QStringList tree(const PageAnalysis &analysis)
     for (const PageRequest &r : analysis.requests)
         out << QString("%1 %2 <- %3: %4 %5 (%6)")
                    .arg(r.level)
-                   .arg(QString::fromStdString(r.name), name(analysis, r.parent), statusCode(r.status),
+                   .arg(QString::fromStdString(r.name), name(analysis, r.parent), RequestStatusName(r.status),
                         ResourceTypeBudgetName(r.type), ReferenceRoleDisplayName(r.role));
     return out;
 }
