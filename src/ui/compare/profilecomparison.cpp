@@ -131,7 +131,8 @@ ProfileComparison::ProfileComparison(const QFont &font)
 
     // As they are laid out: the figures, the model, the work, the buttons.
     const QList<QWidget *> order
-        = {m_chart, m_table, m_encoding, m_profiles, m_roundTrips, m_rtt, m_http, m_stop, m_save, m_close};
+        = {m_chart, m_table, m_encoding, m_profiles, m_roundTrips, m_rtt, m_http, m_progressRow->stopButton(),
+           m_save,  m_close};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     m_chart->setFocus();
@@ -209,24 +210,9 @@ QLayout *ProfileComparison::makeChoiceControls()
 
 void ProfileComparison::makeProgressRow()
 {
-    m_progressRow = new QWidget(this);
-    m_progressRow->setObjectName(QStringLiteral("ProgressRow"));
-    m_progressText = new QLabel(m_progressRow);
-    m_progressText->setObjectName(QStringLiteral("ProgressText"));
-    m_progress = new QProgressBar(m_progressRow);
-    m_progress->setObjectName(QStringLiteral("SizeProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Fortschritt der komprimierten Größen"));
-    m_progress->setTextVisible(false);
-    m_stop = new QPushButton(QStringLiteral("&Anhalten"), m_progressRow);
-    m_stop->setObjectName(QStringLiteral("BtnStop"));
-    m_stop->setAutoDefault(false);
-    connect(m_stop, &QPushButton::clicked, this, [this]() { Q_EMIT workWanted(m_stopped); });
-    auto *row = new QHBoxLayout(m_progressRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_progressText, 1);
-    row->addWidget(m_progress);
-    row->addWidget(m_stop);
-    m_progressRow->hide();
+    m_progressRow = new WorkProgressRow(this);
+    connect(m_progressRow->stopButton(), &QPushButton::clicked, this,
+            [this]() { Q_EMIT workWanted(m_progressRow->stopped()); });
 }
 
 void ProfileComparison::setChoice(const WireChoice &choice)
@@ -283,20 +269,11 @@ void ProfileComparison::setRowCount(int rows)
 
 void ProfileComparison::showProgress(const ProfileFigures &figures)
 {
-    const bool working = !figures.complete();
-    if (working) {
-        m_progressText->setText(figures.progressText());
-        m_progress->setRange(0, std::max(1, figures.wire.files));
-        m_progress->setValue(figures.wire.known);
-        m_stopped = figures.stopped;
-        m_stop->setText(m_stopped ? QStringLiteral("&Fortsetzen") : QStringLiteral("&Anhalten"));
-        m_stop->setToolTip(m_stopped ? QStringLiteral("Rechnet die fehlenden Größen weiter aus")
-                                     : QStringLiteral("Hält das Ausrechnen der Größen an"));
-    }
-    // Moving the focus away before the row goes, so it does not fall out of the window.
-    if (!working && m_progressRow->isVisible() && m_stop->hasFocus())
-        m_chart->setFocus();
-    m_progressRow->setVisible(working);
+    if (figures.complete())
+        m_progressRow->hideWork(m_chart);
+    else
+        m_progressRow->showWork(figures.progressText(), figures.wire.known, figures.wire.files,
+                                figures.stopped);
 }
 
 void ProfileComparison::setFigures(const ProfileFigures &figures)

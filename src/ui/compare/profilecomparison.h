@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include "ui/compare/profilefigures.h"
+#include "ui/workprogressrow.h"
 
 class ProfileChart;
 class QCheckBox;
@@ -60,9 +61,9 @@ public:
     QCheckBox *roundTripsBox() const { return m_roundTrips; }
     QSpinBox *rttBox() const { return m_rtt; }
     QComboBox *httpBox() const { return m_http; }
-    QProgressBar *progressBar() const { return m_progress; }
-    QLabel *progressLabel() const { return m_progressText; }
-    QPushButton *stopButton() const { return m_stop; }
+    QProgressBar *progressBar() const { return m_progressRow->bar(); }
+    QLabel *progressLabel() const { return m_progressRow->label(); }
+    QPushButton *stopButton() const { return m_progressRow->stopButton(); }
 
     // The chart as a picture and its figures as text, in one clipboard entry.
     void copyToClipboard() const;
@@ -96,9 +97,5 @@ private:
     QCheckBox *m_roundTrips = nullptr;
     QSpinBox *m_rtt = nullptr;
     QComboBox *m_http = nullptr;
-    QWidget *m_progressRow = nullptr;
-    QLabel *m_progressText = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QPushButton *m_stop = nullptr;
-    bool m_stopped = false; // what the stop button offers: "Fortsetzen"
+    WorkProgressRow *m_progressRow = nullptr;
 };

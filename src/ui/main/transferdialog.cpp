@@ -378,20 +378,8 @@ TransferDialog::TransferDialog(QWidget *window, TransferWork *work)
     m_table->setWordWrap(false);
     m_table->setShowGrid(false);
 
-    m_progressRow = new QWidget(this);
-    m_progressText = new QLabel(m_progressRow);
-    m_progressText->setObjectName(QStringLiteral("ProgressText"));
-    m_progress = new QProgressBar(m_progressRow);
-    m_progress->setObjectName(QStringLiteral("SizeProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Fortschritt der komprimierten Größen"));
-    m_progress->setTextVisible(false);
-    m_stop = new QPushButton(QStringLiteral("&Anhalten"), m_progressRow);
-    m_stop->setObjectName(QStringLiteral("BtnStop"));
-    auto *progressRow = new QHBoxLayout(m_progressRow);
-    progressRow->setContentsMargins(0, 0, 0, 0);
-    progressRow->addWidget(m_progressText, 1);
-    progressRow->addWidget(m_progress);
-    progressRow->addWidget(m_stop);
+    m_progressRow = new WorkProgressRow(this);
+    m_stop = m_progressRow->stopButton();
 
     m_copy = new QPushButton(QStringLiteral("&Kopieren"), this);
     m_copy->setObjectName(QStringLiteral("BtnCopy"));
@@ -494,18 +482,14 @@ void TransferDialog::refresh()
     m_rows->lookUp(m_work->cache());
     const int files = m_rows->fileRows();
     const int final = files - (int(m_rows->rows().size()) - m_rows->finalRows());
-    const bool working = !complete();
-    if (working) {
+    if (!complete()) {
         const QString count = QStringLiteral("%1 von %2 Dateien").arg(final).arg(files);
-        m_progressText->setText(m_work->stopped() ? QStringLiteral("Angehalten bei ") + count
-                                                  : QStringLiteral("Noch in Arbeit: ") + count);
-        m_progress->setRange(0, std::max(1, files));
-        m_progress->setValue(final);
-        m_stop->setText(m_work->stopped() ? QStringLiteral("&Fortsetzen") : QStringLiteral("&Anhalten"));
-    } else if (m_stop->hasFocus()) {
-        m_table->setFocus(); // before the row goes
+        m_progressRow->showWork(m_work->stopped() ? QStringLiteral("Angehalten bei ") + count
+                                                  : QStringLiteral("Noch in Arbeit: ") + count,
+                                final, files, m_work->stopped());
+    } else {
+        m_progressRow->hideWork(m_table);
     }
-    m_progressRow->setVisible(working);
 }
 
 QString TransferDialog::tableText() const

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "ui/pacedrefresh.h"
+#include "ui/workprogressrow.h"
 
 class FileList;
 class QLabel;
@@ -34,8 +35,8 @@ public:
     static TransferDialog *instance();
 
     QTableView *table() const { return m_table; }
-    QLabel *progressLabel() const { return m_progressText; }
-    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *progressLabel() const { return m_progressRow->label(); }
+    QProgressBar *progressBar() const { return m_progressRow->bar(); }
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *closeButton() const { return m_close; }
@@ -59,12 +60,10 @@ private:
     TransferWork *m_work;
     TransferTable *m_rows = nullptr;
     QTableView *m_table = nullptr;
-    QLabel *m_progressText = nullptr;
-    QProgressBar *m_progress = nullptr;
     QPushButton *m_stop = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_close = nullptr;
-    QWidget *m_progressRow = nullptr;
+    WorkProgressRow *m_progressRow = nullptr;
     PacedRefresh m_refresh; // the workers' progress, a few times a second
     int m_restats = 0;      // rounds of stating changed files again
 };
