@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSvgRenderer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "mainwindowfixture.h"
@@ -572,14 +574,15 @@ private Q_SLOTS:
 
         // Tab reaches everything, in this order, and comes round again:
         // the figures, the model's controls (the round trip's only while
-        // round trips count), the buttons.
+        // round trips count), the buttons, the views' tabs.
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(QApplication::focusWidget(), window->chart());
         window->roundTripsBox()->setChecked(true);
-        const QList<QWidget *> order = {window->table(),         window->encodingBox(), window->profilesBox(),
-                                        window->roundTripsBox(), window->rttBox(),      window->httpBox(),
-                                        window->saveButton(),    window->closeButton(), window->chart()};
+        const QList<QWidget *> order = {
+            window->table(),           window->encodingBox(), window->profilesBox(), window->roundTripsBox(),
+            window->rttBox(),          window->httpBox(),     window->saveButton(),  window->closeButton(),
+            window->views()->tabBar(), window->chart()};
         for (QWidget *next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);

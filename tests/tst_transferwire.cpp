@@ -235,6 +235,81 @@ private Q_SLOTS:
             QCOMPARE(figures.wire.requests, int64_t(4));
     }
 
+    // The second view: the selection by type, as the report's --by-type
+    // gives it (the type from the first bytes, then the name), with what
+    // the server sends under the chosen model; Ctrl+C copies that table.
+    void showsTheSelectionByType_data()
+    {
+        QTest::addColumn<ContentEncoding>("encoding");
+        QTest::newRow("the main window's model") << ContentEncoding::Raw;
+        QTest::newRow("gzip") << ContentEncoding::Gzip;
+        QTest::newRow("Brotli") << ContentEncoding::Brotli;
+    }
+    void showsTheSelectionByType()
+    {
+        QFETCH(ContentEncoding, encoding);
+        makeSite();
+        // A picture named as a script, and a font.
+        for (const auto &[name, data] :
+             {std::pair{QStringLiteral("bilder/logo.js"), png},
+              std::pair{QStringLiteral("schrift.woff2"), QByteArray("wOF2\0\1\0\0") + randomBytes(900, 3)}}) {
+            QFile file(QDir(site).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(data), data.size());
+        }
+        f->dropPaths({site});
+        ProfileComparison *window = open();
+        const bool wire = encoding != ContentEncoding::Raw;
+        if (wire)
+            choose(window, encoding);
+        QVERIFY(waitFinal(window));
+        QVERIFY(!shown(window).types); // read only when looked at
+        window->views()->setCurrentIndex(1);
+        QVERIFY(window->showsTypes());
+        QTRY_VERIFY(shown(window).types && shown(window).complete());
+
+        int status = -1;
+        QList<QByteArray> options{"--by-type", "--format", "json"};
+        if (wire)
+            options << "--encoding" << EncodingOptionName(encoding).toLatin1();
+        const QJsonObject report
+            = QJsonDocument::fromJson(reportOut(options << QFile::encodeName(site), &status)).object();
+        QCOMPARE(status, kReportOk);
+        const QJsonArray types = report.value("types").toArray();
+        QTableWidget *table = window->typeTable();
+        QCOMPARE(table->rowCount(), types.size() + 1);
+        QCOMPARE(table->isColumnHidden(3), !wire);
+        const auto expectRow = [&](int row, const QJsonObject &expected) {
+            QCOMPARE(table->item(row, 1)->text(), QString::number(expected.value("count").toInt()));
+            QCOMPARE(table->item(row, 2)->text(), expected.value("size").toString());
+            if (wire)
+                QCOMPARE(table->item(row, 3)->text(), expected.value("sent").toString());
+        };
+        for (int row = 0; row < int(types.size()); ++row) {
+            QCOMPARE(table->item(row, 0)->text(), types.at(row).toObject().value("name").toString());
+            expectRow(row, types.at(row).toObject());
+        }
+        QCOMPARE(table->item(int(types.size()), 0)->text(), QStringLiteral("Gesamt"));
+        expectRow(int(types.size()), report.value("totals").toObject());
+        // Two pictures (one named as a script), one script, one font.
+        QCOMPARE(table->item(3, 1)->text(), QStringLiteral("2"));
+        QCOMPARE(table->item(2, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(table->item(4, 1)->text(), QStringLiteral("1"));
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, QKeySequence::Copy);
+        QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeFirst(),
+                 QStringLiteral("Die ausgewählten Dateien nach Typ (6 Dateien; Ordner zählen "
+                                "nicht)"));
+        if (wire)
+            QCOMPARE(lines.takeFirst(), shown(window).modelText());
+        QCOMPARE(lines.value(0), wire ? QStringLiteral("Typ\tDateien\tGröße\tÜbertragen")
+                                      : QStringLiteral("Typ\tDateien\tGröße"));
+        QCOMPARE(lines.value(4).section(QLatin1Char('\t'), 0, 1), QStringLiteral("Bilder\t2"));
+    }
+
     // Today's connections replace the eleven in the chart and the table;
     // the main window's slider has none of them to move to.
     void todaysConnections()

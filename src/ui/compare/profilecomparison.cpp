@@ -18,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -114,9 +116,23 @@ ProfileComparison::ProfileComparison(const QFont &font)
     connect(m_save, &QPushButton::clicked, this, &ProfileComparison::save);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
-    auto *figures = new QHBoxLayout;
+    // Two views of the selection: its load time at every profile, and its
+    // files by type.
+    auto *profilesPage = new QWidget(this);
+    auto *figures = new QHBoxLayout(profilesPage);
+    figures->setContentsMargins(0, 0, 0, 0);
     figures->addWidget(m_chart, 1);
     figures->addWidget(m_table);
+    makeTypeTable();
+    m_views = new QTabWidget(this);
+    m_views->setObjectName(QStringLiteral("Views"));
+    m_views->setDocumentMode(true);
+    m_views->addTab(profilesPage, QStringLiteral("Ladezeit &je Profil"));
+    m_views->addTab(m_typesPage, QStringLiteral("Nach &Typ"));
+    connect(m_views, &QTabWidget::currentChanged, this, [this]() {
+        if (showsTypes())
+            Q_EMIT typesShown();
+    });
     QLayout *choices = makeChoiceControls();
     makeProgressRow();
     auto *buttons = new QHBoxLayout;
@@ -124,15 +140,24 @@ ProfileComparison::ProfileComparison(const QFont &font)
     buttons->addWidget(m_save);
     buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(figures, 1);
+    layout->addWidget(m_views, 1);
     layout->addLayout(choices);
     layout->addWidget(m_progressRow);
     layout->addLayout(buttons);
 
     // As they are laid out: the figures, the model, the work, the buttons.
-    const QList<QWidget *> order
-        = {m_chart, m_table, m_encoding, m_profiles, m_roundTrips, m_rtt, m_http, m_progressRow->stopButton(),
-           m_save,  m_close};
+    const QList<QWidget *> order = {m_views->tabBar(),
+                                    m_chart,
+                                    m_table,
+                                    m_types,
+                                    m_encoding,
+                                    m_profiles,
+                                    m_roundTrips,
+                                    m_rtt,
+                                    m_http,
+                                    m_progressRow->stopButton(),
+                                    m_save,
+                                    m_close};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     m_chart->setFocus();
@@ -267,6 +292,86 @@ void ProfileComparison::setRowCount(int rows)
                               + m_table->verticalHeader()->length() + 2 * m_table->frameWidth());
 }
 
+void ProfileComparison::makeTypeTable()
+{
+    m_types = new QTableWidget(kResourceTypeCount + 1, 4, this);
+    m_types->setObjectName(QStringLiteral("TypeTable"));
+    m_types->setAccessibleName(QStringLiteral("Auswahl nach Typ"));
+    m_types->setHorizontalHeaderLabels({QStringLiteral("Typ"), QStringLiteral("Dateien"),
+                                        QStringLiteral("Größe"), QStringLiteral("Übertragen")});
+    m_types->verticalHeader()->hide();
+    m_types->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_types->horizontalHeader()->setHighlightSections(false);
+    m_types->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_types->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_types->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_types->setTabKeyNavigation(false);
+    m_types->setWordWrap(false);
+    // As large as its figures, no scroll bars: eight rows and four columns.
+    m_types->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_types->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    m_types->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_types->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int row = 0; row < m_types->rowCount(); ++row) {
+        const bool total = row == kResourceTypeCount;
+        for (int column = 0; column < m_types->columnCount(); ++column) {
+            auto *item = new QTableWidgetItem;
+            if (column > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (total) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
+            m_types->setItem(row, column, item);
+        }
+    }
+    m_typesPage = new QWidget(this);
+    m_typesTitle = new QLabel(m_typesPage);
+    m_typesTitle->setObjectName(QStringLiteral("TypeTitle"));
+    QFont bold = m_typesTitle->font();
+    bold.setBold(true);
+    m_typesTitle->setFont(bold);
+    m_typesModel = new QLabel(m_typesPage);
+    m_typesModel->setObjectName(QStringLiteral("TypeModel"));
+    m_typesModel->setWordWrap(true);
+    auto *page = new QVBoxLayout(m_typesPage);
+    page->addWidget(m_typesTitle);
+    page->addWidget(m_typesModel);
+    page->addWidget(m_types);
+    page->addStretch(1);
+}
+
+bool ProfileComparison::showsTypes() const
+{
+    return m_views->currentWidget() == m_typesPage;
+}
+
+void ProfileComparison::showTypes(const ProfileFigures &figures)
+{
+    if (!figures.types)
+        return;
+    m_types->setColumnHidden(3, figures.mainWindowModel());
+    const auto fill = [&](int row, const QString &name, const PageFigures &type) {
+        const QStringList cells = TypeCells(figures, name, type);
+        for (int column = 0; column < cells.size(); ++column)
+            m_types->item(row, column)->setText(cells[column]);
+    };
+    for (ResourceType type : kResourceTypes)
+        fill(ResourceTypeIndex(type), ResourceTypeDisplayName(type),
+             figures.types->byType[size_t(ResourceTypeIndex(type))]);
+    fill(kResourceTypeCount, QStringLiteral("Gesamt"), figures.types->all);
+    const QString title = TypesTitle(figures);
+    m_typesTitle->setText(title);
+    m_typesModel->setText(figures.modelText());
+    m_typesModel->setVisible(!figures.mainWindowModel());
+    QString description = title;
+    if (!figures.mainWindowModel())
+        description += QStringLiteral(". ") + figures.modelText();
+    if (m_types->accessibleDescription() != description)
+        m_types->setAccessibleDescription(description);
+}
+
 void ProfileComparison::showProgress(const ProfileFigures &figures)
 {
     if (figures.complete())
@@ -279,6 +384,7 @@ void ProfileComparison::showProgress(const ProfileFigures &figures)
 void ProfileComparison::setFigures(const ProfileFigures &figures)
 {
     m_chart->setFigures(figures);
+    showTypes(figures);
     showProgress(figures);
     setRowCount(figures.count());
     const bool any = figures.hasSelection();
@@ -310,7 +416,9 @@ void ProfileComparison::copyToClipboard() const
 {
     auto *mime = new QMimeData;
     mime->setImageData(ChartImage(*m_chart));
-    mime->setText(FiguresText(m_chart->figures()));
+    // In the view by type, its table; the chart's picture either way.
+    const ProfileFigures &figures = m_chart->figures();
+    mime->setText(showsTypes() && figures.types ? TypesText(figures) : FiguresText(figures));
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 

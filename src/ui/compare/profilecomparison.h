@@ -14,6 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QTabWidget;
 
 // The window "Profilvergleich": the selection's total load time at all
 // eleven profiles, as a bar chart and, for screen readers and the
@@ -54,6 +55,10 @@ public:
 
     ProfileChart *chart() const { return m_chart; }
     QTableWidget *table() const { return m_table; }
+    // The second view: the selection by type.
+    QTabWidget *views() const { return m_views; }
+    QTableWidget *typeTable() const { return m_types; }
+    bool showsTypes() const;
     QPushButton *saveButton() const { return m_save; }
     QPushButton *closeButton() const { return m_close; }
     QComboBox *encodingBox() const { return m_encoding; }
@@ -78,6 +83,8 @@ Q_SIGNALS:
     void choiceChanged(const WireChoice &choice);
     // Stop the work on the sizes (false), or go on with it (true).
     void workWanted(bool go);
+    // The view by type came to the front: it wants figures by type.
+    void typesShown();
 
 private:
     explicit ProfileComparison(const QFont &font);
@@ -87,9 +94,16 @@ private:
     void choiceEdited();
     void showProgress(const ProfileFigures &figures);
     void setRowCount(int rows);
+    void makeTypeTable();
+    void showTypes(const ProfileFigures &figures);
 
     ProfileChart *m_chart = nullptr;
     QTableWidget *m_table = nullptr;
+    QTabWidget *m_views = nullptr;
+    QWidget *m_typesPage = nullptr; // the view by type: a title, the model, the table
+    QLabel *m_typesTitle = nullptr;
+    QLabel *m_typesModel = nullptr;
+    QTableWidget *m_types = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
     QComboBox *m_encoding = nullptr;

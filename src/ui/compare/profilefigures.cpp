@@ -1,6 +1,7 @@
 #include "ui/compare/profilefigures.h"
 
 #include "model/figures/format.h"
+#include "model/page/resourcetype.h"
 
 QString ProfileFigures::name(int profile) const
 {
@@ -87,5 +88,45 @@ QString FiguresText(const ProfileFigures &figures)
     }
     for (int profile = 1; profile <= figures.count(); ++profile)
         text += figures.name(profile) + QLatin1Char('\t') + figures.timeText(profile) + QLatin1Char('\n');
+    return text;
+}
+
+QStringList TypeCells(const ProfileFigures &figures, const QString &name, const PageFigures &type)
+{
+    QStringList cells{name, QString::number(type.files), FormatBytes(double(type.rawBytes), 1, 0)};
+    if (!figures.mainWindowModel()) {
+        const QString sent = WireBytesText(type.sentBytes, false);
+        cells << (!type.complete() ? QStringLiteral("≤ ") + sent
+                  : type.estimated ? QStringLiteral("≈ ") + sent
+                                   : sent);
+    }
+    return cells;
+}
+
+QString TypesTitle(const ProfileFigures &figures)
+{
+    const int files = figures.types ? figures.types->all.files : 0;
+    return QStringLiteral("Die ausgewählten Dateien nach Typ (%1; Ordner zählen nicht)")
+        .arg(files == 1 ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(files));
+}
+
+QString TypesText(const ProfileFigures &figures)
+{
+    if (!figures.types)
+        return QString();
+    QStringList header{QStringLiteral("Typ"), QStringLiteral("Dateien"), QStringLiteral("Größe")};
+    if (!figures.mainWindowModel())
+        header << QStringLiteral("Übertragen");
+    QString text = TypesTitle(figures) + QLatin1Char('\n');
+    if (!figures.mainWindowModel())
+        text += figures.modelText() + QLatin1Char('\n');
+    text += header.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (ResourceType type : kResourceTypes)
+        text += TypeCells(figures, ResourceTypeDisplayName(type),
+                          figures.types->byType[size_t(ResourceTypeIndex(type))])
+                    .join(QLatin1Char('\t'))
+                + QLatin1Char('\n');
+    text += TypeCells(figures, QStringLiteral("Gesamt"), figures.types->all).join(QLatin1Char('\t'))
+            + QLatin1Char('\n');
     return text;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "model/figures/transferrates.h"
+#include "model/page/pagetotals.h"
 #include "model/wire/wirechoice.h"
 #include "model/wire/wiretotals.h"
 
@@ -32,6 +35,10 @@ struct ProfileFigures {
     WireTotals wire;       // the selection's bytes and requests
     bool stopped = false;  // the user stopped the workers before they were done
     bool outdated = false; // the workers are done, but some files changed since the last pass
+    // The selected files by type (HTML, CSS, …), when the window shows
+    // them: count, raw bytes and, under another model, what the server
+    // sends (an upper bound while a figure is worked out).
+    std::optional<TypeTotals> types;
 
     bool mainWindowModel() const { return choice.isMainWindowModel(); }
     // Rows of the chart and the table, numbered from 1 as the profiles.
@@ -62,6 +69,16 @@ struct ProfileFigures {
     // empty when final.
     QString progressText() const;
 };
+
+// One type's cells as the table by type shows them: name, files, size,
+// and under another model what travels ("≤ " while not final, "≈ " for
+// an estimate).
+QStringList TypeCells(const ProfileFigures &figures, const QString &name, const PageFigures &type);
+// "Die ausgewählten Dateien nach Typ (22 Dateien; Ordner zählen nicht)"
+QString TypesTitle(const ProfileFigures &figures);
+// The table by type as text for the clipboard: a header line, one line a
+// type, then the total, cells separated by tabs.
+QString TypesText(const ProfileFigures &figures);
 
 // Said instead of bars when there is nothing to compare.
 QString NoSelectionText();

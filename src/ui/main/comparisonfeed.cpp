@@ -3,6 +3,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include "model/page/resourcetype.h"
 #include "model/wire/precompressed.h"
 #include "model/wire/transfersizequeue.h"
 #include "ui/compare/comparisonsettings.h"
@@ -30,12 +31,41 @@ ProfileFigures ComparisonFeed::compute(std::vector<std::string_view> *missing) c
     figures.current = m_ui.rate->value();
     figures.availabilityPercent = m_ui.availability->value();
     figures.selected = m_ui.selectedCount();
+    const bool types = m_window && m_window->showsTypes();
     if (m_choice && !EffectiveChoice(*m_choice).isMainWindowModel())
-        addWireFigures(figures, missing);
+        addWireFigures(figures, missing, types);
+    else if (types)
+        addRawTypes(figures);
     return figures;
 }
 
-void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing) const
+std::optional<ResourceType> ComparisonFeed::typeOf(std::string_view path, const RowFacts &facts) const
+{
+    auto known = m_types.find(path);
+    if (known == m_types.end())
+        known = m_types.emplace(std::string(path), KnownType{facts.length, facts.modified, {}}).first;
+    else if (known->second.length == facts.length && known->second.modified == facts.modified)
+        return known->second.type;
+    known->second = KnownType{facts.length, facts.modified, TypeOfFile(path)};
+    return known->second.type;
+}
+
+void ComparisonFeed::addRawTypes(ProfileFigures &figures) const
+{
+    const FileList &list = m_ui.model->list();
+    TypeTotals totals;
+    for (int row = 0; row < list.size(); ++row) {
+        const RowFacts &f = list.facts(row);
+        if (!list.isSelected(row) || f.state() != RowState::Found)
+            continue;
+        if (const std::optional<ResourceType> type = typeOf(list.nativePath(row), f))
+            totals.add(*type, WireRowOf(f, nullptr, ContentEncoding::Raw, false));
+    }
+    figures.types = totals;
+}
+
+void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing,
+                                    bool types) const
 {
     const WireChoice choice = EffectiveChoice(*m_choice);
     figures.choice = choice;
@@ -69,6 +99,14 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
     }
     // A file's precompressed siblings are what the server sends for it.
     ApplyPrecompressed(rows, PrecompressedOwners(paths), paths, choice.encoding);
+    if (types) {
+        TypeTotals totals;
+        for (size_t i = 0; i < queries.size(); ++i) {
+            if (const std::optional<ResourceType> type = typeOf(queries[i].path, facts[i]))
+                totals.add(*type, rows[i]);
+        }
+        figures.types = totals;
+    }
     for (size_t i = 0; i < queries.size(); ++i) {
         const WireRow &row = rows[i];
         figures.wire.add(row);
@@ -123,6 +161,8 @@ void ComparisonFeed::show()
     if (!m_choice)
         m_choice = LoadComparisonChoice();
     const bool opening = !ProfileComparison::instance();
+    if (opening)
+        m_types.clear();
     // Under another model the figures come from the cache once (a second
     // look at unchanged files costs no more), and the workers get what
     // they miss.
@@ -149,6 +189,7 @@ void ComparisonFeed::show()
         connect(window, &ProfileComparison::profileChosen, m_ui.rate, &QSlider::setValue);
         connect(window, &ProfileComparison::choiceChanged, this, &ComparisonFeed::chooseModel);
         connect(window, &ProfileComparison::workWanted, this, &ComparisonFeed::setWork);
+        connect(window, &ProfileComparison::typesShown, this, &ComparisonFeed::update);
     }
 }
 

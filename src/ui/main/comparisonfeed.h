@@ -4,13 +4,16 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/compare/profilefigures.h"
 #include "ui/pacedrefresh.h"
 
 class FileListModel;
+struct RowFacts;
 class ProfileComparison;
 class QSlider;
 class QWidget;
@@ -52,7 +55,11 @@ public:
 private:
     // The figures; the files whose figure is not final go to `missing`.
     ProfileFigures compute(std::vector<std::string_view> *missing) const;
-    void addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing) const;
+    void addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing, bool types) const;
+    // The selection by type under the main window's model: raw bytes.
+    void addRawTypes(ProfileFigures &figures) const;
+    // A file's type as the report finds it (TypeOfFile); none for a folder.
+    std::optional<ResourceType> typeOf(std::string_view path, const RowFacts &facts) const;
     // The figures to the window, after queueing what they miss.
     void showFigures(bool queue);
     // Hands the workers the files `figures` miss (all three encodings, the
@@ -68,4 +75,18 @@ private:
     std::optional<WireChoice> m_choice;   // read from the settings at the first opening
     bool m_watching = false;              // the workers, once a figure needed them
     PacedRefresh m_refresh;               // the workers' progress, a few times a second
+
+    // The types of the files the window has shown by type: each file's
+    // first bytes are read once, and again only when its length or date
+    // changed. Forgotten when the window closes.
+    struct KnownType {
+        int64_t length = 0;
+        int64_t modified = 0;
+        std::optional<ResourceType> type;
+    };
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+    };
+    mutable std::unordered_map<std::string, KnownType, PathHash, std::equal_to<>> m_types;
 };
