@@ -94,24 +94,64 @@ QString totalLine(const TransferFigures &transfer)
            + WireSizeText(transfer.totals, transfer.options.choice.encoding) + QLatin1Char('\n');
 }
 
+// A row's figure in one of the three encodings, and whether it is an
+// estimate: from samples of a long file, or the raw length of a file that
+// changed while it was measured (as WireRowOf counts it, so that the rows
+// add up to the totals).
+struct CompressedFigure {
+    int64_t bytes = 0;
+    bool estimated = false;
+};
+
 // The compressed figure of a row in one of the three encodings, if final.
-std::optional<int64_t> compressedBytes(const TransferFigures &transfer, int row, ContentEncoding encoding)
+std::optional<CompressedFigure> compressedFigure(const TransferFigures &transfer, int row,
+                                                 ContentEncoding encoding)
 {
     // A precompressed sibling sends nothing; its file sends the sibling.
     if (size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].sibling)
-        return 0;
+        return CompressedFigure{};
     if (size_t(row) < transfer.siblings.size() && encoding != ContentEncoding::Raw) {
         const int sibling = transfer.siblings[size_t(row)][size_t(EncodingIndex(encoding) - 1)];
         if (sibling >= 0 && transfer.rows[size_t(sibling)].sibling)
-            return transfer.rows[size_t(sibling)].rawBytes;
+            return CompressedFigure{transfer.rows[size_t(sibling)].rawBytes, false};
     }
     const TransferSizes *sizes = sizesOf(transfer, size_t(row));
-    if (!sizes || sizes->unreadable || !sizes->has(encoding))
+    if (!sizes || sizes->unreadable || size_t(row) >= transfer.rows.size())
         return std::nullopt;
-    if (size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].changed)
-        return std::nullopt; // no exact figure belongs to what the walk measured
-    return sizes->of(encoding);
+    const int64_t raw = transfer.rows[size_t(row)].rawBytes;
+    // No exact figure belongs to what the walk measured.
+    if (!sizes->folder && raw > 0 && (sizes->unsettled || sizes->length != raw))
+        return CompressedFigure{raw, true};
+    if (!sizes->has(encoding))
+        return std::nullopt;
+    const int64_t bytes = sizes->of(encoding);
+    return CompressedFigure{bytes, sizes->estimated && bytes != raw};
 }
+
+std::optional<int64_t> compressedBytes(const TransferFigures &transfer, int row, ContentEncoding encoding)
+{
+    const std::optional<CompressedFigure> figure = compressedFigure(transfer, row, encoding);
+    return figure ? std::optional<int64_t>(figure->bytes) : std::nullopt;
+}
+
+// Whether any of a row's three compressed figures is an estimate.
+bool compressedEstimated(const TransferFigures &transfer, int row)
+{
+    return std::any_of(kCompressions.begin(), kCompressions.end(), [&](ContentEncoding encoding) {
+        const std::optional<CompressedFigure> figure = compressedFigure(transfer, row, encoding);
+        return figure && figure->estimated;
+    });
+}
+
+// The CSV's mark of an estimate: empty for a row that was not found.
+QByteArray estimatedCell(bool found, bool estimated)
+{
+    if (!found)
+        return QByteArray();
+    return estimated ? QByteArrayLiteral("ja") : QByteArrayLiteral("nein");
+}
+
+const char kEstimatedHeader[] = "Geschätzt";
 
 QByteArray numberOrEmpty(const std::optional<int64_t> &n)
 {
@@ -180,10 +220,8 @@ void writeTextRows(const FileList &list, const ReportFigures &figures, const Tra
                          list.text(r, ColDate), texts.time};
         if (compressed) {
             for (ContentEncoding encoding : kCompressions) {
-                const std::optional<int64_t> n = compressedBytes(transfer, r, encoding);
-                c.append(n ? WireBytesText(*n, sizesOf(transfer, size_t(r))->estimated
-                                                   && *n != list.facts(r).length)
-                           : QString());
+                const std::optional<CompressedFigure> n = compressedFigure(transfer, r, encoding);
+                c.append(n ? WireBytesText(n->bytes, n->estimated) : QString());
             }
         }
         return c;
@@ -236,6 +274,7 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
     }
     if (transfer.options.compressed)
         s += CompressedCsvHeader();
+    s += sep + QByteArray(kEstimatedHeader);
     s += "\r\n";
     out.append(s);
 
@@ -256,6 +295,7 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
             s += QByteArray::number(qint64(w.sentBytes));
         if (transfer.options.compressed)
             s += CompressedCsvCells(transfer, r);
+        s += sep + estimatedCell(w.found, RowEstimated(transfer, r));
         s += "\r\n";
         out.append(s);
     }
@@ -269,6 +309,7 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
         + QByteArray::number(qint64(transfer.totals.sentBytes));
     if (transfer.options.compressed)
         s += CompressedCsvTotals(transfer);
+    s += sep + estimatedCell(true, TotalsEstimated(transfer));
     out.append(s + "\r\n");
 }
 
@@ -281,7 +322,7 @@ QJsonObject transferObject(const TransferFigures &transfer)
         {QStringLiteral("connections"), ProfileSetOptionName(choice.profiles)},
         {QStringLiteral("roundTrips"), choice.roundTrips},
         {QStringLiteral("requests"), qint64(transfer.totals.requests)},
-        {QStringLiteral("estimated"), transfer.totals.estimated},
+        {QStringLiteral("estimated"), TotalsEstimated(transfer)},
     };
     if (choice.roundTrips) {
         const double rtt = RttSeconds(transfer.profile, choice);
@@ -325,6 +366,7 @@ QJsonObject totalsObject(const ReportFigures &figures, const TransferFigures &tr
         {QStringLiteral("seconds"), seconds},
         {QStringLiteral("rows"), t.rows},
         {QStringLiteral("selected"), t.selected},
+        {QStringLiteral("estimated"), TotalsEstimated(transfer)},
     };
     if (transfer.options.compressed) {
         for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
@@ -361,7 +403,7 @@ void writeJsonRows(const FileList &list, const ReportFigures &figures, const Tra
             {QStringLiteral("seconds"), w.found ? QJsonValue(transfer.rowSeconds(r)) : QJsonValue()},
             {QStringLiteral("sent"), texts.sent},
             {QStringLiteral("sentBytes"), w.found ? QJsonValue(qint64(w.sentBytes)) : QJsonValue()},
-            {QStringLiteral("estimated"), w.estimated},
+            {QStringLiteral("estimated"), RowEstimated(transfer, r)},
             {QStringLiteral("found"), w.found},
         };
         if (!QUtf8StringView(native.data(), qsizetype(native.size())).isValidUtf8()) {
@@ -415,7 +457,7 @@ void writeCsvProfiles(const ReportFigures &figures, const TransferFigures &trans
                                 QStringLiteral("Sekunden"), QStringLiteral("Größe"), QStringLiteral("Bytes"),
                                 QStringLiteral("Übertragen"), QStringLiteral("Übertragen (Bytes)"),
                                 QStringLiteral("Bandbreite (kbit/s)"), QStringLiteral("Umlaufzeit (ms)"),
-                                QStringLiteral("Umläufe")})
+                                QStringLiteral("Umläufe"), QString::fromUtf8(kEstimatedHeader)})
         s += sep + CsvField(name);
     s += "\r\n";
     int number = 0;
@@ -432,7 +474,7 @@ void writeCsvProfiles(const ReportFigures &figures, const TransferFigures &trans
              + QByteArray::number(qint64(transfer.options.choice.roundTrips
                                              ? RoundTrips(t.requests, transfer.options.choice.http)
                                              : 0))
-             + "\r\n";
+             + sep + estimatedCell(true, TotalsEstimated(transfer)) + "\r\n";
     }
     out.append(s);
 }
@@ -662,10 +704,36 @@ QByteArray CompressedJsonTotals(const TransferFigures &transfer)
 
 RowExtras CompressedExtras(const TransferFigures &transfer)
 {
+    const auto jsonFlag = [](bool estimated) {
+        return estimated ? QByteArrayLiteral(",\"estimated\":true")
+                         : QByteArrayLiteral(",\"estimated\":false");
+    };
     return RowExtras{
-        CompressedCsvHeader(), [&transfer](int row) { return CompressedCsvCells(transfer, row); },
-        CompressedCsvTotals(transfer), [&transfer](int row) { return CompressedJsonMembers(transfer, row); },
-        CompressedJsonTotals(transfer)};
+        CompressedCsvHeader() + kCsvSeparator + QByteArray(kEstimatedHeader),
+        [&transfer](int row) {
+            const bool found = size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].found;
+            return CompressedCsvCells(transfer, row) + kCsvSeparator
+                   + estimatedCell(found, RowEstimated(transfer, row));
+        },
+        CompressedCsvTotals(transfer) + kCsvSeparator + estimatedCell(true, TotalsEstimated(transfer)),
+        [&transfer, jsonFlag](int row) {
+            return CompressedJsonMembers(transfer, row) + jsonFlag(RowEstimated(transfer, row));
+        },
+        CompressedJsonTotals(transfer) + jsonFlag(TotalsEstimated(transfer))};
+}
+
+bool RowEstimated(const TransferFigures &transfer, int row)
+{
+    const bool sent = size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].estimated;
+    return sent || (transfer.options.compressed && compressedEstimated(transfer, row));
+}
+
+bool TotalsEstimated(const TransferFigures &transfer)
+{
+    return transfer.totals.estimated
+           || (transfer.options.compressed
+               && std::any_of(transfer.compressedTotals.begin(), transfer.compressedTotals.end(),
+                              [](const WireTotals &totals) { return totals.estimated; }));
 }
 
 bool OverWireBudget(const TransferFigures &transfer, int64_t budgetHundredths)

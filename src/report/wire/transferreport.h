@@ -78,8 +78,16 @@ QByteArray CompressedCsvCells(const TransferFigures &transfer, int row);
 QByteArray CompressedCsvTotals(const TransferFigures &transfer);
 QByteArray CompressedJsonMembers(const TransferFigures &transfer, int row);
 QByteArray CompressedJsonTotals(const TransferFigures &transfer);
-// All of them for WriteRows; `transfer` must outlive the result.
+// All of them for WriteRows, each row and the totals with whether a
+// figure is an estimate (CSV "Geschätzt", JSON "estimated"); `transfer`
+// must outlive the result.
 RowExtras CompressedExtras(const TransferFigures &transfer);
+
+// Whether a row's figures over the wire (what is sent, and with
+// --compressed the three sizes) hold an estimate: a long file's samples,
+// or a file that changed while it was measured. And the totals'.
+bool RowEstimated(const TransferFigures &transfer, int row);
+bool TotalsEstimated(const TransferFigures &transfer);
 
 // Whether the model's total, in the hundredths it shows, is over the
 // budget; and the message that says so.
