@@ -396,9 +396,6 @@ private Q_SLOTS:
         QTest::newRow("an eleven's name among today's")
             << QList<QByteArray>{"--connections", "today", "--profile", "ISDN"}
             << QStringLiteral("Unbekannte Verbindung 'ISDN'");
-        QTest::newRow("Markdown with a model")
-            << QList<QByteArray>{"--format", "markdown", "--rtt", "100"}
-            << QStringLiteral("--format markdown zeigt die Zahlen des Fensters");
         QTest::newRow("compressed profiles") << QList<QByteArray>{"--compressed", "--all-profiles"}
                                              << QStringLiteral("--compressed gilt für die Zeilen");
     }

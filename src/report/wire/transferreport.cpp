@@ -171,38 +171,7 @@ std::optional<int64_t> totalOf(const WireTotals &totals)
 const char *const kCompressedKeys[] = {"gzipBytes", "brotliBytes", "zstdBytes"};
 static_assert(std::size(kCompressedKeys) == kCompressions.size(), "a key for each encoding");
 
-// The rows in the order the report shows them: the model's, and for a sort
-// by time its own times' order (the list sorted by the raw times first, so
-// rows of equal figures keep that order).
-std::vector<int> rowOrder(const TransferFigures &transfer, int rows, int sortColumn, bool reverse)
-{
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    if (sortColumn == ColTime) {
-        const auto bytes = [&](int r) {
-            const WireRow &w = transfer.rows[size_t(r)];
-            return w.found ? w.sentBytes : int64_t(-1);
-        };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return reverse ? bytes(a) > bytes(b) : bytes(a) < bytes(b); });
-    }
-    return order;
-}
-
 // --- rows --------------------------------------------------------------------
-
-struct RowTexts {
-    QString sent;
-    QString time;
-};
-
-RowTexts rowTexts(const TransferFigures &transfer, int r)
-{
-    const WireRow &w = transfer.rows[size_t(r)];
-    if (!w.found)
-        return {};
-    return {WireBytesText(w.sentBytes, w.estimated), timeText(transfer.rowSeconds(r), w.estimated)};
-}
 
 void writeTextRows(const FileList &list, const ReportFigures &figures, const TransferFigures &transfer,
                    const std::vector<int> &order, ReportOutput &out)
@@ -215,7 +184,7 @@ void writeTextRows(const FileList &list, const ReportFigures &figures, const Tra
             headers.append(EncodingDisplayName(encoding));
     }
     const auto cells = [&](int r) {
-        const RowTexts texts = rowTexts(transfer, r);
+        const WireRowTexts texts = WireRowTextsOf(transfer, r);
         QStringList c = {DisplayPath(list.nativePath(r)), list.text(r, ColSize), texts.sent,
                          list.text(r, ColDate), texts.time};
         if (compressed) {
@@ -281,7 +250,7 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
     for (int r : order) {
         const RowFacts &facts = list.facts(r);
         const WireRow &w = transfer.rows[size_t(r)];
-        const RowTexts texts = rowTexts(transfer, r);
+        const WireRowTexts texts = WireRowTextsOf(transfer, r);
         s = CsvField(InertInSpreadsheet(PathText(list.nativePath(r))));
         s += sep + CsvField(list.text(r, ColSize)) + sep;
         if (w.found)
@@ -391,7 +360,7 @@ void writeJsonRows(const FileList &list, const ReportFigures &figures, const Tra
     for (int r : order) {
         const RowFacts &facts = list.facts(r);
         const WireRow &w = transfer.rows[size_t(r)];
-        const RowTexts texts = rowTexts(transfer, r);
+        const WireRowTexts texts = WireRowTextsOf(transfer, r);
         const std::string_view native = list.nativePath(r);
         QJsonObject row{
             {QStringLiteral("path"), PathText(native)},
@@ -624,7 +593,7 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &
 void WriteWireRows(ReportFormat format, const FileList &list, const ReportFigures &figures,
                    const TransferFigures &transfer, int sortColumn, bool reverse, ReportOutput &out)
 {
-    const std::vector<int> order = rowOrder(transfer, list.size(), sortColumn, reverse);
+    const std::vector<int> order = WireRowOrder(transfer, list.size(), sortColumn, reverse);
     switch (format) {
     case ReportFormat::Text:
         writeTextRows(list, figures, transfer, order, out);
@@ -635,7 +604,7 @@ void WriteWireRows(ReportFormat format, const FileList &list, const ReportFigure
     case ReportFormat::Json:
         writeJsonRows(list, figures, transfer, order, out);
         break;
-    case ReportFormat::Markdown: // refused with a model when the options are read
+    case ReportFormat::Markdown: // its own writer, beside the checks' tables
         break;
     }
 }
@@ -653,9 +622,47 @@ void WriteWireProfiles(ReportFormat format, const ReportFigures &figures, const 
     case ReportFormat::Json:
         writeJsonProfiles(figures, transfer, out);
         break;
-    case ReportFormat::Markdown: // refused with a model when the options are read
+    case ReportFormat::Markdown: // its own writer, beside the checks' tables
         break;
     }
+}
+
+WireRowTexts WireRowTextsOf(const TransferFigures &transfer, int row)
+{
+    const WireRow &w = transfer.rows[size_t(row)];
+    if (!w.found)
+        return {};
+    return {WireBytesText(w.sentBytes, w.estimated), timeText(transfer.rowSeconds(row), w.estimated)};
+}
+
+WireLines WireLinesOf(const ReportFigures &figures, const TransferFigures &transfer)
+{
+    const auto withoutEnd = [](const QString &line) { return line.isEmpty() ? line : line.chopped(1); };
+    return {withoutEnd(profileLine(figures, transfer)), withoutEnd(modelLine(transfer)),
+            withoutEnd(totalLine(transfer)), withoutEnd(roundTripLine(transfer))};
+}
+
+QString WireTimeText(double seconds, bool estimated)
+{
+    return timeText(seconds, estimated);
+}
+
+// The rows in the order the report shows them: the model's, and for a sort
+// by time its own times' order (the list sorted by the raw times first, so
+// rows of equal figures keep that order).
+std::vector<int> WireRowOrder(const TransferFigures &transfer, int rows, int sortColumn, bool reverse)
+{
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    if (sortColumn == ColTime) {
+        const auto bytes = [&](int r) {
+            const WireRow &w = transfer.rows[size_t(r)];
+            return w.found ? w.sentBytes : int64_t(-1);
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return reverse ? bytes(a) > bytes(b) : bytes(a) < bytes(b); });
+    }
+    return order;
 }
 
 QByteArray CompressedCsvHeader()
