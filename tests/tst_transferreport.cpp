@@ -298,6 +298,25 @@ private Q_SLOTS:
         QVERIFY(csv);
         QCOMPARE(csv->last().first(), QString());
         QCOMPARE(csv->last().contains(totals.value("time").toString()), true);
+
+        // The rows' seconds are transfer time alone; with round trips the
+        // totals line says what the model adds to them, so they add up.
+        const QStringList &header = csv->first();
+        const qsizetype seconds = header.indexOf(QStringLiteral("Sekunden"));
+        const qsizetype added
+            = header.indexOf(QStringLiteral("Umlaufzeiten, Verbindungsaufbau und Langsamstart (Sekunden)"));
+        QVERIFY(seconds > 0);
+        QCOMPARE(added >= 0, rtt > 0.0);
+        double sum = 0.0;
+        for (const QStringList &record : csv->mid(1, csv->size() - 2)) {
+            sum += record.at(seconds).toDouble();
+            if (added >= 0)
+                QCOMPARE(record.at(added), QString());
+        }
+        if (added >= 0)
+            sum += csv->last().at(added).toDouble();
+        const double total = csv->last().at(seconds).toDouble();
+        QVERIFY2(qAbs(sum - total) < 1e-9 * total, qPrintable(QStringLiteral("%1 ≠ %2").arg(sum).arg(total)));
     }
 
     // --budget follows the chosen model: round trips can break a budget

@@ -244,6 +244,11 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
     if (transfer.options.compressed)
         s += CompressedCsvHeader();
     s += sep + QByteArray(kEstimatedHeader);
+    // A row's seconds are its bytes at the rate; set-up and round trips
+    // belong to the page, not to a file, so only the totals have them.
+    const bool roundTrips = transfer.options.choice.roundTrips;
+    if (roundTrips)
+        s += sep + CsvField(QStringLiteral("Umlaufzeiten, Verbindungsaufbau und Langsamstart (Sekunden)"));
     s += "\r\n";
     out.append(s);
 
@@ -265,6 +270,8 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
         if (transfer.options.compressed)
             s += CompressedCsvCells(transfer, r);
         s += sep + estimatedCell(w.found, RowEstimated(transfer, r));
+        if (roundTrips)
+            s += sep;
         s += "\r\n";
         out.append(s);
     }
@@ -279,6 +286,8 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
     if (transfer.options.compressed)
         s += CompressedCsvTotals(transfer);
     s += sep + estimatedCell(true, TotalsEstimated(transfer));
+    if (roundTrips)
+        s += sep + shortestDouble(transfer.modelExtraSeconds());
     out.append(s + "\r\n");
 }
 
