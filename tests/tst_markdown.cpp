@@ -1,3 +1,8 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -8,6 +13,7 @@
 
 #include "report/markdown/markdown.h"
 #include "report/report.h"
+#include "reportrun.h"
 
 namespace {
 
@@ -415,6 +421,101 @@ private Q_SLOTS:
         // One rendered row a file, the header's included.
         const qsizetype filesEnd = html.indexOf(QStringLiteral("</table>"));
         QCOMPARE(html.left(filesEnd).count(QStringLiteral("<tr>")), names.size() + 2);
+    }
+
+    // Over the wire the table shows what each file sends and its time, and
+    // the totals the model's, all as JSON gives them, in the same order;
+    // with --all-profiles one row a connection, the chosen one in bold.
+    void reportOverTheWire_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::newRow("Brotli, round trips")
+            << QList<QByteArray>{"--encoding", "br", "--rtt", "150", "--http", "1.1"};
+        QTest::newRow("gzip by time")
+            << QList<QByteArray>{"--encoding", "gzip", "--sort", "time", "--reverse"};
+        QTest::newRow("today's connections")
+            << QList<QByteArray>{"--connections", "today", "--profile", "LTE", "--rtt", "profile"};
+        QTest::newRow("today's, every one") << QList<QByteArray>{
+            "--connections", "today", "--all-profiles", "--encoding", "zstd", "--rtt", "profile"};
+        QTest::newRow("the eleven, every one")
+            << QList<QByteArray>{"--all-profiles", "--profile", "7", "--encoding", "br"};
+    }
+    void reportOverTheWire()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("site/bilder")));
+        const auto make = [&](const QString &name, const QByteArray &data) {
+            QFile f(dir.filePath(QStringLiteral("site/") + name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(data) == data.size());
+        };
+        QByteArray text;
+        for (int i = 0; text.size() < 40000; ++i)
+            text += "<p>Zeile " + QByteArray::number(i * 7919 % 1000) + " der Seite</p>\n";
+        make(QStringLiteral("index.html"), text);
+        make(QStringLiteral("a|b.css"), text.left(9000));
+        QByteArray noise(12000, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 2654435761u) >> 13);
+        make(QStringLiteral("bilder/logo.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + noise);
+        const QByteArray site = QFile::encodeName(dir.filePath(QStringLiteral("site")));
+        const auto run = [&](const QList<QByteArray> &format) {
+            return report(options + format + QList<QByteArray>{site});
+        };
+        const Report markdown = run({"--format", "markdown"});
+        QVERIFY2(markdown.status == kReportOk, markdown.err.constData());
+        const QJsonObject json = QJsonDocument::fromJson(run({"--format", "json"}).out).object();
+        const QString md = QString::fromUtf8(markdown.out);
+        const std::vector<ParsedTable> tables = tablesOf(md);
+        QCOMPARE(tables.size(), size_t(1));
+        const ParsedTable &table = tables.front();
+        QString error;
+        // A cell's text; the report's own emphasis taken off.
+        const auto cellText = [&](QString cell) {
+            if (cell.startsWith(QLatin1String("**")) && cell.endsWith(QLatin1String("**")))
+                cell = cell.mid(2, cell.size() - 4);
+            return decodeCell(cell, &error);
+        };
+        const QJsonObject totals = json.value("totals").toObject();
+        if (options.contains("--all-profiles")) {
+            QCOMPARE(cellText(table.header.at(1)),
+                     QString::fromUtf8(options.contains("today") ? "Verbindung" : "Transferrate"));
+            const QJsonArray profiles = json.value("profiles").toArray();
+            QCOMPARE(table.rows.size(), size_t(profiles.size()));
+            int bold = 0;
+            for (qsizetype i = 0; i < profiles.size(); ++i) {
+                const QStringList &row = table.rows[size_t(i)];
+                const QJsonObject profile = profiles.at(i).toObject();
+                QVERIFY(cellText(row.at(1)).startsWith(profile.value("name").toString()));
+                QCOMPARE(cellText(row.at(2)), profile.value("time").toString());
+                if (row.at(1).startsWith(QLatin1String("**")))
+                    ++bold;
+            }
+            QCOMPARE(bold, 1);
+        } else {
+            QStringList header;
+            for (const QString &cell : table.header)
+                header << cellText(cell);
+            QCOMPARE(header, QStringList({QStringLiteral("Dateiname"), QString::fromUtf8("Größe"),
+                                          QString::fromUtf8("Übertragen"), QStringLiteral("Datum"),
+                                          QStringLiteral("Dauer h:mm:ss")}));
+            const QJsonArray rows = json.value("rows").toArray();
+            QCOMPARE(table.rows.size(), size_t(rows.size()));
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const QStringList &row = table.rows[size_t(i)];
+                const QJsonObject file = rows.at(i).toObject();
+                QCOMPARE(cellText(row.at(0)), file.value("path").toString());
+                QCOMPARE(cellText(row.at(2)), file.value("sent").toString());
+                QCOMPARE(cellText(row.at(4)), file.value("time").toString());
+            }
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(md.contains(QStringLiteral("**Gesamt:** ") + MarkdownText(totals.value("total").toString())),
+                 qPrintable(md));
+        QVERIFY(md.contains(MarkdownText(json.value("transfer").toObject().value("model").toString())));
+        QCOMPARE(
+            md.contains(MarkdownText(QStringLiteral("Umlaufzeiten, Verbindungsaufbau und Langsamstart"))),
+            options.contains("--rtt"));
     }
 };
 

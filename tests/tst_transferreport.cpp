@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,8 +93,9 @@ private Q_SLOTS:
         QVERIFY(!plain.out.contains("Modell"));
     }
 
-    // --compressed adds three cells at the end of each CSV row and three
-    // keys to each JSON row; everything else stays as it was.
+    // --compressed adds three cells and whether they are estimates at the
+    // end of each CSV row, and the same keys to each JSON row; everything
+    // else stays as it was.
     void compressedSizes()
     {
         const Report plainCsv = report({"--format", "csv", sitePath});
@@ -104,18 +106,21 @@ private Q_SLOTS:
         QVERIFY(before && after);
         QCOMPARE(after->size(), before->size());
         const qsizetype columns = before->first().size();
-        QCOMPARE(after->first().mid(columns), QStringList({"gzipBytes", "brotliBytes", "zstdBytes"}));
+        QCOMPARE(after->first().mid(columns),
+                 QStringList({"gzipBytes", "brotliBytes", "zstdBytes", QString::fromUtf8("Geschätzt")}));
         const auto numbers = [](const QStringList &record) {
             QList<qint64> n;
-            for (const QString &cell : record.mid(record.size() - 3))
+            for (const QString &cell : record.mid(record.size() - 4, 3))
                 n.append(cell.toLongLong());
             return n;
         };
         bool sawHtml = false, sawPng = false, sawNoise = false;
         for (qsizetype i = 0; i < after->size(); ++i) {
             const QStringList &record = after->at(i);
-            QCOMPARE(record.size(), columns + 3);
+            QCOMPARE(record.size(), columns + 4);
             QCOMPARE(record.mid(0, columns), before->at(i));
+            if (i > 0)
+                QCOMPARE(record.last(), QStringLiteral("nein"));
             const QString &path = record.first();
             if (path.endsWith(QStringLiteral("index.html"))) {
                 sawHtml = true;
@@ -149,13 +154,76 @@ private Q_SLOTS:
                 QVERIFY2(row.value(key).isDouble(), qPrintable(key));
                 row.remove(key);
             }
+            QCOMPARE(row.take("estimated"), QJsonValue(false));
             QCOMPARE(row, plainRows.at(i).toObject());
         }
         QJsonObject totals = json.value("totals").toObject();
         QCOMPARE(totals.value("zstdBytes").toInteger(), sent(ContentEncoding::Zstd));
         for (const QString &key : keys)
             totals.remove(key);
+        QCOMPARE(totals.take("estimated"), QJsonValue(false));
         QCOMPARE(totals, plainJson.value("totals").toObject());
+    }
+
+    // A file over 64 MiB is estimated from samples: each form marks its
+    // row and the totals as estimates, and an exact row as none.
+    void estimatesAreMarked_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::newRow("gzip, CSV") << QList<QByteArray>{"--encoding", "gzip", "--format", "csv"};
+        QTest::newRow("gzip, JSON") << QList<QByteArray>{"--encoding", "gzip", "--format", "json"};
+        QTest::newRow("compressed, CSV") << QList<QByteArray>{"--compressed", "--format", "csv"};
+        QTest::newRow("compressed, JSON") << QList<QByteArray>{"--compressed", "--format", "json"};
+        QTest::newRow("compressed with round trips, CSV")
+            << QList<QByteArray>{"--compressed", "--rtt", "100", "--format", "csv"};
+        QTest::newRow("compressed with round trips, JSON")
+            << QList<QByteArray>{"--compressed", "--rtt", "100", "--format", "json"};
+    }
+    void estimatesAreMarked()
+    {
+        QFETCH(QList<QByteArray>, options);
+        const QString folder = dir.filePath(QStringLiteral("gross"));
+        if (!QFile::exists(folder)) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile big(folder + QStringLiteral("/gross.html"));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            big.write(html);
+            QVERIFY(big.resize((qint64(64) << 20) + 1)); // sparse: no disk, and over the limit by a byte
+            QFile small(folder + QStringLiteral("/klein.html"));
+            QVERIFY(small.open(QIODevice::WriteOnly));
+            small.write(html);
+        }
+        const Report r = report(options + QList<QByteArray>{QFile::encodeName(folder)});
+        QCOMPARE(r.status, kReportOk);
+        // By file name ("" for the totals): whether its figures are estimates.
+        QMap<QString, bool> estimated;
+        if (options.contains("csv")) {
+            const std::optional<QList<QStringList>> csv = ParseCsv(r.out);
+            QVERIFY(csv && csv->size() == 4);
+            const qsizetype column = csv->first().indexOf(QString::fromUtf8("Geschätzt"));
+            QVERIFY(column > 0);
+            for (const QStringList &record : csv->mid(1)) {
+                QVERIFY(record.at(column) == QStringLiteral("ja")
+                        || record.at(column) == QStringLiteral("nein"));
+                estimated.insert(record.first().section(QLatin1Char('/'), -1),
+                                 record.at(column) == QStringLiteral("ja"));
+            }
+        } else {
+            const QJsonObject json = jsonOf(r.out);
+            for (const QJsonValue row : json.value("rows").toArray()) {
+                const QJsonObject object = row.toObject();
+                QVERIFY(object.value("estimated").isBool());
+                estimated.insert(object.value("path").toString().section(QLatin1Char('/'), -1),
+                                 object.value("estimated").toBool());
+                if (options.contains("--compressed")
+                    && object.value("path").toString().endsWith("gross.html"))
+                    QVERIFY(object.value("gzipBytes").toInteger() < (qint64(1) << 20));
+            }
+            QVERIFY(json.value("totals").toObject().value("estimated").isBool());
+            estimated.insert(QString(), json.value("totals").toObject().value("estimated").toBool());
+        }
+        const QMap<QString, bool> expected{{QString(), true}, {"gross.html", true}, {"klein.html", false}};
+        QCOMPARE(estimated, expected);
     }
 
     // The model's totals: four requests (a folder is none), the bytes sent,
@@ -230,6 +298,25 @@ private Q_SLOTS:
         QVERIFY(csv);
         QCOMPARE(csv->last().first(), QString());
         QCOMPARE(csv->last().contains(totals.value("time").toString()), true);
+
+        // The rows' seconds are transfer time alone; with round trips the
+        // totals line says what the model adds to them, so they add up.
+        const QStringList &header = csv->first();
+        const qsizetype seconds = header.indexOf(QStringLiteral("Sekunden"));
+        const qsizetype added
+            = header.indexOf(QStringLiteral("Umlaufzeiten, Verbindungsaufbau und Langsamstart (Sekunden)"));
+        QVERIFY(seconds > 0);
+        QCOMPARE(added >= 0, rtt > 0.0);
+        double sum = 0.0;
+        for (const QStringList &record : csv->mid(1, csv->size() - 2)) {
+            sum += record.at(seconds).toDouble();
+            if (added >= 0)
+                QCOMPARE(record.at(added), QString());
+        }
+        if (added >= 0)
+            sum += csv->last().at(added).toDouble();
+        const double total = csv->last().at(seconds).toDouble();
+        QVERIFY2(qAbs(sum - total) < 1e-9 * total, qPrintable(QStringLiteral("%1 ≠ %2").arg(sum).arg(total)));
     }
 
     // --budget follows the chosen model: round trips can break a budget
@@ -328,9 +415,6 @@ private Q_SLOTS:
         QTest::newRow("an eleven's name among today's")
             << QList<QByteArray>{"--connections", "today", "--profile", "ISDN"}
             << QStringLiteral("Unbekannte Verbindung 'ISDN'");
-        QTest::newRow("Markdown with a model")
-            << QList<QByteArray>{"--format", "markdown", "--rtt", "100"}
-            << QStringLiteral("--format markdown zeigt die Zahlen des Fensters");
         QTest::newRow("compressed profiles") << QList<QByteArray>{"--compressed", "--all-profiles"}
                                              << QStringLiteral("--compressed gilt für die Zeilen");
     }

@@ -305,12 +305,12 @@ struct WriterKey {
 WriterKey writerKeyOf(const ReportOptions &options)
 {
     const Shape shape = options.allProfiles ? Shape::Profiles : Shape::Rows;
-    // Markdown shows the window's figures; the options refuse it the
-    // request model.
-    if (options.format == ReportFormat::Markdown)
-        return {Form::Markdown, shape, Figures::Window};
+    const Form form = options.format == ReportFormat::Markdown ? Form::Markdown : Form::TextCsvJson;
     if (options.transfer.modelled())
-        return {Form::TextCsvJson, shape, Figures::OverWire};
+        return {form, shape, Figures::OverWire};
+    // The options refuse --compressed beside Markdown.
+    if (form == Form::Markdown)
+        return {Form::Markdown, shape, Figures::Window};
     // The compressed sizes are columns of the rows; the options refuse
     // them beside --all-profiles.
     if (options.transfer.compressed && shape == Shape::Rows)
@@ -331,6 +331,15 @@ constexpr ReportWriter kWriters[] = {
     {{Form::Markdown, Shape::Profiles, Figures::Window},
      [](const ReportParts &p, ReportOutput &out) {
          WriteMarkdownProfiles(p.measures.figures, p.checks, p.leftOut, out);
+     }},
+    {{Form::Markdown, Shape::Rows, Figures::OverWire},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteMarkdownWireRows(p.list, p.measures.figures, p.measures.transfer, p.options.sortColumn,
+                               p.options.reverse, p.checks, p.leftOut, out);
+     }},
+    {{Form::Markdown, Shape::Profiles, Figures::OverWire},
+     [](const ReportParts &p, ReportOutput &out) {
+         WriteMarkdownWireProfiles(p.measures.figures, p.measures.transfer, p.checks, p.leftOut, out);
      }},
     {{Form::TextCsvJson, Shape::Rows, Figures::Window},
      [](const ReportParts &p, ReportOutput &out) {

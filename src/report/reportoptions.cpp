@@ -331,12 +331,6 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
             QStringLiteral("--compressed fügt den Zeilen von --format csv und json die Größen mit "
                            "gzip, Brotli und zstd hinzu; ein Text- oder Markdown-Bericht hat "
                            "dafür keine Spalten."));
-    // Pages and types bring the figures over the wire into their own tables.
-    if (options.format == ReportFormat::Markdown && options.transfer.modelled() && options.pages.empty()
-        && !options.byType)
-        return usageError(
-            QStringLiteral("--format markdown zeigt die Zahlen des Fensters: --encoding, --rtt und "
-                           "--connections gelten mit text, csv und json."));
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty() && options.pages.empty())

@@ -215,10 +215,14 @@ MarkdownTable ChangesTable(const Comparison &comparison, qsizetype most)
 QString MarkdownReport(const MarkdownReportParts &parts)
 {
     QString s = Text("### Ladograf\n\n") + MarkdownText(parts.settings) + Text("\n\n");
+    if (!parts.model.isEmpty())
+        s += MarkdownText(parts.model) + Text("\n\n");
     if (parts.files)
         s += parts.files->text() + QLatin1Char('\n');
     s += Text("**Gesamt:** ") + MarkdownText(parts.total) + Text(" – ") + MarkdownText(parts.count)
          + Text("\n");
+    if (!parts.totalNote.isEmpty())
+        s += Text("\n") + MarkdownText(parts.totalNote) + Text("\n");
     if (!parts.budgets.empty()) {
         s += Text("\n#### Budgets\n\n") + BudgetTable(parts.budgets).text();
     }

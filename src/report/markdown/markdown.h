@@ -66,9 +66,11 @@ MarkdownTable ChangesTable(const Comparison &comparison, qsizetype most);
 // What a Markdown report holds, from the caller's rows and figures.
 struct MarkdownReportParts {
     QString settings;                     // "Transferrate: …, Serververfügbarkeit: …"
+    QString model;                        // over the wire: "Modell, keine Messung: …"; may be empty
     const MarkdownTable *files = nullptr; // one row per file, the name a MarkdownCode
     QString total;                        // TotalText
     QString count;                        // CountText
+    QString totalNote;                    // what round trips add to the total; may be empty
     std::vector<BudgetTexts> budgets;     // none: no budget section
     const Comparison *comparison = nullptr;
     QString increase; // the --max-increase verdict, a plain line; may be empty

@@ -94,24 +94,64 @@ QString totalLine(const TransferFigures &transfer)
            + WireSizeText(transfer.totals, transfer.options.choice.encoding) + QLatin1Char('\n');
 }
 
+// A row's figure in one of the three encodings, and whether it is an
+// estimate: from samples of a long file, or the raw length of a file that
+// changed while it was measured (as WireRowOf counts it, so that the rows
+// add up to the totals).
+struct CompressedFigure {
+    int64_t bytes = 0;
+    bool estimated = false;
+};
+
 // The compressed figure of a row in one of the three encodings, if final.
-std::optional<int64_t> compressedBytes(const TransferFigures &transfer, int row, ContentEncoding encoding)
+std::optional<CompressedFigure> compressedFigure(const TransferFigures &transfer, int row,
+                                                 ContentEncoding encoding)
 {
     // A precompressed sibling sends nothing; its file sends the sibling.
     if (size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].sibling)
-        return 0;
+        return CompressedFigure{};
     if (size_t(row) < transfer.siblings.size() && encoding != ContentEncoding::Raw) {
         const int sibling = transfer.siblings[size_t(row)][size_t(EncodingIndex(encoding) - 1)];
         if (sibling >= 0 && transfer.rows[size_t(sibling)].sibling)
-            return transfer.rows[size_t(sibling)].rawBytes;
+            return CompressedFigure{transfer.rows[size_t(sibling)].rawBytes, false};
     }
     const TransferSizes *sizes = sizesOf(transfer, size_t(row));
-    if (!sizes || sizes->unreadable || !sizes->has(encoding))
+    if (!sizes || sizes->unreadable || size_t(row) >= transfer.rows.size())
         return std::nullopt;
-    if (size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].changed)
-        return std::nullopt; // no exact figure belongs to what the walk measured
-    return sizes->of(encoding);
+    const int64_t raw = transfer.rows[size_t(row)].rawBytes;
+    // No exact figure belongs to what the walk measured.
+    if (!sizes->folder && raw > 0 && (sizes->unsettled || sizes->length != raw))
+        return CompressedFigure{raw, true};
+    if (!sizes->has(encoding))
+        return std::nullopt;
+    const int64_t bytes = sizes->of(encoding);
+    return CompressedFigure{bytes, sizes->estimated && bytes != raw};
 }
+
+std::optional<int64_t> compressedBytes(const TransferFigures &transfer, int row, ContentEncoding encoding)
+{
+    const std::optional<CompressedFigure> figure = compressedFigure(transfer, row, encoding);
+    return figure ? std::optional<int64_t>(figure->bytes) : std::nullopt;
+}
+
+// Whether any of a row's three compressed figures is an estimate.
+bool compressedEstimated(const TransferFigures &transfer, int row)
+{
+    return std::any_of(kCompressions.begin(), kCompressions.end(), [&](ContentEncoding encoding) {
+        const std::optional<CompressedFigure> figure = compressedFigure(transfer, row, encoding);
+        return figure && figure->estimated;
+    });
+}
+
+// The CSV's mark of an estimate: empty for a row that was not found.
+QByteArray estimatedCell(bool found, bool estimated)
+{
+    if (!found)
+        return QByteArray();
+    return estimated ? QByteArrayLiteral("ja") : QByteArrayLiteral("nein");
+}
+
+const char kEstimatedHeader[] = "Geschätzt";
 
 QByteArray numberOrEmpty(const std::optional<int64_t> &n)
 {
@@ -131,38 +171,7 @@ std::optional<int64_t> totalOf(const WireTotals &totals)
 const char *const kCompressedKeys[] = {"gzipBytes", "brotliBytes", "zstdBytes"};
 static_assert(std::size(kCompressedKeys) == kCompressions.size(), "a key for each encoding");
 
-// The rows in the order the report shows them: the model's, and for a sort
-// by time its own times' order (the list sorted by the raw times first, so
-// rows of equal figures keep that order).
-std::vector<int> rowOrder(const TransferFigures &transfer, int rows, int sortColumn, bool reverse)
-{
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    if (sortColumn == ColTime) {
-        const auto bytes = [&](int r) {
-            const WireRow &w = transfer.rows[size_t(r)];
-            return w.found ? w.sentBytes : int64_t(-1);
-        };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return reverse ? bytes(a) > bytes(b) : bytes(a) < bytes(b); });
-    }
-    return order;
-}
-
 // --- rows --------------------------------------------------------------------
-
-struct RowTexts {
-    QString sent;
-    QString time;
-};
-
-RowTexts rowTexts(const TransferFigures &transfer, int r)
-{
-    const WireRow &w = transfer.rows[size_t(r)];
-    if (!w.found)
-        return {};
-    return {WireBytesText(w.sentBytes, w.estimated), timeText(transfer.rowSeconds(r), w.estimated)};
-}
 
 void writeTextRows(const FileList &list, const ReportFigures &figures, const TransferFigures &transfer,
                    const std::vector<int> &order, ReportOutput &out)
@@ -175,15 +184,13 @@ void writeTextRows(const FileList &list, const ReportFigures &figures, const Tra
             headers.append(EncodingDisplayName(encoding));
     }
     const auto cells = [&](int r) {
-        const RowTexts texts = rowTexts(transfer, r);
+        const WireRowTexts texts = WireRowTextsOf(transfer, r);
         QStringList c = {DisplayPath(list.nativePath(r)), list.text(r, ColSize), texts.sent,
                          list.text(r, ColDate), texts.time};
         if (compressed) {
             for (ContentEncoding encoding : kCompressions) {
-                const std::optional<int64_t> n = compressedBytes(transfer, r, encoding);
-                c.append(n ? WireBytesText(*n, sizesOf(transfer, size_t(r))->estimated
-                                                   && *n != list.facts(r).length)
-                           : QString());
+                const std::optional<CompressedFigure> n = compressedFigure(transfer, r, encoding);
+                c.append(n ? WireBytesText(n->bytes, n->estimated) : QString());
             }
         }
         return c;
@@ -236,13 +243,19 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
     }
     if (transfer.options.compressed)
         s += CompressedCsvHeader();
+    s += sep + QByteArray(kEstimatedHeader);
+    // A row's seconds are its bytes at the rate; set-up and round trips
+    // belong to the page, not to a file, so only the totals have them.
+    const bool roundTrips = transfer.options.choice.roundTrips;
+    if (roundTrips)
+        s += sep + CsvField(QStringLiteral("Umlaufzeiten, Verbindungsaufbau und Langsamstart (Sekunden)"));
     s += "\r\n";
     out.append(s);
 
     for (int r : order) {
         const RowFacts &facts = list.facts(r);
         const WireRow &w = transfer.rows[size_t(r)];
-        const RowTexts texts = rowTexts(transfer, r);
+        const WireRowTexts texts = WireRowTextsOf(transfer, r);
         s = CsvField(InertInSpreadsheet(PathText(list.nativePath(r))));
         s += sep + CsvField(list.text(r, ColSize)) + sep;
         if (w.found)
@@ -256,6 +269,9 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
             s += QByteArray::number(qint64(w.sentBytes));
         if (transfer.options.compressed)
             s += CompressedCsvCells(transfer, r);
+        s += sep + estimatedCell(w.found, RowEstimated(transfer, r));
+        if (roundTrips)
+            s += sep;
         s += "\r\n";
         out.append(s);
     }
@@ -269,6 +285,9 @@ void writeCsvRows(const FileList &list, const ReportFigures &figures, const Tran
         + QByteArray::number(qint64(transfer.totals.sentBytes));
     if (transfer.options.compressed)
         s += CompressedCsvTotals(transfer);
+    s += sep + estimatedCell(true, TotalsEstimated(transfer));
+    if (roundTrips)
+        s += sep + shortestDouble(transfer.modelExtraSeconds());
     out.append(s + "\r\n");
 }
 
@@ -281,7 +300,7 @@ QJsonObject transferObject(const TransferFigures &transfer)
         {QStringLiteral("connections"), ProfileSetOptionName(choice.profiles)},
         {QStringLiteral("roundTrips"), choice.roundTrips},
         {QStringLiteral("requests"), qint64(transfer.totals.requests)},
-        {QStringLiteral("estimated"), transfer.totals.estimated},
+        {QStringLiteral("estimated"), TotalsEstimated(transfer)},
     };
     if (choice.roundTrips) {
         const double rtt = RttSeconds(transfer.profile, choice);
@@ -325,6 +344,7 @@ QJsonObject totalsObject(const ReportFigures &figures, const TransferFigures &tr
         {QStringLiteral("seconds"), seconds},
         {QStringLiteral("rows"), t.rows},
         {QStringLiteral("selected"), t.selected},
+        {QStringLiteral("estimated"), TotalsEstimated(transfer)},
     };
     if (transfer.options.compressed) {
         for (size_t e = 0; e < std::size(kCompressedKeys); ++e)
@@ -349,7 +369,7 @@ void writeJsonRows(const FileList &list, const ReportFigures &figures, const Tra
     for (int r : order) {
         const RowFacts &facts = list.facts(r);
         const WireRow &w = transfer.rows[size_t(r)];
-        const RowTexts texts = rowTexts(transfer, r);
+        const WireRowTexts texts = WireRowTextsOf(transfer, r);
         const std::string_view native = list.nativePath(r);
         QJsonObject row{
             {QStringLiteral("path"), PathText(native)},
@@ -361,7 +381,7 @@ void writeJsonRows(const FileList &list, const ReportFigures &figures, const Tra
             {QStringLiteral("seconds"), w.found ? QJsonValue(transfer.rowSeconds(r)) : QJsonValue()},
             {QStringLiteral("sent"), texts.sent},
             {QStringLiteral("sentBytes"), w.found ? QJsonValue(qint64(w.sentBytes)) : QJsonValue()},
-            {QStringLiteral("estimated"), w.estimated},
+            {QStringLiteral("estimated"), RowEstimated(transfer, r)},
             {QStringLiteral("found"), w.found},
         };
         if (!QUtf8StringView(native.data(), qsizetype(native.size())).isValidUtf8()) {
@@ -415,7 +435,7 @@ void writeCsvProfiles(const ReportFigures &figures, const TransferFigures &trans
                                 QStringLiteral("Sekunden"), QStringLiteral("Größe"), QStringLiteral("Bytes"),
                                 QStringLiteral("Übertragen"), QStringLiteral("Übertragen (Bytes)"),
                                 QStringLiteral("Bandbreite (kbit/s)"), QStringLiteral("Umlaufzeit (ms)"),
-                                QStringLiteral("Umläufe")})
+                                QStringLiteral("Umläufe"), QString::fromUtf8(kEstimatedHeader)})
         s += sep + CsvField(name);
     s += "\r\n";
     int number = 0;
@@ -432,7 +452,7 @@ void writeCsvProfiles(const ReportFigures &figures, const TransferFigures &trans
              + QByteArray::number(qint64(transfer.options.choice.roundTrips
                                              ? RoundTrips(t.requests, transfer.options.choice.http)
                                              : 0))
-             + "\r\n";
+             + sep + estimatedCell(true, TotalsEstimated(transfer)) + "\r\n";
     }
     out.append(s);
 }
@@ -582,7 +602,7 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &
 void WriteWireRows(ReportFormat format, const FileList &list, const ReportFigures &figures,
                    const TransferFigures &transfer, int sortColumn, bool reverse, ReportOutput &out)
 {
-    const std::vector<int> order = rowOrder(transfer, list.size(), sortColumn, reverse);
+    const std::vector<int> order = WireRowOrder(transfer, list.size(), sortColumn, reverse);
     switch (format) {
     case ReportFormat::Text:
         writeTextRows(list, figures, transfer, order, out);
@@ -593,7 +613,7 @@ void WriteWireRows(ReportFormat format, const FileList &list, const ReportFigure
     case ReportFormat::Json:
         writeJsonRows(list, figures, transfer, order, out);
         break;
-    case ReportFormat::Markdown: // refused with a model when the options are read
+    case ReportFormat::Markdown: // its own writer, beside the checks' tables
         break;
     }
 }
@@ -611,9 +631,47 @@ void WriteWireProfiles(ReportFormat format, const ReportFigures &figures, const 
     case ReportFormat::Json:
         writeJsonProfiles(figures, transfer, out);
         break;
-    case ReportFormat::Markdown: // refused with a model when the options are read
+    case ReportFormat::Markdown: // its own writer, beside the checks' tables
         break;
     }
+}
+
+WireRowTexts WireRowTextsOf(const TransferFigures &transfer, int row)
+{
+    const WireRow &w = transfer.rows[size_t(row)];
+    if (!w.found)
+        return {};
+    return {WireBytesText(w.sentBytes, w.estimated), timeText(transfer.rowSeconds(row), w.estimated)};
+}
+
+WireLines WireLinesOf(const ReportFigures &figures, const TransferFigures &transfer)
+{
+    const auto withoutEnd = [](const QString &line) { return line.isEmpty() ? line : line.chopped(1); };
+    return {withoutEnd(profileLine(figures, transfer)), withoutEnd(modelLine(transfer)),
+            withoutEnd(totalLine(transfer)), withoutEnd(roundTripLine(transfer))};
+}
+
+QString WireTimeText(double seconds, bool estimated)
+{
+    return timeText(seconds, estimated);
+}
+
+// The rows in the order the report shows them: the model's, and for a sort
+// by time its own times' order (the list sorted by the raw times first, so
+// rows of equal figures keep that order).
+std::vector<int> WireRowOrder(const TransferFigures &transfer, int rows, int sortColumn, bool reverse)
+{
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    if (sortColumn == ColTime) {
+        const auto bytes = [&](int r) {
+            const WireRow &w = transfer.rows[size_t(r)];
+            return w.found ? w.sentBytes : int64_t(-1);
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return reverse ? bytes(a) > bytes(b) : bytes(a) < bytes(b); });
+    }
+    return order;
 }
 
 QByteArray CompressedCsvHeader()
@@ -662,10 +720,36 @@ QByteArray CompressedJsonTotals(const TransferFigures &transfer)
 
 RowExtras CompressedExtras(const TransferFigures &transfer)
 {
+    const auto jsonFlag = [](bool estimated) {
+        return estimated ? QByteArrayLiteral(",\"estimated\":true")
+                         : QByteArrayLiteral(",\"estimated\":false");
+    };
     return RowExtras{
-        CompressedCsvHeader(), [&transfer](int row) { return CompressedCsvCells(transfer, row); },
-        CompressedCsvTotals(transfer), [&transfer](int row) { return CompressedJsonMembers(transfer, row); },
-        CompressedJsonTotals(transfer)};
+        CompressedCsvHeader() + kCsvSeparator + QByteArray(kEstimatedHeader),
+        [&transfer](int row) {
+            const bool found = size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].found;
+            return CompressedCsvCells(transfer, row) + kCsvSeparator
+                   + estimatedCell(found, RowEstimated(transfer, row));
+        },
+        CompressedCsvTotals(transfer) + kCsvSeparator + estimatedCell(true, TotalsEstimated(transfer)),
+        [&transfer, jsonFlag](int row) {
+            return CompressedJsonMembers(transfer, row) + jsonFlag(RowEstimated(transfer, row));
+        },
+        CompressedJsonTotals(transfer) + jsonFlag(TotalsEstimated(transfer))};
+}
+
+bool RowEstimated(const TransferFigures &transfer, int row)
+{
+    const bool sent = size_t(row) < transfer.rows.size() && transfer.rows[size_t(row)].estimated;
+    return sent || (transfer.options.compressed && compressedEstimated(transfer, row));
+}
+
+bool TotalsEstimated(const TransferFigures &transfer)
+{
+    return transfer.totals.estimated
+           || (transfer.options.compressed
+               && std::any_of(transfer.compressedTotals.begin(), transfer.compressedTotals.end(),
+                              [](const WireTotals &totals) { return totals.estimated; }));
 }
 
 bool OverWireBudget(const TransferFigures &transfer, int64_t budgetHundredths)

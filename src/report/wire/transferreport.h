@@ -69,6 +69,28 @@ void WriteWireRows(ReportFormat format, const FileList &list, const ReportFigure
 void WriteWireProfiles(ReportFormat format, const ReportFigures &figures, const TransferFigures &transfer,
                        ReportOutput &out);
 
+// What the report shows over the wire, for each form's writer: a row's
+// figures (empty for a row that was not found), and the lines around the
+// rows without their line ends: the connection and the availability, the
+// model, the total, and what the round trips add (empty without them).
+struct WireRowTexts {
+    QString sent;
+    QString time;
+};
+WireRowTexts WireRowTextsOf(const TransferFigures &transfer, int row);
+struct WireLines {
+    QString settings;
+    QString model;
+    QString total;
+    QString roundTrips;
+};
+WireLines WireLinesOf(const ReportFigures &figures, const TransferFigures &transfer);
+// A model time, "≈ " before an estimate.
+QString WireTimeText(double seconds, bool estimated);
+// The rows in the order the report shows them (for a sort by time, by the
+// model's times).
+std::vector<int> WireRowOrder(const TransferFigures &transfer, int rows, int sortColumn, bool reverse);
+
 // --compressed with the main window's figures: the cells added at the end
 // of a CSV row (";gzip;brotli;zstd", each empty where no figure is final)
 // and of the totals, the header's names, and the members added to a JSON
@@ -78,8 +100,16 @@ QByteArray CompressedCsvCells(const TransferFigures &transfer, int row);
 QByteArray CompressedCsvTotals(const TransferFigures &transfer);
 QByteArray CompressedJsonMembers(const TransferFigures &transfer, int row);
 QByteArray CompressedJsonTotals(const TransferFigures &transfer);
-// All of them for WriteRows; `transfer` must outlive the result.
+// All of them for WriteRows, each row and the totals with whether a
+// figure is an estimate (CSV "Geschätzt", JSON "estimated"); `transfer`
+// must outlive the result.
 RowExtras CompressedExtras(const TransferFigures &transfer);
+
+// Whether a row's figures over the wire (what is sent, and with
+// --compressed the three sizes) hold an estimate: a long file's samples,
+// or a file that changed while it was measured. And the totals'.
+bool RowEstimated(const TransferFigures &transfer, int row);
+bool TotalsEstimated(const TransferFigures &transfer);
 
 // Whether the model's total, in the hundredths it shows, is over the
 // budget; and the message that says so.
