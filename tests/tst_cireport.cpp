@@ -6,13 +6,19 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "mainwindowfixture.h"
 #include "model/intake/leftouttext.h"
 #include "report/report.h"
 #include "reportrun.h"
 #include "services/exclusionsetting.h"
+#include "transferfixtures.h"
 #include "ui/main/exclusionsdialog.h"
 
 namespace {
@@ -567,6 +573,109 @@ private Q_SLOTS:
         QCOMPARE(r.out, QByteArray());
         QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
         QVERIFY2(r.err.contains("frueher.dat"), r.err.constData());
+    }
+
+    // --- under the over-the-wire model -----------------------------------------------
+
+    // A time budget over every file is the report's total: the same
+    // connection and the same time, to the hundredth, whatever the model.
+    void timeBudgetIsTheReportsTotal_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<QString>("rate");
+        // 141000 bytes: half a minute at the modem, under a second on Slow 4G.
+        QTest::newRow("today's connections")
+            << QList<QByteArray>{"--connections", "today"} << "Langsames 4G, 90 %";
+        QTest::newRow("today's, named")
+            << QList<QByteArray>{"--connections", "today", "--profile", "LTE"} << "LTE, 90 %";
+        QTest::newRow("round trips") << QList<QByteArray>{"--rtt", "150"}
+                                     << "Modem 56 kBit, 90 %, mit Umlaufzeiten";
+        QTest::newRow("gzip, today's own round trips")
+            << QList<QByteArray>{"--encoding", "gzip",    "--connections",  "today",
+                                 "--rtt",      "profile", "--availability", "100"}
+            << "Langsames 4G, 100 %, mit gzip, mit Umlaufzeiten";
+    }
+    void timeBudgetIsTheReportsTotal()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(QString, rate);
+        const QString file = write("modell.json", "[{\"path\": \"*\", \"maxTime\": \"0:00:00,01\"},\n"
+                                                  " {\"path\": \"*\", \"maxTime\": \"0:01:00\"}]");
+        const Report r = report(QList<QByteArray>(options)
+                                << "--budget-file" << QFile::encodeName(file) << path("budget"));
+        QCOMPARE(r.status, kReportOverBudget);
+        QVERIFY2(r.err.contains("1 von 2 Budgets ist überschritten."), r.err.constData());
+        const QStringList out = lines(r.out);
+        // "0:00:00,76 für 137,7 KB, …": the total's time.
+        const qsizetype total = out.indexOf(QRegularExpression("^[0-9]+:[0-9]{2}:[0-9]{2},[0-9]{2} für .*"));
+        QVERIFY2(total > 0, r.out.constData());
+        const QString time = out[total].section(QStringLiteral(" für "), 0, 0);
+        QVERIFY2(out.contains("Budget * (" + rate + "): " + time + ", erlaubt 0:00:00,01 – überschritten"),
+                 r.out.constData());
+        QVERIFY2(out.contains("Budget * (" + rate + "): " + time + ", erlaubt 0:01:00 – eingehalten"),
+                 r.out.constData());
+    }
+
+    // The case as it was found: 0,76 s on Slow 4G within 0:00:02, judged
+    // as 0:00:30 on the modem before. A budget file may name one of
+    // today's connections as --profile does, in any report.
+    void timeBudgetAtTodaysConnection_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<QByteArray>("budget");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the report's connection")
+            << QList<QByteArray>{"--connections", "today"}
+            << QByteArray("[{\"path\": \"*\", \"maxTime\": \"0:00:02\"}]")
+            << "Budget * (Langsames 4G, 90 %): 0:00:00,76, erlaubt 0:00:02 – eingehalten";
+        QTest::newRow("named in the budget")
+            << QList<QByteArray>{}
+            << QByteArray("[{\"path\": \"*\", \"maxTime\": \"0:00:02\", \"profile\": "
+                          "\"Langsames 4G\"}]")
+            << "Budget * (Langsames 4G, 90 %): 0:00:00,76, erlaubt 0:00:02 – eingehalten";
+        QTest::newRow("named beside other connections")
+            << QList<QByteArray>{"--connections", "today", "--profile", "3G"}
+            << QByteArray("[{\"path\": \"*\", \"maxTime\": \"0:00:02\", \"profile\": \"Glasfaser\", "
+                          "\"availability\": 100}]")
+            << "Budget * (Glasfaser, 100 %): 0:00:00,06, erlaubt 0:00:02 – eingehalten";
+    }
+    void timeBudgetAtTodaysConnection()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(QByteArray, budget);
+        QFETCH(QString, line);
+        const QString file = write("heute.json", budget);
+        const Report r = report(QList<QByteArray>(options)
+                                << "--budget-file" << QFile::encodeName(file) << path("budget"));
+        QVERIFY2(lines(r.out).contains(line), r.out + r.err);
+        QCOMPARE(r.status, kReportOk);
+    }
+
+    // A file that keeps changing while it is compressed counts its raw
+    // length, which no compressed figure exceeds: the budget judges that
+    // figure, says that it is not exact, and standard error names the file.
+    void budgetOfAChangingFile()
+    {
+        const QString changing = write("unruhig/app.js", prose(1'500'000, 27));
+        const std::string native = QFile::encodeName(changing).toStdString();
+        std::atomic<bool> done{false};
+        std::thread toucher([&] {
+            while (!done) {
+                ::utimensat(AT_FDCWD, native.c_str(), nullptr, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const QString file
+            = write("unruhig.json", "[{\"path\": \"*.js\", \"maxBytes\": 1000000, \"encoding\": \"gzip\"}]");
+        const Report r = report({"--budget-file", QFile::encodeName(file), path("unruhig")});
+        done = true;
+        toucher.join();
+        QVERIFY2(lines(r.out).contains("Budget *.js (mit gzip): ≈ 1,4 MB (1500000 Bytes), erlaubt 976,6 KB "
+                                       "(1000000 Bytes) – überschritten"),
+                 r.out + r.err);
+        QCOMPARE(r.status, kReportOverBudget);
+        QCOMPARE(r.err.count("hat sich beim Komprimieren geändert"), 1);
+        QVERIFY2(r.err.contains("unruhig/app.js"), r.err.constData());
     }
 
     // --- Markdown ---------------------------------------------------------------------

@@ -149,12 +149,12 @@ Failure CiChecks::prepare(const CiOptions &options)
     return {};
 }
 
-void CiChecks::evaluate(const std::vector<ReportRow> &rows, int profile, int availability)
+void CiChecks::evaluate(const std::vector<ReportRow> &rows, const ReportModel &model)
 {
     if (m_hasBudgets)
-        m_outcomes = EvaluateBudgets(m_budgets, rows, profile, availability);
+        m_outcomes = EvaluateBudgets(m_budgets, rows, model);
     if (m_baseline)
-        m_comparison = CompareWithBaseline(*m_baseline, rows, profile, availability);
+        m_comparison = CompareWithBaseline(*m_baseline, rows, model.profile, model.availability);
 }
 
 EncodingSet CiChecks::budgetEncodings() const
