@@ -651,6 +651,112 @@ private Q_SLOTS:
         QCOMPARE(r.status, kReportOk);
     }
 
+    // A file whose Brotli size fell from 35 KB to some bytes while its raw
+    // size grew: compared in Brotli it shrank, when the earlier report has
+    // Brotli sizes; without them the raw sizes are compared, and said so.
+    void baselineInTheEncoding_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("earlier");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("note");
+        const QString fell = "Zuwachs der Gesamtgröße: -35 KB (-100,0 %), erlaubt 1 KB – eingehalten";
+        QTest::newRow("made with --encoding br")
+            << QList<QByteArray>{"--encoding", "br"} << kReportOk << fell << QString();
+        QTest::newRow("made with --compressed")
+            << QList<QByteArray>{"--compressed"} << kReportOk << fell << QString();
+        QTest::newRow("made with gzip alone")
+            << QList<QByteArray>{"--encoding", "gzip"} << kReportOverBudget
+            << "Zuwachs der Gesamtgröße: +5 KB (+14,3 %), erlaubt 1 KB – überschritten"
+            << "Der frühere Bericht enthält keine Größen mit Brotli (er entstand ohne --encoding br und "
+               "ohne --compressed): Verglichen werden die unkomprimierten Größen.";
+        QTest::newRow("made without a model")
+            << QList<QByteArray>{} << kReportOverBudget
+            << "Zuwachs der Gesamtgröße: +5 KB (+14,3 %), erlaubt 1 KB – überschritten"
+            << "Der frühere Bericht enthält keine Größen mit Brotli (er entstand ohne --encoding br und "
+               "ohne --compressed): Verglichen werden die unkomprimierten Größen.";
+    }
+    void baselineInTheEncoding()
+    {
+        QFETCH(QList<QByteArray>, earlier);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        QFETCH(QString, note);
+        write("kodiert/vorher/site/app.js", randomBytes(35 * 1024, 7));
+        write("kodiert/nachher/site/app.js", QByteArray(40 * 1024, 'a'));
+        const Report before = reportIn(dir.filePath("kodiert/vorher"),
+                                       QList<QByteArray>{"--format", "json"} << earlier << "site");
+        QCOMPARE(before.status, kReportOk);
+        const QString baseline = write("kodiert.json", before.out);
+        const Report r = reportIn(
+            dir.filePath("kodiert/nachher"),
+            {"--encoding", "br", "--baseline", QFile::encodeName(baseline), "--max-increase", "1KB", "site"});
+        QVERIFY2(lines(r.out).contains(line), r.out + r.err);
+        QCOMPARE(r.status, status);
+        QCOMPARE(lines(r.err).contains(note), !note.isEmpty());
+    }
+
+    // Two reports of today's connections: the same connection, no note
+    // of another rate, and the model's times, as the report's total.
+    void baselineOfTodaysConnections_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("earlier");
+        QTest::addColumn<QList<QByteArray>>("now");
+        QTest::addColumn<bool>("rateNote");
+        QTest::newRow("both today's") << QList<QByteArray>{"--connections", "today"}
+                                      << QList<QByteArray>{"--connections", "today"} << false;
+        QTest::newRow("both LTE with round trips")
+            << QList<QByteArray>{"--connections", "today", "--profile", "LTE", "--rtt", "profile"}
+            << QList<QByteArray>{"--connections", "today", "--profile", "LTE", "--rtt", "profile"} << false;
+        QTest::newRow("another of today's") << QList<QByteArray>{"--connections", "today", "--profile", "3G"}
+                                            << QList<QByteArray>{"--connections", "today"} << true;
+        QTest::newRow("the modem, then today's")
+            << QList<QByteArray>{} << QList<QByteArray>{"--connections", "today"} << true;
+    }
+    void baselineOfTodaysConnections()
+    {
+        QFETCH(QList<QByteArray>, earlier);
+        QFETCH(QList<QByteArray>, now);
+        QFETCH(bool, rateNote);
+        makeBuild("heute/vorher/site", false);
+        makeBuild("heute/nachher/site", true);
+        const Report before = reportIn(dir.filePath("heute/vorher"),
+                                       QList<QByteArray>{"--format", "json"} << earlier << "site");
+        const QString baseline = write("heute.json", before.out);
+        const Report same = reportIn(dir.filePath("heute/vorher"), QList<QByteArray>(now) << "site");
+        const Report r = reportIn(dir.filePath("heute/nachher"),
+                                  QList<QByteArray>(now)
+                                      << "--baseline" << QFile::encodeName(baseline) << "--max-increase"
+                                      << "0:00:00"
+                                      << "site");
+        QCOMPARE(r.out.contains("einer anderen Transferrate"), rateNote);
+        // The totals' times are the reports' own totals.
+        const auto totalTime = [](const QByteArray &out) {
+            const QStringList l = lines(out);
+            const qsizetype at = l.indexOf(QRegularExpression("^[0-9]+:[0-9]{2}:[0-9]{2},[0-9]{2} für .*"));
+            return at < 0 ? QString() : l[at].section(QStringLiteral(" für "), 0, 0);
+        };
+        const QString newTime = totalTime(r.out);
+        QVERIFY2(!newTime.isEmpty(), r.out.constData());
+        const QStringList out = lines(r.out);
+        const qsizetype at = out.indexOf(QRegularExpression("^Gesamt: .*"));
+        QVERIFY2(at > 0, r.out.constData());
+        if (!rateNote)
+            QVERIFY2(out[at].endsWith(totalTime(same.out) + " → " + newTime), qPrintable(out[at]));
+        else
+            QVERIFY2(out[at].endsWith(" → " + newTime), qPrintable(out[at]));
+        // The growth in time is counted in the hundredths the totals show.
+        const QRegularExpressionMatch grown
+            = QRegularExpression("^Zuwachs der Gesamtladezeit: ([-+±])0:00:00,[0-9]{2}, erlaubt 0:00:00 – "
+                                 "(eingehalten|überschritten)$",
+                                 QRegularExpression::MultilineOption)
+                  .match(QString::fromUtf8(r.out));
+        QVERIFY2(grown.hasMatch(), r.out.constData());
+        const bool over = grown.captured(1) == "+";
+        QCOMPARE(grown.captured(2), over ? "überschritten" : "eingehalten");
+        QCOMPARE(r.status, over ? kReportOverBudget : kReportOk);
+    }
+
     // A file that keeps changing while it is compressed counts its raw
     // length, which no compressed figure exceeds: the budget judges that
     // figure, says that it is not exact, and standard error names the file.

@@ -279,6 +279,8 @@ Measures measure(const ReportOptions &options, const Intake &intake, FileList &l
                                .availability = options.availability,
                                .choice = options.transfer.choice,
                                .todayProfile = options.transfer.todayProfile});
+        for (const QString &note : checks.notes())
+            err.tell(note);
     }
     return measures;
 }

@@ -48,6 +48,8 @@ public:
     // `mostChanges`, the largest first), as lines for the text report or
     // the terminal; each block after an empty line.
     QString lines(qsizetype mostChanges) const;
+    // What standard error should know of how the checks counted, a line each.
+    QStringList notes() const;
     // Why the report ends with status 1, a line each; none when it does not.
     QStringList verdicts() const;
     // The budgets and the comparison for the Markdown report.
