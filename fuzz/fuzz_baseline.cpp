@@ -215,6 +215,18 @@ std::optional<Baseline> plainReading(const QJsonDocument &document)
     Baseline baseline;
     baseline.profile = index.toInt();
     baseline.availability = availability.toInt();
+    // A report over the wire: today's connections are six, and "sentBytes"
+    // counts its encoding, before the keys of --compressed.
+    const QJsonObject transfer = o.value(QStringLiteral("transfer")).toObject();
+    if (transfer.value(QStringLiteral("connections")) == QJsonValue(QStringLiteral("today"))) {
+        baseline.profileSet = ProfileSet::Today;
+        if (baseline.profile > 6)
+            return std::nullopt;
+    }
+    const QJsonValue encodingName = transfer.value(QStringLiteral("encoding"));
+    const std::optional<ContentEncoding> sentEncoding
+        = encodingName.isString() ? EncodingFromOptionName(encodingName.toString()) : std::nullopt;
+    const char *const compressedKeys[] = {"gzipBytes", "brotliBytes", "zstdBytes"};
     for (const QJsonValue &value : o.value(QStringLiteral("rows")).toArray()) {
         const QJsonObject row = value.toObject();
         const QJsonValue path = row.value(QStringLiteral("path"));
@@ -235,6 +247,20 @@ std::optional<Baseline> plainReading(const QJsonDocument &document)
         }
         r.found = found.toBool();
         r.bytes = r.found ? int64_t(bytes.toDouble()) : 0;
+        const auto count = [&](const QJsonValue &v) {
+            return r.found && whole(v, 0, 9007199254740992.0) ? int64_t(v.toDouble()) : BaselineRow::kNone;
+        };
+        for (size_t k = 0; k < kCompressions.size(); ++k) {
+            const ContentEncoding e = kCompressions[k];
+            if (row.contains(QLatin1String(compressedKeys[k])))
+                baseline.carried.add(e);
+            r.sent[size_t(EncodingIndex(e))] = count(row.value(QLatin1String(compressedKeys[k])));
+        }
+        if (sentEncoding && row.contains(QStringLiteral("sentBytes"))) {
+            baseline.carried.add(*sentEncoding);
+            if (count(row.value(QStringLiteral("sentBytes"))) != BaselineRow::kNone)
+                r.sent[size_t(EncodingIndex(*sentEncoding))] = count(row.value(QStringLiteral("sentBytes")));
+        }
     }
     return baseline;
 }
@@ -243,19 +269,23 @@ QByteArray shownRows(const Baseline &b)
 {
     QByteArray text
         = "profile " + QByteArray::number(b.profile) + ", " + QByteArray::number(b.availability) + " %:";
-    for (const BaselineRow &r : b.rows)
-        text += " [" + fuzz::Shown(r.path) + (r.found ? " " + QByteArray::number(r.bytes) : QByteArray(" -"))
-                + "]";
+    for (const BaselineRow &r : b.rows) {
+        text += " [" + fuzz::Shown(r.path) + (r.found ? " " + QByteArray::number(r.bytes) : QByteArray(" -"));
+        for (const int64_t sent : r.sent)
+            text += " " + QByteArray::number(qint64(sent));
+        text += "]";
+    }
     return text;
 }
 
 bool sameRows(const Baseline &a, const Baseline &b)
 {
-    if (a.profile != b.profile || a.availability != b.availability || a.rows.size() != b.rows.size())
+    if (a.profile != b.profile || a.availability != b.availability || a.rows.size() != b.rows.size()
+        || a.profileSet != b.profileSet || !(a.carried == b.carried))
         return false;
     for (size_t i = 0; i < a.rows.size(); ++i) {
         if (a.rows[i].path != b.rows[i].path || a.rows[i].found != b.rows[i].found
-            || a.rows[i].bytes != b.rows[i].bytes)
+            || a.rows[i].bytes != b.rows[i].bytes || a.rows[i].sent != b.rows[i].sent)
             return false;
     }
     return true;

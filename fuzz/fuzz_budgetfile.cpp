@@ -17,6 +17,7 @@
 
 #include "fuzzsupport.h"
 #include "model/figures/transferrates.h"
+#include "model/wire/todayprofiles.h"
 #include "report/ci/budgetfile.h"
 #include "report/reportoptions.h"
 
@@ -107,8 +108,14 @@ void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &re
             fuzz::Require(b.maxHundredths
                               == ParseTimeLimit(entry.value(QStringLiteral("maxTime")).toString()),
                           "maxTime is the entry's H:MM:SS or H:MM:SS,CC", entryDetail);
-        fuzz::Require(!b.profile || (*b.profile >= kRateMin && *b.profile <= kRateMax),
-                      "a profile from 1 to 11", entryDetail);
+        // One of the eleven (by number or name), or of today's six by name alone.
+        const bool today = b.profileSet == ProfileSet::Today;
+        fuzz::Require(!b.profile
+                          || (today ? *b.profile >= 1 && *b.profile <= int(kTodayProfiles.size())
+                                          && TodayProfileName(kTodayProfiles[size_t(*b.profile - 1)])
+                                                 == entry.value(QStringLiteral("profile")).toString()
+                                    : *b.profile >= kRateMin && *b.profile <= kRateMax),
+                      "a profile from 1 to 11, or one of today's by its name", entryDetail);
         fuzz::Require(!b.availability
                           || (*b.availability >= kAvailabilityMin && *b.availability <= kAvailabilityMax),
                       "an availability from 10 to 100", entryDetail);

@@ -108,6 +108,51 @@ private Q_SLOTS:
         QCOMPARE(slow.changes[2].oldSeconds, LoadSeconds(100, EffectiveRate(1, 50)));
     }
 
+    // What a report over the wire carries: its connections, and what it
+    // counted sent in which encoding ("sentBytes" in its own, the keys of
+    // --compressed in theirs); a null is no figure.
+    void figuresOverTheWire_data()
+    {
+        QTest::addColumn<QByteArray>("top");   // members before "rows"
+        QTest::addColumn<QByteArray>("row");   // members of the one row
+        QTest::addColumn<QByteArray>("after"); // members after "totals"
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QList<int>>("carried"); // by EncodingIndex
+        QTest::addColumn<QList<qint64>>("sent"); // by EncodingIndex, -1: none
+        const int main = int(ProfileSet::MainWindow), today = int(ProfileSet::Today);
+        QTest::newRow("the main window's") << QByteArray() << QByteArray() << QByteArray() << main
+                                           << QList<int>{} << QList<qint64>{-1, -1, -1, -1};
+        QTest::newRow("Brotli over today's connections")
+            << QByteArray("\"transfer\": {\"encoding\": \"br\", \"connections\": \"today\"}, ")
+            << QByteArray(", \"sentBytes\": 40") << QByteArray() << today << QList<int>{2}
+            << QList<qint64>{-1, -1, 40, -1};
+        QTest::newRow("transfer after the rows") << QByteArray() << QByteArray(", \"sentBytes\": 40")
+                                                 << QByteArray(", \"transfer\": {\"encoding\": \"gzip\"}")
+                                                 << main << QList<int>{1} << QList<qint64>{-1, 40, -1, -1};
+        QTest::newRow("--compressed with a null")
+            << QByteArray() << QByteArray(", \"gzipBytes\": 50, \"brotliBytes\": null, \"zstdBytes\": 45")
+            << QByteArray() << main << QList<int>{1, 2, 3} << QList<qint64>{-1, 50, -1, 45};
+    }
+    void figuresOverTheWire()
+    {
+        QFETCH(QByteArray, top);
+        QFETCH(QByteArray, row);
+        QFETCH(QByteArray, after);
+        QFETCH(int, set);
+        QFETCH(QList<int>, carried);
+        QFETCH(QList<qint64>, sent);
+        const Result<Baseline> read
+            = ParseBaseline("{\"profile\": {\"index\": 2}, \"availability\": 90, " + top
+                            + "\"rows\": [{\"path\": \"a.js\", \"bytes\": 100, \"found\": true" + row
+                            + "}], \"totals\": {}" + after + "}");
+        QVERIFY2(read.ok(), qPrintable(read.failure().why()));
+        QCOMPARE(int(read->profileSet), set);
+        for (const ContentEncoding e : kCompressions)
+            QCOMPARE(read->carried.contains(e), carried.contains(EncodingIndex(e)));
+        for (int e = 0; e < kEncodingCount; ++e)
+            QCOMPARE(qint64(read->rows[0].sent[size_t(e)]), sent[e]);
+    }
+
     // The names build tools give: the hash out, the rest as it is.
     void buildHashes_data()
     {

@@ -64,6 +64,75 @@ private Q_SLOTS:
                      "Budget *.html (Modem 14,4 kBit, 90 %): 0:00:07, erlaubt 0:00:05 – überschritten"));
     }
 
+    // A profile by number is one of the eleven; by name one of the eleven
+    // or, as --profile takes them, one of today's connections.
+    void profileNames_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("number");
+        const int main = int(ProfileSet::MainWindow), today = int(ProfileSet::Today);
+        QTest::newRow("a number") << QByteArray("2") << main << 2;
+        QTest::newRow("one of the eleven") << QByteArray("\"Modem 56 kBit\"") << main << 4;
+        QTest::newRow("Slow 4G") << QByteArray("\"Langsames 4G\"") << today << 2;
+        QTest::newRow("the first of today's") << QByteArray("\"3G\"") << today << 1;
+        QTest::newRow("the last of today's") << QByteArray("\"Glasfaser\"") << today << 6;
+    }
+    void profileNames()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(int, set);
+        QFETCH(int, number);
+        const Result<std::vector<Budget>> parsed
+            = ParseBudgetFile("[{\"path\": \"*\", \"maxTime\": \"0:00:02\", \"profile\": " + profile + "}]");
+        QVERIFY2(parsed.ok(), qPrintable(parsed.failure().why()));
+        QCOMPARE(int(parsed->front().profileSet), set);
+        QCOMPARE(parsed->front().profile, std::optional(number));
+    }
+
+    // A file whose figures belong to no settled state of it counts its raw
+    // length in a compressed budget, marked as not exact; a settled one
+    // counts its compressed length, exact.
+    void figureNotExactIsMarked_data()
+    {
+        QTest::addColumn<bool>("unsettled");
+        QTest::addColumn<qint64>("measuredLength"); // what the workers saw
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("actual");
+        QTest::newRow("settled") << false << qint64(5000) << qint64(1200)
+                                 << QString::fromUtf8("1,2 KB (1200 Bytes)");
+        QTest::newRow("changed under every reading")
+            << true << qint64(5000) << qint64(5000) << QString::fromUtf8("≈ 4,9 KB (5000 Bytes)");
+        QTest::newRow("changed after the walk")
+            << false << qint64(7000) << qint64(5000) << QString::fromUtf8("≈ 4,9 KB (5000 Bytes)");
+    }
+    void figureNotExactIsMarked()
+    {
+        QFETCH(bool, unsettled);
+        QFETCH(qint64, measuredLength);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, actual);
+        const Result<std::vector<Budget>> budgets
+            = ParseBudgetFile("[{\"path\": \"*.js\", \"maxBytes\": 4000, \"encoding\": \"gzip\"}]");
+        QVERIFY(budgets.ok());
+        TransferSizes sizes;
+        sizes.length = measuredLength;
+        sizes.kind = ContentKind::Text;
+        sizes.unsettled = unsettled;
+        sizes.bytes[size_t(EncodingIndex(ContentEncoding::Gzip))] = unsettled ? measuredLength : 1200;
+        std::vector<ReportRow> rows(1);
+        rows[0].path = "site/a.js";
+        rows[0].relative = "a.js";
+        rows[0].found = true;
+        rows[0].length = 5000;
+        rows[0].sizes = &sizes;
+        const std::vector<BudgetOutcome> o = EvaluateBudgets(*budgets, rows, 4, 90);
+        QCOMPARE(o[0].bytes, bytes);
+        // Judged on the figure it has, which no compressed one exceeds.
+        QCOMPARE(o[0].over, bytes > 4000);
+        QCOMPARE(TextsOf((*budgets)[0], o[0]).actual, actual);
+    }
+
     void malformed_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -97,6 +166,9 @@ private Q_SLOTS:
         row("time not H:MM:SS", "[{\"path\": \"*.js\", \"maxTime\": \"5s\"}]", 1, 19, "H:MM:SS");
         row("profile out of range", "[{\"path\": \"*.js\", \"maxTime\": \"0:00:05\", \"profile\": 12}]", 1,
             41, "1 bis 11");
+        row("profile of no connection",
+            "[{\"path\": \"*.js\", \"maxTime\": \"0:00:05\", \"profile\": \"Langsames 5G\"}]", 1, 41,
+            "heutigen Verbindung wie \"Langsames 4G\"");
         row("profile unknown name",
             "[{\"path\": \"*.js\", \"maxTime\": \"0:00:05\", \"profile\": \"Modem 99\"}]", 1, 41,
             "\"Modem 99\"");

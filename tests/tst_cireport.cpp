@@ -6,13 +6,19 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "mainwindowfixture.h"
 #include "model/intake/leftouttext.h"
 #include "report/report.h"
 #include "reportrun.h"
 #include "services/exclusionsetting.h"
+#include "transferfixtures.h"
 #include "ui/main/exclusionsdialog.h"
 
 namespace {
@@ -567,6 +573,215 @@ private Q_SLOTS:
         QCOMPARE(r.out, QByteArray());
         QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
         QVERIFY2(r.err.contains("frueher.dat"), r.err.constData());
+    }
+
+    // --- under the over-the-wire model -----------------------------------------------
+
+    // A time budget over every file is the report's total: the same
+    // connection and the same time, to the hundredth, whatever the model.
+    void timeBudgetIsTheReportsTotal_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<QString>("rate");
+        // 141000 bytes: half a minute at the modem, under a second on Slow 4G.
+        QTest::newRow("today's connections")
+            << QList<QByteArray>{"--connections", "today"} << "Langsames 4G, 90 %";
+        QTest::newRow("today's, named")
+            << QList<QByteArray>{"--connections", "today", "--profile", "LTE"} << "LTE, 90 %";
+        QTest::newRow("round trips") << QList<QByteArray>{"--rtt", "150"}
+                                     << "Modem 56 kBit, 90 %, mit Umlaufzeiten";
+        QTest::newRow("gzip, today's own round trips")
+            << QList<QByteArray>{"--encoding", "gzip",    "--connections",  "today",
+                                 "--rtt",      "profile", "--availability", "100"}
+            << "Langsames 4G, 100 %, mit gzip, mit Umlaufzeiten";
+    }
+    void timeBudgetIsTheReportsTotal()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(QString, rate);
+        const QString file = write("modell.json", "[{\"path\": \"*\", \"maxTime\": \"0:00:00,01\"},\n"
+                                                  " {\"path\": \"*\", \"maxTime\": \"0:01:00\"}]");
+        const Report r = report(QList<QByteArray>(options)
+                                << "--budget-file" << QFile::encodeName(file) << path("budget"));
+        QCOMPARE(r.status, kReportOverBudget);
+        QVERIFY2(r.err.contains("1 von 2 Budgets ist überschritten."), r.err.constData());
+        const QStringList out = lines(r.out);
+        // "0:00:00,76 für 137,7 KB, …": the total's time.
+        const qsizetype total = out.indexOf(QRegularExpression("^[0-9]+:[0-9]{2}:[0-9]{2},[0-9]{2} für .*"));
+        QVERIFY2(total > 0, r.out.constData());
+        const QString time = out[total].section(QStringLiteral(" für "), 0, 0);
+        QVERIFY2(out.contains("Budget * (" + rate + "): " + time + ", erlaubt 0:00:00,01 – überschritten"),
+                 r.out.constData());
+        QVERIFY2(out.contains("Budget * (" + rate + "): " + time + ", erlaubt 0:01:00 – eingehalten"),
+                 r.out.constData());
+    }
+
+    // The case as it was found: 0,76 s on Slow 4G within 0:00:02, judged
+    // as 0:00:30 on the modem before. A budget file may name one of
+    // today's connections as --profile does, in any report.
+    void timeBudgetAtTodaysConnection_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<QByteArray>("budget");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the report's connection")
+            << QList<QByteArray>{"--connections", "today"}
+            << QByteArray("[{\"path\": \"*\", \"maxTime\": \"0:00:02\"}]")
+            << "Budget * (Langsames 4G, 90 %): 0:00:00,76, erlaubt 0:00:02 – eingehalten";
+        QTest::newRow("named in the budget")
+            << QList<QByteArray>{}
+            << QByteArray("[{\"path\": \"*\", \"maxTime\": \"0:00:02\", \"profile\": "
+                          "\"Langsames 4G\"}]")
+            << "Budget * (Langsames 4G, 90 %): 0:00:00,76, erlaubt 0:00:02 – eingehalten";
+        QTest::newRow("named beside other connections")
+            << QList<QByteArray>{"--connections", "today", "--profile", "3G"}
+            << QByteArray("[{\"path\": \"*\", \"maxTime\": \"0:00:02\", \"profile\": \"Glasfaser\", "
+                          "\"availability\": 100}]")
+            << "Budget * (Glasfaser, 100 %): 0:00:00,06, erlaubt 0:00:02 – eingehalten";
+    }
+    void timeBudgetAtTodaysConnection()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(QByteArray, budget);
+        QFETCH(QString, line);
+        const QString file = write("heute.json", budget);
+        const Report r = report(QList<QByteArray>(options)
+                                << "--budget-file" << QFile::encodeName(file) << path("budget"));
+        QVERIFY2(lines(r.out).contains(line), r.out + r.err);
+        QCOMPARE(r.status, kReportOk);
+    }
+
+    // A file whose Brotli size fell from 35 KB to some bytes while its raw
+    // size grew: compared in Brotli it shrank, when the earlier report has
+    // Brotli sizes; without them the raw sizes are compared, and said so.
+    void baselineInTheEncoding_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("earlier");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("note");
+        const QString fell = "Zuwachs der Gesamtgröße: -35 KB (-100,0 %), erlaubt 1 KB – eingehalten";
+        QTest::newRow("made with --encoding br")
+            << QList<QByteArray>{"--encoding", "br"} << kReportOk << fell << QString();
+        QTest::newRow("made with --compressed")
+            << QList<QByteArray>{"--compressed"} << kReportOk << fell << QString();
+        QTest::newRow("made with gzip alone")
+            << QList<QByteArray>{"--encoding", "gzip"} << kReportOverBudget
+            << "Zuwachs der Gesamtgröße: +5 KB (+14,3 %), erlaubt 1 KB – überschritten"
+            << "Der frühere Bericht enthält keine Größen mit Brotli (er entstand ohne --encoding br und "
+               "ohne --compressed): Verglichen werden die unkomprimierten Größen.";
+        QTest::newRow("made without a model")
+            << QList<QByteArray>{} << kReportOverBudget
+            << "Zuwachs der Gesamtgröße: +5 KB (+14,3 %), erlaubt 1 KB – überschritten"
+            << "Der frühere Bericht enthält keine Größen mit Brotli (er entstand ohne --encoding br und "
+               "ohne --compressed): Verglichen werden die unkomprimierten Größen.";
+    }
+    void baselineInTheEncoding()
+    {
+        QFETCH(QList<QByteArray>, earlier);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        QFETCH(QString, note);
+        write("kodiert/vorher/site/app.js", randomBytes(35 * 1024, 7));
+        write("kodiert/nachher/site/app.js", QByteArray(40 * 1024, 'a'));
+        const Report before = reportIn(dir.filePath("kodiert/vorher"),
+                                       QList<QByteArray>{"--format", "json"} << earlier << "site");
+        QCOMPARE(before.status, kReportOk);
+        const QString baseline = write("kodiert.json", before.out);
+        const Report r = reportIn(
+            dir.filePath("kodiert/nachher"),
+            {"--encoding", "br", "--baseline", QFile::encodeName(baseline), "--max-increase", "1KB", "site"});
+        QVERIFY2(lines(r.out).contains(line), r.out + r.err);
+        QCOMPARE(r.status, status);
+        QCOMPARE(lines(r.err).contains(note), !note.isEmpty());
+    }
+
+    // Two reports of today's connections: the same connection, no note
+    // of another rate, and the model's times, as the report's total.
+    void baselineOfTodaysConnections_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("earlier");
+        QTest::addColumn<QList<QByteArray>>("now");
+        QTest::addColumn<bool>("rateNote");
+        QTest::newRow("both today's") << QList<QByteArray>{"--connections", "today"}
+                                      << QList<QByteArray>{"--connections", "today"} << false;
+        QTest::newRow("both LTE with round trips")
+            << QList<QByteArray>{"--connections", "today", "--profile", "LTE", "--rtt", "profile"}
+            << QList<QByteArray>{"--connections", "today", "--profile", "LTE", "--rtt", "profile"} << false;
+        QTest::newRow("another of today's") << QList<QByteArray>{"--connections", "today", "--profile", "3G"}
+                                            << QList<QByteArray>{"--connections", "today"} << true;
+        QTest::newRow("the modem, then today's")
+            << QList<QByteArray>{} << QList<QByteArray>{"--connections", "today"} << true;
+    }
+    void baselineOfTodaysConnections()
+    {
+        QFETCH(QList<QByteArray>, earlier);
+        QFETCH(QList<QByteArray>, now);
+        QFETCH(bool, rateNote);
+        makeBuild("heute/vorher/site", false);
+        makeBuild("heute/nachher/site", true);
+        const Report before = reportIn(dir.filePath("heute/vorher"),
+                                       QList<QByteArray>{"--format", "json"} << earlier << "site");
+        const QString baseline = write("heute.json", before.out);
+        const Report same = reportIn(dir.filePath("heute/vorher"), QList<QByteArray>(now) << "site");
+        const Report r = reportIn(dir.filePath("heute/nachher"),
+                                  QList<QByteArray>(now)
+                                      << "--baseline" << QFile::encodeName(baseline) << "--max-increase"
+                                      << "0:00:00"
+                                      << "site");
+        QCOMPARE(r.out.contains("einer anderen Transferrate"), rateNote);
+        // The totals' times are the reports' own totals.
+        const auto totalTime = [](const QByteArray &out) {
+            const QStringList l = lines(out);
+            const qsizetype at = l.indexOf(QRegularExpression("^[0-9]+:[0-9]{2}:[0-9]{2},[0-9]{2} für .*"));
+            return at < 0 ? QString() : l[at].section(QStringLiteral(" für "), 0, 0);
+        };
+        const QString newTime = totalTime(r.out);
+        QVERIFY2(!newTime.isEmpty(), r.out.constData());
+        const QStringList out = lines(r.out);
+        const qsizetype at = out.indexOf(QRegularExpression("^Gesamt: .*"));
+        QVERIFY2(at > 0, r.out.constData());
+        if (!rateNote)
+            QVERIFY2(out[at].endsWith(totalTime(same.out) + " → " + newTime), qPrintable(out[at]));
+        else
+            QVERIFY2(out[at].endsWith(" → " + newTime), qPrintable(out[at]));
+        // The growth in time is counted in the hundredths the totals show.
+        const QRegularExpressionMatch grown
+            = QRegularExpression("^Zuwachs der Gesamtladezeit: ([-+±])0:00:00,[0-9]{2}, erlaubt 0:00:00 – "
+                                 "(eingehalten|überschritten)$",
+                                 QRegularExpression::MultilineOption)
+                  .match(QString::fromUtf8(r.out));
+        QVERIFY2(grown.hasMatch(), r.out.constData());
+        const bool over = grown.captured(1) == "+";
+        QCOMPARE(grown.captured(2), over ? "überschritten" : "eingehalten");
+        QCOMPARE(r.status, over ? kReportOverBudget : kReportOk);
+    }
+
+    // A file that keeps changing while it is compressed counts its raw
+    // length, which no compressed figure exceeds: the budget judges that
+    // figure, says that it is not exact, and standard error names the file.
+    void budgetOfAChangingFile()
+    {
+        const QString changing = write("unruhig/app.js", prose(1'500'000, 27));
+        const std::string native = QFile::encodeName(changing).toStdString();
+        std::atomic<bool> done{false};
+        std::thread toucher([&] {
+            while (!done) {
+                ::utimensat(AT_FDCWD, native.c_str(), nullptr, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const QString file
+            = write("unruhig.json", "[{\"path\": \"*.js\", \"maxBytes\": 1000000, \"encoding\": \"gzip\"}]");
+        const Report r = report({"--budget-file", QFile::encodeName(file), path("unruhig")});
+        done = true;
+        toucher.join();
+        QVERIFY2(lines(r.out).contains("Budget *.js (mit gzip): ≈ 1,4 MB (1500000 Bytes), erlaubt 976,6 KB "
+                                       "(1000000 Bytes) – überschritten"),
+                 r.out + r.err);
+        QCOMPARE(r.status, kReportOverBudget);
+        QCOMPARE(r.err.count("hat sich beim Komprimieren geändert"), 1);
+        QVERIFY2(r.err.contains("unruhig/app.js"), r.err.constData());
     }
 
     // --- Markdown ---------------------------------------------------------------------

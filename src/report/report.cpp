@@ -275,7 +275,12 @@ Measures measure(const ReportOptions &options, const Intake &intake, FileList &l
         std::vector<ReportRow> rows = ReportRowsOf(list, intake.paths, relativeStore);
         for (size_t r = 0; r < rows.size() && r < transfer.sizes.size(); ++r)
             rows[r].sizes = transfer.sizes[r] ? &*transfer.sizes[r] : nullptr;
-        checks.evaluate(rows, options.profile, options.availability);
+        checks.evaluate(rows, {.profile = options.profile,
+                               .availability = options.availability,
+                               .choice = options.transfer.choice,
+                               .todayProfile = options.transfer.todayProfile});
+        for (const QString &note : checks.notes())
+            err.tell(note);
     }
     return measures;
 }

@@ -14,6 +14,7 @@
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
 #include "model/files/nativepath.h"
+#include "model/wire/requestmodel.h"
 #include "report/ci/namedfile.h"
 #include "report/reportoptions.h"
 
@@ -332,6 +333,11 @@ bool readValue(JsonReader &json, Value &v)
     }
 }
 
+constexpr double kLargestCount = 9007199254740992.0; // 2^53, exact in a JSON number
+
+// The rows' members with a compressed figure, by EncodingIndex.
+constexpr const char *kCompressedKeys[kEncodingCount] = {nullptr, "gzipBytes", "brotliBytes", "zstdBytes"};
+
 bool isWhole(const Value &v, double min, double max)
 {
     return v.type == Type::Number && v.number >= min && v.number <= max && std::floor(v.number) == v.number;
@@ -407,7 +413,14 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
     // A byte order mark before the JSON, as PowerShell's Out-File writes one.
     const bool bom = content.startsWith("\xEF\xBB\xBF");
     JsonReader json(bom ? QByteArray::fromRawData(content.constData() + 3, content.size() - 3) : content);
-    Value version, profileIndex, availability, pathValue, bytes, found, pathBytes;
+    Value version, profileIndex, availability, pathValue, bytes, found, pathBytes, sentValue, encodingValue,
+        connectionsValue;
+    std::array<Value, kEncodingCount> compressedValue; // by EncodingIndex; raw unused
+    // "sentBytes" by row, until "transfer" (anywhere in the object) says
+    // in which encoding; kNone where a row has none.
+    std::vector<int64_t> sentOf;
+    bool hasSent = false;
+    EncodingSet compressedKeys;
     bool isObject = json.peek() == '{';
     bool allProfiles = false, hasProfile = false, hasRows = false, hasTotals = false;
     qsizetype badRow = 0; // from 1: the first row that is not one of ours
@@ -424,6 +437,18 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
             if (key == "totals") {
                 hasTotals = json.peek() == '{';
                 return json.skip();
+            }
+            if (key == "transfer") {
+                encodingValue = connectionsValue = Value();
+                if (json.peek() != '{')
+                    return json.skip();
+                return json.object([&](const QByteArray &k) {
+                    if (k == "encoding")
+                        return readValue(json, encodingValue);
+                    if (k == "connections")
+                        return readValue(json, connectionsValue);
+                    return json.skip();
+                });
             }
             // A key given twice counts as its last, as in any JSON reader
             // that keeps one value a key: what the first one held is
@@ -442,6 +467,9 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
                 hasRows = false;
                 badRow = 0;
                 baseline.rows.clear();
+                sentOf.clear();
+                hasSent = false;
+                compressedKeys = EncodingSet();
                 if (json.peek() != '[')
                     return json.skip();
                 hasRows = true;
@@ -450,9 +478,11 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
                         if (!badRow)
                             badRow = qsizetype(baseline.rows.size()) + 1;
                         baseline.rows.emplace_back();
+                        sentOf.push_back(BaselineRow::kNone);
                         return json.skip();
                     }
-                    pathValue = bytes = found = pathBytes = Value();
+                    pathValue = bytes = found = pathBytes = sentValue = Value();
+                    compressedValue = {};
                     const bool read = json.object([&](const QByteArray &k) {
                         if (k == "path")
                             return readValue(json, pathValue);
@@ -462,12 +492,18 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
                             return readValue(json, found);
                         if (k == "pathBytes")
                             return readValue(json, pathBytes);
+                        if (k == "sentBytes")
+                            return readValue(json, sentValue);
+                        for (const ContentEncoding e : kCompressions) {
+                            if (k == kCompressedKeys[EncodingIndex(e)])
+                                return readValue(json, compressedValue[size_t(EncodingIndex(e))]);
+                        }
                         return json.skip();
                     });
                     const bool isFound = found.type == Type::True;
                     const bool valid
                         = pathValue.type == Type::String && (isFound || found.type == Type::False)
-                          && (isFound ? isWhole(bytes, 0, 9007199254740992.0) : bytes.type == Type::Null)
+                          && (isFound ? isWhole(bytes, 0, kLargestCount) : bytes.type == Type::Null)
                           && (pathBytes.type == Type::Missing || pathBytes.type == Type::String);
                     if (!valid && !badRow)
                         badRow = qsizetype(baseline.rows.size()) + 1;
@@ -479,6 +515,20 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
                     row.found = isFound;
                     // Only a valid count is converted: "1e21" fits no int64_t.
                     row.bytes = valid && isFound ? int64_t(bytes.number) : 0;
+                    // What was sent then: a figure that is none (null, or
+                    // not a count) leaves the row without one.
+                    const auto count = [&](const Value &v) {
+                        return isFound && isWhole(v, 0, kLargestCount) ? int64_t(v.number)
+                                                                       : BaselineRow::kNone;
+                    };
+                    for (const ContentEncoding e : kCompressions) {
+                        const Value &v = compressedValue[size_t(EncodingIndex(e))];
+                        if (v.type != Type::Missing)
+                            compressedKeys.add(e);
+                        row.sent[size_t(EncodingIndex(e))] = count(v);
+                    }
+                    hasSent = hasSent || sentValue.type != Type::Missing;
+                    sentOf.push_back(count(sentValue));
                     return read;
                 });
             }
@@ -520,6 +570,27 @@ Result<Baseline> ParseBaseline(const QByteArray &content)
     }
     baseline.profile = int(profileIndex.number);
     baseline.availability = int(availability.number);
+    // A report over the wire: its connections, and what its "sentBytes" counted.
+    if (connectionsValue.type == Type::String && connectionsValue.string == "today") {
+        baseline.profileSet = ProfileSet::Today;
+        if (baseline.profile > int(WireProfiles(ProfileSet::Today).size()))
+            return refused(Text("Die Datei ist JSON, aber kein Bericht von Ladograf: „profile“ nennt keine "
+                                "heutige Verbindung."));
+    }
+    const std::optional<ContentEncoding> sentEncoding
+        = encodingValue.type == Type::String ? EncodingFromOptionName(QString::fromUtf8(encodingValue.string))
+                                             : std::nullopt;
+    baseline.carried = compressedKeys;
+    if (sentEncoding && hasSent) {
+        baseline.carried.add(*sentEncoding);
+        const auto e = size_t(EncodingIndex(*sentEncoding));
+        // What the report counted sent (precompressed siblings and all)
+        // before what --compressed adds.
+        for (size_t i = 0; i < baseline.rows.size() && i < sentOf.size(); ++i) {
+            if (sentOf[i] != BaselineRow::kNone)
+                baseline.rows[i].sent[e] = sentOf[i];
+        }
+    }
     return baseline;
 }
 
@@ -540,35 +611,88 @@ Result<Baseline> ReadBaseline(const QString &fileName)
 Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows, int profile,
                                int availability)
 {
+    ReportModel model;
+    model.profile = profile;
+    model.availability = availability;
+    return CompareWithBaseline(baseline, rows, model);
+}
+
+Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows,
+                               const ReportModel &model)
+{
     Comparison c;
-    const float rate = EffectiveRate(profile, availability);
-    c.rateDiffers = baseline.profile != profile || baseline.availability != availability;
+    c.modelled = model.modelled();
+    const ProfileSet set = model.choice.profiles;
+    const int number = set == ProfileSet::Today ? model.todayProfile : model.profile;
+    c.rateDiffers = baseline.profileSet != set || baseline.profile != number
+                    || baseline.availability != model.availability;
+    // Under a model both sides count what a visitor receives in its
+    // encoding, when the earlier report has those figures.
+    ContentEncoding encoding = c.modelled ? model.choice.encoding : ContentEncoding::Raw;
+    if (encoding != ContentEncoding::Raw && !baseline.carried.contains(encoding)) {
+        c.missingEncoding = encoding;
+        encoding = ContentEncoding::Raw;
+    }
+    c.encoding = encoding;
+    const auto e = size_t(EncodingIndex(encoding));
+    const auto oldBytesOf = [&](const BaselineRow &row) {
+        return c.modelled && row.sent[e] != BaselineRow::kNone ? row.sent[e] : row.bytes;
+    };
+    std::vector<WireRow> wire;
+    if (c.modelled)
+        wire = WireRowsOf(rows, encoding, model.choice.roundTrips);
+    const auto newBytesOf = [&](const ReportRow &row) {
+        return c.modelled ? wire[size_t(&row - rows.data())].sentBytes : row.length;
+    };
+    const float rate = EffectiveRate(model.profile, model.availability);
+    const WireProfile connection = model.wireProfile();
+    const auto secondsOf = [&](int64_t bytes) {
+        return c.modelled ? float(
+                   TransferSeconds(double(bytes), connection.bytesPerSecond, model.availability / 100.0))
+                          : LoadSeconds(bytes, rate);
+    };
 
     std::unordered_map<std::string_view, size_t> earlier;
     earlier.reserve(baseline.rows.size());
+    float oldSeconds = 0.0f;
+    WireTotals oldTotals, newTotals;
     for (size_t i = 0; i < baseline.rows.size(); ++i) {
         const BaselineRow &row = baseline.rows[i];
         if (!row.found)
             continue;
         earlier[std::string_view(row.path.constData(), size_t(row.path.size()))] = i;
-        c.oldBytes += row.bytes;
-        c.oldSeconds = c.oldSeconds + LoadSeconds(row.bytes, rate);
+        const int64_t bytes = oldBytesOf(row);
+        c.oldBytes += bytes;
+        oldSeconds = oldSeconds + secondsOf(bytes);
+        // A row that sent nothing of its bytes was a precompressed sibling: no request.
+        WireRow old;
+        old.found = true;
+        old.rawBytes = row.bytes;
+        old.sentBytes = bytes;
+        old.request = !(bytes == 0 && row.bytes > 0);
+        oldTotals.add(old);
     }
+    c.oldSeconds = double(oldSeconds);
     std::vector<uint8_t> seen(baseline.rows.size(), 0);
     std::vector<const ReportRow *> fresh; // in no earlier row by their path
     const auto changedFrom = [&](const BaselineRow &old, const ReportRow &row) {
-        if (old.bytes != row.length) {
+        const int64_t before = oldBytesOf(old);
+        const int64_t now = newBytesOf(row);
+        if (before != now) {
             c.changes.push_back({FileChange::Kind::Changed,
-                                 QByteArray(row.path.data(), qsizetype(row.path.size())), old.bytes,
-                                 row.length, LoadSeconds(old.bytes, rate), LoadSeconds(row.length, rate)});
+                                 QByteArray(row.path.data(), qsizetype(row.path.size())), before, now,
+                                 secondsOf(before), secondsOf(now)});
             ++c.changed;
         }
     };
+    float newSeconds = 0.0f;
     for (const ReportRow &row : rows) {
         if (!row.found)
             continue;
-        c.newBytes += row.length;
-        c.newSeconds = c.newSeconds + LoadSeconds(row.length, rate);
+        c.newBytes += newBytesOf(row);
+        newSeconds = newSeconds + secondsOf(newBytesOf(row));
+        if (c.modelled)
+            newTotals.add(wire[size_t(&row - rows.data())]);
         const auto it = earlier.find(row.path);
         if (it == earlier.end()) {
             fresh.push_back(&row);
@@ -607,8 +731,8 @@ Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<Repor
             continue;
         }
         c.changes.push_back({FileChange::Kind::Added,
-                             QByteArray(row->path.data(), qsizetype(row->path.size())), 0, row->length, 0.0f,
-                             LoadSeconds(row->length, rate)});
+                             QByteArray(row->path.data(), qsizetype(row->path.size())), 0, newBytesOf(*row),
+                             0.0f, secondsOf(newBytesOf(*row))});
         ++c.added;
     }
     for (size_t i = 0; i < baseline.rows.size(); ++i) {
@@ -616,9 +740,18 @@ Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<Repor
         if (old.found && !seen[i]
             && earlier[std::string_view(old.path.constData(), size_t(old.path.size()))] == i) {
             c.changes.push_back(
-                {FileChange::Kind::Removed, old.path, old.bytes, 0, LoadSeconds(old.bytes, rate), 0.0f});
+                {FileChange::Kind::Removed, old.path, oldBytesOf(old), 0, secondsOf(oldBytesOf(old)), 0.0f});
             ++c.removed;
         }
+    }
+    c.newSeconds = double(newSeconds);
+    if (c.modelled) {
+        // The totals as the report's total is worked out: the request
+        // model for all found rows, round trips and all.
+        WireChoice choice = model.choice;
+        choice.encoding = encoding;
+        c.oldSeconds = WireTotalSeconds(oldTotals, connection, model.availability, choice);
+        c.newSeconds = WireTotalSeconds(newTotals, connection, model.availability, choice);
     }
     std::sort(c.changes.begin(), c.changes.end(), [](const FileChange &a, const FileChange &b) {
         const int64_t ma = a.deltaBytes() < 0 ? -a.deltaBytes() : a.deltaBytes();
@@ -667,8 +800,9 @@ bool ExceedsIncrease(const IncreaseLimit &limit, const Comparison &c)
     case IncreaseLimit::Kind::Bytes:
         return double(c.deltaBytes()) > limit.value;
     case IncreaseLimit::Kind::Seconds:
-        return double(RoundHalfEven(double(c.newSeconds)) - RoundHalfEven(double(c.oldSeconds)))
-               > limit.value;
+        if (c.modelled) // the hundredths the model's totals show
+            return double(WireHundredths(c.newSeconds) - WireHundredths(c.oldSeconds)) > limit.value * 100.0;
+        return double(RoundHalfEven(c.newSeconds) - RoundHalfEven(c.oldSeconds)) > limit.value;
     }
     return false;
 }
@@ -701,6 +835,11 @@ QString SignedSecondsText(float delta)
     return sign + (zero ? Text("0") : digits) + Text(" s");
 }
 
+QString DurationText(const Comparison &c, double seconds)
+{
+    return c.modelled ? WireDurationText(seconds) : FormatDuration(seconds);
+}
+
 QString TotalChangeText(const Comparison &c)
 {
     QString s = Text("Gesamt: ") + FormatBytes(double(c.oldBytes), 1, 0) + Text(" → ")
@@ -710,7 +849,16 @@ QString TotalChangeText(const Comparison &c)
         s += Text(", ") + (percent > 0 ? Text("+") : QString())
              + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + Text(" %");
     }
-    s += Text("), ") + FormatDuration(double(c.oldSeconds)) + Text(" → ")
-         + FormatDuration(double(c.newSeconds));
+    s += Text("), ") + DurationText(c, c.oldSeconds) + Text(" → ") + DurationText(c, c.newSeconds);
     return s;
+}
+
+QString MissingEncodingText(const Comparison &c)
+{
+    if (!c.missingEncoding)
+        return {};
+    const QString name = EncodingDisplayName(*c.missingEncoding);
+    return Text("Der frühere Bericht enthält keine Größen mit ") + name
+           + Text(" (er entstand ohne --encoding ") + EncodingOptionName(*c.missingEncoding)
+           + Text(" und ohne --compressed): Verglichen werden die unkomprimierten Größen.");
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "model/common/failure.h"
+#include "model/wire/contentencoding.h"
+#include "model/wire/wirechoice.h"
+#include "report/ci/reportmodel.h"
 #include "report/output/reportrow.h"
 
 // The comparison with an earlier build (`--baseline OLD.json`): the JSON
@@ -19,18 +23,29 @@
 // object with "profile" ({"index", "name"}), "availability", "rows"
 // (objects with at least "path", "bytes" and "found"; "pathBytes" for a
 // name that is not UTF-8) and "totals". A "formatVersion" other than 1,
-// the --all-profiles form, CSV, text or any other JSON is refused.
+// the --all-profiles form, CSV, text or any other JSON is refused. A
+// report made over the wire also has "transfer" ({"encoding",
+// "connections"}) and "sentBytes" in each row, one made with --compressed
+// "gzipBytes", "brotliBytes" and "zstdBytes": what a visitor received then.
 
 struct BaselineRow {
+    static constexpr int64_t kNone = -1;
+
     QByteArray path; // in the file system's spelling
     int64_t bytes = 0;
     bool found = false;
+    // What the earlier report counted sent in each encoding (by
+    // EncodingIndex), kNone where it has no figure.
+    std::array<int64_t, kEncodingCount> sent{kNone, kNone, kNone, kNone};
 };
 
 struct Baseline {
-    int profile = 0;
+    int profile = 0; // of `profileSet`
     int availability = 0;
+    ProfileSet profileSet = ProfileSet::MainWindow;
     std::vector<BaselineRow> rows; // in the earlier report's order
+    // The encodings its rows have figures of (a row may still have none: null).
+    EncodingSet carried;
 };
 
 // The earlier report, or why the file is refused.
@@ -44,7 +59,7 @@ struct FileChange {
     QByteArray path;      // in the file system's spelling
     int64_t oldBytes = 0; // 0 for an added file
     int64_t newBytes = 0; // 0 for a removed file
-    float oldSeconds = 0; // at the report's rate, both
+    float oldSeconds = 0; // at the report's rate (or connection), both
     float newSeconds = 0; //
     int64_t deltaBytes() const { return newBytes - oldBytes; }
     float deltaSeconds() const { return newSeconds - oldSeconds; }
@@ -59,8 +74,17 @@ struct Comparison {
     // earlier report made at another rate is measured again from its
     // bytes, so the change in time is the files' change alone.
     int64_t oldBytes = 0, newBytes = 0;
-    float oldSeconds = 0, newSeconds = 0; // summed in single precision, each in its report's order
-    bool rateDiffers = false;             // the earlier report was made at another profile or availability
+    // Summed in single precision, each in its report's order; under a
+    // model the model's times for all found rows.
+    double oldSeconds = 0, newSeconds = 0;
+    bool rateDiffers = false; // the earlier report was made at another profile or availability
+    // Under a model (--encoding, --rtt, --connections today) the bytes are
+    // what is sent in its encoding and the times are the model's, in
+    // hundredths; an earlier report without figures in that encoding is
+    // compared by its raw bytes (both sides), and `missingEncoding` says so.
+    bool modelled = false;
+    ContentEncoding encoding = ContentEncoding::Raw; // what the bytes count
+    std::optional<ContentEncoding> missingEncoding;
     int64_t deltaBytes() const { return newBytes - oldBytes; }
 };
 
@@ -69,8 +93,14 @@ struct Comparison {
 // A file in neither by its path is then matched by its path without a
 // build tool's hash (WithoutBuildHash), when that is the only one of its
 // kind among the removed and among the added files.
+Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows,
+                               const ReportModel &model);
+// The same for a report of the main window's figures.
 Comparison CompareWithBaseline(const Baseline &baseline, const std::vector<ReportRow> &rows, int profile,
                                int availability);
+// Why the comparison counts raw bytes though the report sends another
+// encoding, for standard error; empty when it does not.
+QString MissingEncodingText(const Comparison &comparison);
 
 // The path with the hash a build tool puts into a file name replaced by
 // "*": "js/main.3f9a1c.js" and "js/main.8d2e4b.js" both give "js/main.*.js",
@@ -91,11 +121,13 @@ struct IncreaseLimit {
 std::optional<IncreaseLimit> ParseIncreaseLimit(const QString &text);
 // Whether the total grew by more than the limit: per cent of the earlier
 // bytes (from nothing, any growth is too much), bytes, or the whole
-// seconds the total labels show.
+// seconds the total labels show (under a model: the hundredths).
 bool ExceedsIncrease(const IncreaseLimit &limit, const Comparison &comparison);
 QString IncreaseLimitText(const IncreaseLimit &limit); // "5 %", "10 KB", "0:00:02"
 // The totals' change for the terminal: "Gesamt: 97,7 KB → 107,4 KB (+9,8 KB, +10,0 %), 0:00:21 → 0:00:23".
 QString TotalChangeText(const Comparison &comparison);
+// A total time of the comparison: "0:00:21", under a model "0:00:00,62".
+QString DurationText(const Comparison &comparison, double seconds);
 // "+9,8 KB", "-512 Byte", "±0 Byte"
 QString SignedBytesText(int64_t delta);
 // "+1,3 s", "-0,2 s", "±0 s": a file's change is often below the second

@@ -6,13 +6,17 @@
 #include <QJsonParseError>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "model/common/text.h"
 #include "model/figures/format.h"
 #include "model/figures/transferrates.h"
 #include "model/files/nativepath.h"
+#include "model/files/rowfacts.h"
+#include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizecache.h"
 #include "report/ci/namedfile.h"
 #include "report/reportoptions.h"
@@ -250,17 +254,24 @@ std::optional<int64_t> wholeNumber(const QJsonValue &value, double min, double m
     return int64_t(d);
 }
 
-std::optional<int> profileOf(const QJsonValue &value)
+// One of the eleven by number or name, or one of today's connections by
+// name ("Langsames 4G"), as --profile takes them; a number is one of the
+// eleven, whatever connections the report uses.
+std::optional<std::pair<ProfileSet, int>> profileOf(const QJsonValue &value)
 {
     if (value.isString()) {
         for (int p = kRateMin; p <= kRateMax; ++p) {
             if (ProfileName(p) == value.toString())
-                return p;
+                return std::pair(ProfileSet::MainWindow, p);
+        }
+        for (size_t i = 0; i < kTodayProfiles.size(); ++i) {
+            if (TodayProfileName(kTodayProfiles[i]) == value.toString())
+                return std::pair(ProfileSet::Today, int(i + 1));
         }
         return std::nullopt;
     }
     const std::optional<int64_t> n = wholeNumber(value, kRateMin, kRateMax);
-    return n ? std::optional<int>(int(*n)) : std::nullopt;
+    return n ? std::optional(std::pair(ProfileSet::MainWindow, int(*n))) : std::nullopt;
 }
 
 // A "\\ud800" escape without its pair names no character; turned into
@@ -382,12 +393,15 @@ public:
 
         const QJsonValue profile = object.value(QStringLiteral("profile"));
         if (!profile.isUndefined()) {
-            budget.profile = profileOf(profile);
-            if (!budget.profile)
-                return fail(Text("„profile“ muss 1 bis 11 oder der Name einer Transferrate wie \"Modem 56 "
-                                 "kBit\" sein, nicht ")
+            const std::optional<std::pair<ProfileSet, int>> named = profileOf(profile);
+            if (!named)
+                return fail(Text("„profile“ muss 1 bis 11, der Name einer Transferrate wie \"Modem 56 "
+                                 "kBit\" oder der einer heutigen Verbindung wie \"Langsames 4G\" sein, "
+                                 "nicht ")
                                 + typeName(profile) + QLatin1Char('.'),
                             QStringLiteral("profile"));
+            budget.profileSet = named->first;
+            budget.profile = named->second;
         }
         const QJsonValue availability = object.value(QStringLiteral("availability"));
         if (!availability.isUndefined()) {
@@ -478,27 +492,114 @@ Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName)
     return read;
 }
 
+namespace {
+
+// What one matched row counts in a budget's bytes, and whether that figure
+// is exact: its length, or in a compressed encoding what the server sends.
+std::pair<int64_t, bool> budgetBytes(const ReportRow &row, ContentEncoding encoding)
+{
+    if (encoding == ContentEncoding::Raw)
+        return {row.sizes && row.sizes->has(encoding) ? row.sizes->of(encoding) : row.length, false};
+    // A file that changed while it was compressed counts the length the
+    // walk found, which no compressed figure exceeds, and says so.
+    const WireRow wire = WireRowOf(RowFacts::measured(true, row.length, 0), row.sizes, encoding, false);
+    return {wire.sentBytes, wire.estimated};
+}
+
+// The request model a time limit is judged by: the report's, at the
+// budget's own connection and in its own encoding where it names them.
+struct BudgetModel {
+    WireChoice choice;
+    WireProfile profile;
+    int availability = 0;
+};
+
+BudgetModel budgetModelOf(const Budget &budget, const ReportModel &model)
+{
+    BudgetModel m;
+    m.choice = model.choice;
+    if (budget.encoding)
+        m.choice.encoding = *budget.encoding;
+    const ProfileSet set = budget.profile ? budget.profileSet : model.choice.profiles;
+    const int number = budget.profile.value_or(set == ProfileSet::Today ? model.todayProfile : model.profile);
+    m.choice.profiles = set;
+    // The eleven have no round trip of their own.
+    if (set == ProfileSet::MainWindow && m.choice.rttMs == WireChoice::kOwnRtt)
+        m.choice.rttMs = WireChoice().rttMs;
+    m.profile = WireProfileAt(set, number);
+    m.availability = budget.availability.value_or(model.availability);
+    return m;
+}
+
+} // namespace
+
 std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
                                            const std::vector<ReportRow> &rows, int reportProfile,
                                            int reportAvailability)
 {
+    ReportModel model;
+    model.profile = reportProfile;
+    model.availability = reportAvailability;
+    return EvaluateBudgets(budgets, rows, model);
+}
+
+std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
+                                           const std::vector<ReportRow> &rows, const ReportModel &model)
+{
+    // The rows over the wire in each encoding a modelled time limit asks
+    // for, made once for all budgets.
+    std::array<std::vector<WireRow>, kEncodingCount> wireRows;
+    std::array<bool, kEncodingCount> made{};
+    const auto wireRowsIn = [&](ContentEncoding encoding) -> const std::vector<WireRow> & {
+        const auto e = size_t(EncodingIndex(encoding));
+        if (!made[e]) {
+            wireRows[e] = WireRowsOf(rows, encoding, model.choice.roundTrips);
+            made[e] = true;
+        }
+        return wireRows[e];
+    };
+
     std::vector<BudgetOutcome> outcomes;
     outcomes.reserve(budgets.size());
     for (const Budget &budget : budgets) {
         BudgetOutcome o;
-        o.profile = budget.profile.value_or(reportProfile);
-        o.availability = budget.availability.value_or(reportAvailability);
-        const float rate = EffectiveRate(o.profile, o.availability);
+        o.profile = budget.profile.value_or(model.profile);
+        o.availability = budget.availability.value_or(model.availability);
         const ContentEncoding encoding = budget.encoding.value_or(ContentEncoding::Raw);
+        o.encoding = encoding;
         o.matchedNone = true;
+        // A time limit is the report's total for these files: under a
+        // model the model's time for them as a selection.
+        o.modelled = budget.maxHundredths && (model.modelled() || budget.profileSet == ProfileSet::Today);
+        if (o.modelled) {
+            const BudgetModel m = budgetModelOf(budget, model);
+            const std::vector<WireRow> &wire = wireRowsIn(m.choice.encoding);
+            WireTotals totals;
+            for (size_t r = 0; r < rows.size() && r < wire.size(); ++r) {
+                if (!rows[r].found || !budget.pattern.matchesFileOrFolderAbove(rows[r].relative))
+                    continue;
+                o.matchedNone = false;
+                totals.add(wire[r]);
+            }
+            o.bytes = totals.sentBytes;
+            o.modelSeconds = WireTotalSeconds(totals, m.profile, m.availability, m.choice);
+            o.profileName = m.profile.name;
+            o.encoding = m.choice.encoding;
+            o.roundTrips = m.choice.roundTrips;
+            o.estimated = totals.estimated;
+            o.over = WireHundredths(o.modelSeconds) > *budget.maxHundredths || o.matchedNone;
+            outcomes.push_back(o);
+            continue;
+        }
+        const float rate = EffectiveRate(o.profile, o.availability);
         for (const ReportRow &row : rows) {
             if (!row.found || !budget.pattern.matchesFileOrFolderAbove(row.relative))
                 continue;
             o.matchedNone = false;
             // What the server sends; a file the workers could not read counts as it lies.
-            const int64_t bytes
-                = row.sizes && row.sizes->has(encoding) ? row.sizes->of(encoding) : row.length;
+            const auto [bytes, estimated] = budgetBytes(row, encoding);
             o.bytes += bytes;
+            o.estimated = o.estimated || estimated;
             o.seconds = o.seconds + LoadSeconds(bytes, rate);
         }
         if (budget.maxBytes)
@@ -515,16 +616,25 @@ BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
 {
     BudgetTexts t;
     t.pattern = VisibleText(budget.path); // it may hold ESC, CR or LF
+    // "≈" as the report marks a figure that is not exact; the verdict is
+    // still the figure's, which is never below what is sent.
+    const QString about = outcome.estimated ? Text("≈ ") : QString();
     if (budget.maxBytes) {
         t.limit = bytesText(*budget.maxBytes);
-        t.actual = bytesText(outcome.bytes);
+        t.actual = about + bytesText(outcome.bytes);
+    } else if (outcome.modelled) {
+        t.rate = outcome.profileName + Text(", ") + AvailabilityText(outcome.availability);
+        t.limit = TimeLimitText(budget.maxHundredths.value_or(0));
+        t.actual = about + WireDurationText(outcome.modelSeconds);
     } else {
         t.rate = ProfileName(outcome.profile) + Text(", ") + AvailabilityText(outcome.availability);
         t.limit = TimeLimitText(budget.maxHundredths.value_or(0));
-        t.actual = FormatDuration(double(outcome.seconds));
+        t.actual = about + FormatDuration(double(outcome.seconds));
     }
-    if (budget.encoding && *budget.encoding != ContentEncoding::Raw)
-        t.rate += (t.rate.isEmpty() ? Text("mit ") : Text(", mit ")) + EncodingDisplayName(*budget.encoding);
+    if (outcome.encoding != ContentEncoding::Raw)
+        t.rate += (t.rate.isEmpty() ? Text("mit ") : Text(", mit ")) + EncodingDisplayName(outcome.encoding);
+    if (outcome.roundTrips)
+        t.rate += Text(", mit Umlaufzeiten");
     t.verdict = outcome.matchedNone ? Text("keine Datei passt")
                 : outcome.over      ? Text("überschritten")
                                     : Text("eingehalten");

@@ -9,6 +9,7 @@
 #include "model/common/failure.h"
 #include "model/files/pathpattern.h"
 #include "model/wire/contentencoding.h"
+#include "report/ci/reportmodel.h"
 #include "report/output/reportrow.h"
 
 // Budgets per path (`--budget-file FILE`): a JSON list of entries, each a
@@ -22,16 +23,21 @@
 // their total. "profile" and "availability" belong to a time limit and
 // default to the report's; "encoding" (raw, gzip, br, zstd) counts each
 // file as the server sends it (see ServerCompresses), its time at that size.
+// A time limit is judged as the report judges its total (see ReportModel):
+// with the report's model, at its connection and in its encoding unless
+// the budget names its own; a profile named as one of today's connections
+// ("Langsames 4G") is judged by the request model too.
 
 struct Budget {
     QString path; // the pattern as written
     PathPattern pattern;
-    std::optional<int64_t> maxBytes;         // exactly one of these two
-    std::optional<int64_t> maxHundredths;    // "0:00:05" or "0:00:02,50", in hundredths
-    std::optional<int> profile;              // 1..11; else the report's
-    std::optional<int> availability;         // per cent, 10..100; else the report's
-    std::optional<ContentEncoding> encoding; // raw when absent
-    int line = 0;                            // where its entry starts in the file
+    std::optional<int64_t> maxBytes;                // exactly one of these two
+    std::optional<int64_t> maxHundredths;           // "0:00:05" or "0:00:02,50", in hundredths
+    std::optional<int> profile;                     // 1..11, or 1..6 of today's; else the report's
+    ProfileSet profileSet = ProfileSet::MainWindow; // which of the two `profile` counts in
+    std::optional<int> availability;                // per cent, 10..100; else the report's
+    std::optional<ContentEncoding> encoding;        // raw when absent
+    int line = 0;                                   // where its entry starts in the file
 };
 
 // The budgets in the file's order. What is wrong names the line and column
@@ -48,7 +54,17 @@ struct BudgetOutcome {
     // Their load times summed in single precision in the rows' order, as
     // the window sums its total.
     float seconds = 0.0f;
-    bool over = false; // a time limit compares the whole seconds shown
+    // A time limit judged by the request model: its time for the matched
+    // files as a selection, at the connection named, in hundredths.
+    bool modelled = false;
+    double modelSeconds = 0.0;
+    QString profileName;                             // the connection's, when modelled
+    ContentEncoding encoding = ContentEncoding::Raw; // what the figure counts
+    bool roundTrips = false;                         //
+    // A figure is not exact: a file changed while it was compressed (it
+    // counts raw, which no compressed figure exceeds) or was sampled.
+    bool estimated = false;
+    bool over = false; // a time limit compares the whole seconds shown (the hundredths when modelled)
     // No file matched: most likely a mistyped pattern, which would pass
     // unseen; it fails the budget as being over would.
     bool matchedNone = false;
@@ -56,6 +72,9 @@ struct BudgetOutcome {
 
 // Per budget, in the file's order, what its files add up to; the rows'
 // `relative` paths are matched, in the list's order.
+std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
+                                           const std::vector<ReportRow> &rows, const ReportModel &model);
+// The same for a report of the main window's figures.
 std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
                                            const std::vector<ReportRow> &rows, int reportProfile,
                                            int reportAvailability);
@@ -65,7 +84,7 @@ struct BudgetTexts {
     QString pattern; // as written
     QString rate;    // "Modem 56 kBit, 90 %" for a time limit, ", mit Brotli" after it or alone; else empty
     QString limit;   // "97,7 KB (100000 Bytes)" or "0:00:05"
-    QString actual;  // the same form
+    QString actual;  // the same form ("0:00:00,62" when modelled), "≈ " before a figure not exact
     QString verdict; // "überschritten", "eingehalten" or "keine Datei passt"
     bool over = false;
 };

@@ -47,6 +47,14 @@ QString countsText(const Comparison &c)
            + QString::number(c.changed) + Text(" geändert");
 }
 
+// What the sizes count under a model that compresses: " (mit Brotli)".
+QString encodingMark(const Comparison &c)
+{
+    return c.modelled && c.encoding != ContentEncoding::Raw
+               ? Text(" (mit ") + EncodingDisplayName(c.encoding) + QLatin1Char(')')
+               : QString();
+}
+
 QString padRight(const QString &s, qsizetype width)
 {
     return s.size() >= width ? s : s + QString(width - s.size(), QLatin1Char(' '));
@@ -149,12 +157,12 @@ Failure CiChecks::prepare(const CiOptions &options)
     return {};
 }
 
-void CiChecks::evaluate(const std::vector<ReportRow> &rows, int profile, int availability)
+void CiChecks::evaluate(const std::vector<ReportRow> &rows, const ReportModel &model)
 {
     if (m_hasBudgets)
-        m_outcomes = EvaluateBudgets(m_budgets, rows, profile, availability);
+        m_outcomes = EvaluateBudgets(m_budgets, rows, model);
     if (m_baseline)
-        m_comparison = CompareWithBaseline(*m_baseline, rows, profile, availability);
+        m_comparison = CompareWithBaseline(*m_baseline, rows, model);
 }
 
 EncodingSet CiChecks::budgetEncodings() const
@@ -182,13 +190,16 @@ QString CiChecks::increaseLine() const
     const bool over = ExceedsIncrease(*m_maxIncrease, c);
     QString grown;
     if (m_maxIncrease->kind == IncreaseLimit::Kind::Seconds) {
-        // The whole seconds the totals show, as the limit counts them.
-        const int64_t delta = RoundHalfEven(double(c.newSeconds)) - RoundHalfEven(double(c.oldSeconds));
+        // The whole seconds the totals show (a model's hundredths), as the limit counts them.
+        const int64_t delta = c.modelled ? WireHundredths(c.newSeconds) - WireHundredths(c.oldSeconds)
+                                         : RoundHalfEven(c.newSeconds) - RoundHalfEven(c.oldSeconds);
+        const int64_t magnitude = delta < 0 ? -delta : delta;
         grown = Text("Zuwachs der Gesamtladezeit: ")
                 + (delta > 0   ? Text("+")
                    : delta < 0 ? Text("-")
                                : Text("±"))
-                + FormatDuration(double(delta < 0 ? -delta : delta));
+                + (c.modelled ? WireDurationText(double(magnitude) / 100.0)
+                              : FormatDuration(double(magnitude)));
     } else {
         grown = Text("Zuwachs der Gesamtgröße: ") + SignedBytesText(c.deltaBytes());
         if (c.oldBytes > 0) {
@@ -224,7 +235,8 @@ QString CiChecks::lines(qsizetype mostChanges) const
     }
     if (m_baseline) {
         const Comparison &c = m_comparison;
-        s += Text("\nGegenüber dem früheren Bericht: ") + countsText(c) + QLatin1Char('\n');
+        s += Text("\nGegenüber dem früheren Bericht") + encodingMark(c) + Text(": ") + countsText(c)
+             + QLatin1Char('\n');
         if (c.rateDiffers)
             s += Text("(Der frühere Bericht galt einer anderen Transferrate oder Serververfügbarkeit; seine "
                       "Zeiten sind zu dieser neu berechnet.)\n");
@@ -235,6 +247,14 @@ QString CiChecks::lines(qsizetype mostChanges) const
             s += QLatin1Char('\n') + changesTable(c, mostChanges);
     }
     return s;
+}
+
+QStringList CiChecks::notes() const
+{
+    QStringList notes;
+    if (m_baseline && m_comparison.missingEncoding)
+        notes << MissingEncodingText(m_comparison);
+    return notes;
 }
 
 QStringList CiChecks::verdicts() const

@@ -11,6 +11,7 @@
 #include "report/ci/baseline.h"
 #include "report/ci/budgetfile.h"
 #include "report/ci/cioptions.h"
+#include "report/ci/reportmodel.h"
 #include "report/output/reportrow.h"
 
 class FileList;
@@ -38,7 +39,8 @@ public:
     // The compressed lengths the budgets count (their "encoding"): the
     // rows given to evaluate() carry them.
     EncodingSet budgetEncodings() const;
-    void evaluate(const std::vector<ReportRow> &rows, int profile, int availability);
+    // The verdicts for the rows, judged as the report judges its total.
+    void evaluate(const std::vector<ReportRow> &rows, const ReportModel &model);
 
     // Whether a budget is over or the total grew more than allowed.
     bool failed() const;
@@ -46,6 +48,8 @@ public:
     // `mostChanges`, the largest first), as lines for the text report or
     // the terminal; each block after an empty line.
     QString lines(qsizetype mostChanges) const;
+    // What standard error should know of how the checks counted, a line each.
+    QStringList notes() const;
     // Why the report ends with status 1, a line each; none when it does not.
     QStringList verdicts() const;
     // The budgets and the comparison for the Markdown report.

@@ -593,7 +593,12 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &
     }
     for (int r = 0; r < n; ++r) {
         transfer.totals.add(transfer.rows[size_t(r)]);
-        if (transfer.rows[size_t(r)].changed)
+        // Named once, whichever encodings asked for it: the budgets' too.
+        const TransferSizes *sizes = sizesOf(transfer, size_t(r));
+        const int64_t length = list.facts(r).length;
+        const bool unsettled = sizes && !sizes->folder && !sizes->unreadable && length > 0
+                               && (sizes->unsettled || sizes->length != length);
+        if (transfer.rows[size_t(r)].changed || unsettled)
             transfer.changed.push_back(DisplayPath(list.nativePath(r)));
     }
     return transfer;
