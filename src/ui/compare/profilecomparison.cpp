@@ -41,6 +41,27 @@ QString &lastFolder()
     return folder;
 }
 
+// A table of figures to read, not to edit: a row is chosen whole, Tab
+// goes on to the next control, and it is as large as its figures, every
+// row and column always in view (no scroll bars).
+QTableWidget *figureTable(QWidget *parent, const QStringList &headers)
+{
+    auto *table = new QTableWidget(0, int(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return table;
+}
+
 bool endsWith(const QString &name, const char *suffix)
 {
     return name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
@@ -85,23 +106,10 @@ ProfileComparison::ProfileComparison(const QFont &font)
     m_chart->setAccessibleName(QStringLiteral("Balkendiagramm der Gesamtladezeit je Profil"));
     connect(m_chart, &ProfileChart::profileChosen, this, &ProfileComparison::profileChosen);
 
-    m_table = new QTableWidget(0, 2, this);
+    m_table = figureTable(this, {QStringLiteral("Profil"), QStringLiteral("Gesamtladezeit")});
     m_table->setObjectName(QStringLiteral("Table"));
     m_table->setAccessibleName(QStringLiteral("Gesamtladezeit je Profil"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Profil"), QStringLiteral("Gesamtladezeit")});
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setTabKeyNavigation(false); // Tab goes on to the buttons
-    m_table->setWordWrap(false);
-    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_table->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding); // the chart takes the room
-    // Every row always shows (see setRowCount): no scroll bars.
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRowCount(kRateMax - kRateMin + 1);
 
     m_save = new QPushButton(QStringLiteral("Speichern …"), this);
@@ -294,24 +302,12 @@ void ProfileComparison::setRowCount(int rows)
 
 void ProfileComparison::makeTypeTable()
 {
-    m_types = new QTableWidget(kResourceTypeCount + 1, 4, this);
+    m_types = figureTable(this, {QStringLiteral("Typ"), QStringLiteral("Dateien"), QStringLiteral("Größe"),
+                                 QStringLiteral("Übertragen")});
+    m_types->setRowCount(kResourceTypeCount + 1);
     m_types->setObjectName(QStringLiteral("TypeTable"));
     m_types->setAccessibleName(QStringLiteral("Auswahl nach Typ"));
-    m_types->setHorizontalHeaderLabels({QStringLiteral("Typ"), QStringLiteral("Dateien"),
-                                        QStringLiteral("Größe"), QStringLiteral("Übertragen")});
-    m_types->verticalHeader()->hide();
-    m_types->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_types->horizontalHeader()->setHighlightSections(false);
-    m_types->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_types->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_types->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_types->setTabKeyNavigation(false);
-    m_types->setWordWrap(false);
-    // As large as its figures, no scroll bars: eight rows and four columns.
-    m_types->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_types->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    m_types->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_types->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int row = 0; row < m_types->rowCount(); ++row) {
         const bool total = row == kResourceTypeCount;
         for (int column = 0; column < m_types->columnCount(); ++column) {
