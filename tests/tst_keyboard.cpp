@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -268,10 +269,19 @@ private Q_SLOTS:
                  QStringList(
                      {"&Dateien hinzufügen …|Ctrl+O", "&Ordner hinzufügen …|Ctrl+Shift+O", "&Einfügen|Ctrl+V",
                       "&Ausschlüsse …|", "Alle aus&wählen|Ctrl+A", "&Keine Auswahl|Ctrl+Shift+A",
-                      "Auswahl &umkehren|Ctrl+I", "Ausgewählte aus der Liste &entfernen|Del",
-                      "Ausgewählte Zeilen &kopieren|Ctrl+C", "&Pfad kopieren|", "Im Datei&manager zeigen|",
+                      "Auswahl &umkehren|Ctrl+I", "Ausgewählte aus der Liste ent&fernen|Del",
+                      "Ausgewählte &Zeilen kopieren|Ctrl+C", "Pfad kop&ieren|", "Im Datei&manager zeigen|",
                       "Liste als &CSV speichern …|Ctrl+S", "&Profilvergleich|Ctrl+P", "Ü&bertragung …|",
                       "A&ls Seite ansehen …|", "&Sortieren|"}));
+        // Each access key once: a key two entries share only moves between them.
+        QSet<QChar> keys;
+        for (const QString &entry : entries) {
+            const qsizetype amp = entry.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0, qPrintable(entry));
+            const QChar key = entry.at(amp + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(entry));
+            keys.insert(key);
+        }
 
         // Selection entries act like their buttons (the pass included).
         openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Keine Auswahl"))->trigger(); });
@@ -294,7 +304,7 @@ private Q_SLOTS:
         // Removing takes rows off the list and leaves the files alone.
         f->model()->setSelected(0, false);
         openMenu(
-            [&](QMenu *m) { entry(m, QStringLiteral("Ausgewählte aus der Liste &entfernen"))->trigger(); });
+            [&](QMenu *m) { entry(m, QStringLiteral("Ausgewählte aus der Liste ent&fernen"))->trigger(); });
         QCOMPARE(f->rowPaths(), QStringList{paths[0]});
         for (const QString &p : paths)
             QVERIFY(QFile::exists(p));
@@ -326,7 +336,7 @@ private Q_SLOTS:
         // From the keyboard the menu belongs to the current row.
         f->liste()->setCurrentIndex(f->model()->index(f->rowOf(page), 0));
         f->liste()->setFocus();
-        openMenu([&](QMenu *m) { entry(m, QStringLiteral("&Pfad kopieren"))->trigger(); });
+        openMenu([&](QMenu *m) { entry(m, QStringLiteral("Pfad kop&ieren"))->trigger(); });
         QCOMPARE(QGuiApplication::clipboard()->text(), page);
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "handle");

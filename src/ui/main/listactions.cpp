@@ -46,12 +46,12 @@ ListActions::ListActions(const Controls &controls, QObject *parent)
     m_invert = make(QStringLiteral("Auswahl &umkehren"), QKeySequence(Qt::CTRL | Qt::Key_I), list);
     connect(m_invert, &QAction::triggered, this, button(BtnInvertSelection));
     // Removes rows from the list, never a file.
-    m_remove = make(QStringLiteral("Ausgewählte aus der Liste &entfernen"), QKeySequence::Delete, list);
+    m_remove = make(QStringLiteral("Ausgewählte aus der Liste ent&fernen"), QKeySequence::Delete, list);
     connect(m_remove, &QAction::triggered, this, button(BtnDeleteSelected));
 
-    m_copyRows = make(QStringLiteral("Ausgewählte Zeilen &kopieren"), QKeySequence::Copy, list);
+    m_copyRows = make(QStringLiteral("Ausgewählte &Zeilen kopieren"), QKeySequence::Copy, list);
     connect(m_copyRows, &QAction::triggered, this, &ListActions::copySelectedRows);
-    m_copyPath = make(QStringLiteral("&Pfad kopieren"), QKeySequence(), list);
+    m_copyPath = make(QStringLiteral("Pfad kop&ieren"), QKeySequence(), list);
     connect(m_copyPath, &QAction::triggered, this, [this]() { copyPath(m_menuRow); });
     m_showFolder = make(QStringLiteral("Im Datei&manager zeigen"), QKeySequence(), list);
     connect(m_showFolder, &QAction::triggered, this, [this]() { showInFileManager(m_menuRow); });
