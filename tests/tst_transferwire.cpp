@@ -266,6 +266,13 @@ private Q_SLOTS:
         QVERIFY(!shown(window).types); // read only when looked at
         window->views()->setCurrentIndex(1);
         QVERIFY(window->showsTypes());
+        // The files' first bytes are read off the window's thread: at first
+        // the view says so (six files and a folder).
+        QVERIFY(!shown(window).types);
+        QCOMPARE(shown(window).typesPending, 7);
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("TypeTitle"))->text(),
+                 QStringLiteral("Die Typen der Auswahl werden bestimmt: noch 7 Einträge …"));
+        QCOMPARE(window->typeTable()->item(0, 1)->text(), QStringLiteral("…"));
         QTRY_VERIFY(shown(window).types && shown(window).complete());
 
         int status = -1;

@@ -1,6 +1,7 @@
 #include "model/page/resourcetype.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "model/common/ascii.h"
 #include "model/files/filesystem.h"
@@ -163,4 +164,32 @@ std::optional<ResourceType> TypeOfFile(std::string_view path)
     const int64_t read = file.readAt(0, head.data(), head.size());
     return TypeOfResource(path, std::string_view(head.data(), size_t(std::max<int64_t>(read, 0))),
                           ResourceType::Other);
+}
+
+std::vector<std::optional<ResourceType>> TypesOfFiles(std::span<const std::string_view> paths, int threads,
+                                                      const std::atomic<bool> *stop)
+{
+    std::vector<std::optional<ResourceType>> types(paths.size());
+    // Files handed out in small blocks, so a slow folder holds up no other thread.
+    constexpr size_t kBlock = 64;
+    std::atomic<size_t> next = 0;
+    const auto work = [&]() {
+        for (;;) {
+            const size_t begin = next.fetch_add(kBlock);
+            if (begin >= paths.size() || (stop && stop->load(std::memory_order_relaxed)))
+                return;
+            const size_t end = std::min(paths.size(), begin + kBlock);
+            for (size_t i = begin; i < end; ++i)
+                types[i] = TypeOfFile(paths[i]);
+        }
+    };
+    const size_t helpers = std::min(size_t(std::max(threads, 1) - 1), paths.size() / kBlock);
+    std::vector<std::thread> running;
+    running.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t)
+        running.emplace_back(work);
+    work();
+    for (std::thread &thread : running)
+        thread.join();
+    return types;
 }

@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 // The kinds of file a page loads, as budgets and totals count them.
 enum class ResourceType : uint8_t { Html, Css, JavaScript, Image, Font, Media, Other };
@@ -42,3 +45,9 @@ std::optional<ResourceType> ResourceTypeFromBudgetName(QStringView name);
 // (the list's rows): its first bytes, then its name. Empty for a folder
 // (no file a page loads); a file that cannot be read goes by its name.
 std::optional<ResourceType> TypeOfFile(std::string_view path);
+
+// TypeOfFile of each path, on `threads` threads: most of the time goes to
+// opening files, which threads overlap. A set `stop` ends the work early;
+// the types not found by then stay empty.
+std::vector<std::optional<ResourceType>> TypesOfFiles(std::span<const std::string_view> paths, int threads,
+                                                      const std::atomic<bool> *stop = nullptr);

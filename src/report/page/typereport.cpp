@@ -19,11 +19,23 @@ TypeTotals totalsOf(const ReportOptions &options, const FileList &list, const Tr
 {
     TypeTotals totals;
     const bool wire = options.transfer.modelled();
+    std::vector<int> found;
+    std::vector<std::string_view> paths;
+    found.reserve(size_t(list.size()));
+    paths.reserve(size_t(list.size()));
     for (int r = 0; r < list.size(); ++r) {
+        if (list.facts(r).state() == RowState::Found) {
+            found.push_back(r);
+            paths.push_back(list.nativePath(r));
+        }
+    }
+    // Reading each file's first bytes is most of the work: on eight threads,
+    // as the walk reads folders.
+    const std::vector<std::optional<ResourceType>> types = TypesOfFiles(paths, 8);
+    for (size_t i = 0; i < found.size(); ++i) {
+        const int r = found[i];
         const RowFacts &facts = list.facts(r);
-        if (facts.state() != RowState::Found)
-            continue;
-        const std::optional<ResourceType> type = TypeOfFile(list.nativePath(r));
+        const std::optional<ResourceType> &type = types[i];
         if (!type)
             continue; // a folder
         WireRow row = wire && size_t(r) < transfer.rows.size()

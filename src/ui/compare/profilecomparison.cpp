@@ -321,6 +321,8 @@ void ProfileComparison::makeTypeTable()
             }
             m_types->setItem(row, column, item);
         }
+        m_types->item(row, 0)->setText(total ? QStringLiteral("Gesamt")
+                                             : ResourceTypeDisplayName(kResourceTypes[size_t(row)]));
     }
     m_typesPage = new QWidget(this);
     m_typesTitle = new QLabel(m_typesPage);
@@ -345,8 +347,16 @@ bool ProfileComparison::showsTypes() const
 
 void ProfileComparison::showTypes(const ProfileFigures &figures)
 {
-    if (!figures.types)
+    if (!figures.types) {
+        if (figures.typesPending == 0)
+            return; // not looked at
+        m_typesTitle->setText(TypesTitle(figures));
+        for (int row = 0; row < m_types->rowCount(); ++row) {
+            for (int column = 1; column < m_types->columnCount(); ++column)
+                m_types->item(row, column)->setText(QStringLiteral("…"));
+        }
         return;
+    }
     m_types->setColumnHidden(3, figures.mainWindowModel());
     const auto fill = [&](int row, const QString &name, const PageFigures &type) {
         const QStringList cells = TypeCells(figures, name, type);

@@ -105,6 +105,10 @@ QStringList TypeCells(const ProfileFigures &figures, const QString &name, const 
 
 QString TypesTitle(const ProfileFigures &figures)
 {
+    if (!figures.types && figures.typesPending > 0)
+        return QStringLiteral("Die Typen der Auswahl werden bestimmt: noch %1 …")
+            .arg(figures.typesPending == 1 ? QStringLiteral("1 Eintrag")
+                                           : QStringLiteral("%1 Einträge").arg(figures.typesPending));
     const int files = figures.types ? figures.types->all.files : 0;
     return QStringLiteral("Die ausgewählten Dateien nach Typ (%1; Ordner zählen nicht)")
         .arg(files == 1 ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(files));

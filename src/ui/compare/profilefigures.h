@@ -39,6 +39,7 @@ struct ProfileFigures {
     // them: count, raw bytes and, under another model, what the server
     // sends (an upper bound while a figure is worked out).
     std::optional<TypeTotals> types;
+    int typesPending = 0; // files whose type is still being found; `types` waits for them
 
     bool mainWindowModel() const { return choice.isMainWindowModel(); }
     // Rows of the chart and the table, numbered from 1 as the profiles.
@@ -74,7 +75,9 @@ struct ProfileFigures {
 // and under another model what travels ("≤ " while not final, "≈ " for
 // an estimate).
 QStringList TypeCells(const ProfileFigures &figures, const QString &name, const PageFigures &type);
-// "Die ausgewählten Dateien nach Typ (22 Dateien; Ordner zählen nicht)"
+// "Die ausgewählten Dateien nach Typ (22 Dateien; Ordner zählen nicht)",
+// or while types are being found "Die Typen der Auswahl werden bestimmt:
+// noch 12 Einträge …" (folders among them)
 QString TypesTitle(const ProfileFigures &figures);
 // The table by type as text for the clipboard: a header line, one line a
 // type, then the total, cells separated by tabs.

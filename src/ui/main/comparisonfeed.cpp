@@ -17,6 +17,13 @@ ComparisonFeed::ComparisonFeed(const Controls &controls, QObject *parent)
     , m_refresh([this]() { showFigures(false); })
 {}
 
+ComparisonFeed::~ComparisonFeed()
+{
+    m_typeStop = true;
+    if (m_typeWork.joinable())
+        m_typeWork.join();
+}
+
 ProfileFigures ComparisonFeed::figures() const
 {
     return compute(nullptr);
@@ -32,6 +39,7 @@ ProfileFigures ComparisonFeed::compute(std::vector<std::string_view> *missing) c
     figures.availabilityPercent = m_ui.availability->value();
     figures.selected = m_ui.selectedCount();
     const bool types = m_window && m_window->showsTypes();
+    m_typesWanted.clear();
     if (m_choice && !EffectiveChoice(*m_choice).isMainWindowModel())
         addWireFigures(figures, missing, types);
     else if (types)
@@ -39,15 +47,57 @@ ProfileFigures ComparisonFeed::compute(std::vector<std::string_view> *missing) c
     return figures;
 }
 
-std::optional<ResourceType> ComparisonFeed::typeOf(std::string_view path, const RowFacts &facts) const
+const std::optional<ResourceType> *ComparisonFeed::typeOf(std::string_view path, const RowFacts &facts) const
 {
-    auto known = m_types.find(path);
-    if (known == m_types.end())
-        known = m_types.emplace(std::string(path), KnownType{facts.length, facts.modified, {}}).first;
-    else if (known->second.length == facts.length && known->second.modified == facts.modified)
-        return known->second.type;
-    known->second = KnownType{facts.length, facts.modified, TypeOfFile(path)};
-    return known->second.type;
+    const auto known = m_types.find(path);
+    if (known != m_types.end() && known->second.length == facts.length
+        && known->second.modified == facts.modified)
+        return &known->second.type;
+    m_typesWanted.emplace_back(std::string(path), facts);
+    return nullptr;
+}
+
+void ComparisonFeed::findTypes()
+{
+    if (m_typeWorking || m_typesWanted.empty())
+        return;
+    if (m_typeWork.joinable())
+        m_typeWork.join(); // done: it handed over its types
+    m_typeWorking = true;
+    m_typeWork = std::thread([this, wanted = std::move(m_typesWanted)]() {
+        std::vector<std::string> paths;
+        std::vector<RowFacts> facts;
+        std::vector<std::string_view> views;
+        paths.reserve(wanted.size());
+        facts.reserve(wanted.size());
+        views.reserve(wanted.size());
+        for (const auto &[path, f] : wanted) {
+            paths.push_back(path);
+            facts.push_back(f);
+        }
+        for (const std::string &path : paths)
+            views.push_back(path);
+        // Two threads: the window's machine has others to run.
+        std::vector<std::optional<ResourceType>> types = TypesOfFiles(views, 2, &m_typeStop);
+        if (m_typeStop)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, paths = std::move(paths), facts = std::move(facts), types = std::move(types)]() {
+                typesFound(paths, facts, types);
+            },
+            Qt::QueuedConnection);
+    });
+    m_typesWanted.clear();
+}
+
+void ComparisonFeed::typesFound(const std::vector<std::string> &paths, const std::vector<RowFacts> &facts,
+                                const std::vector<std::optional<ResourceType>> &types)
+{
+    for (size_t i = 0; i < paths.size(); ++i)
+        m_types[paths[i]] = KnownType{facts[i].length, facts[i].modified, types[i]};
+    m_typeWorking = false;
+    update();
 }
 
 void ComparisonFeed::addRawTypes(ProfileFigures &figures) const
@@ -58,10 +108,14 @@ void ComparisonFeed::addRawTypes(ProfileFigures &figures) const
         const RowFacts &f = list.facts(row);
         if (!list.isSelected(row) || f.state() != RowState::Found)
             continue;
-        if (const std::optional<ResourceType> type = typeOf(list.nativePath(row), f))
-            totals.add(*type, WireRowOf(f, nullptr, ContentEncoding::Raw, false));
+        const std::optional<ResourceType> *type = typeOf(list.nativePath(row), f);
+        if (!type)
+            ++figures.typesPending;
+        else if (*type)
+            totals.add(**type, WireRowOf(f, nullptr, ContentEncoding::Raw, false));
     }
-    figures.types = totals;
+    if (figures.typesPending == 0)
+        figures.types = totals;
 }
 
 void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing,
@@ -102,10 +156,14 @@ void ComparisonFeed::addWireFigures(ProfileFigures &figures, std::vector<std::st
     if (types) {
         TypeTotals totals;
         for (size_t i = 0; i < queries.size(); ++i) {
-            if (const std::optional<ResourceType> type = typeOf(queries[i].path, facts[i]))
-                totals.add(*type, rows[i]);
+            const std::optional<ResourceType> *type = typeOf(queries[i].path, facts[i]);
+            if (!type)
+                ++figures.typesPending;
+            else if (*type)
+                totals.add(**type, rows[i]);
         }
-        figures.types = totals;
+        if (figures.typesPending == 0)
+            figures.types = totals;
     }
     for (size_t i = 0; i < queries.size(); ++i) {
         const WireRow &row = rows[i];
@@ -133,6 +191,7 @@ void ComparisonFeed::showFigures(bool queue)
     if (queue)
         queueMissing(figures, missing);
     m_window->setFigures(figures);
+    findTypes();
 }
 
 void ComparisonFeed::queueMissing(ProfileFigures &figures, const std::vector<std::string_view> &missing)
@@ -179,6 +238,7 @@ void ComparisonFeed::show()
         figures = compute(nullptr);
     }
     ProfileComparison *window = ProfileComparison::present(figures, m_ui.window, m_ui.client->font());
+    findTypes();
     if (opening)
         window->setChoice(*m_choice);
     if (m_window != window) {
@@ -199,6 +259,7 @@ void ComparisonFeed::update()
         return;
     if (!m_choice || EffectiveChoice(*m_choice).isMainWindowModel()) {
         m_window->setFigures(compute(nullptr));
+        findTypes();
         return;
     }
     // The workers' progress reaches the window while it is open.

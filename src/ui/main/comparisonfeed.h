@@ -2,18 +2,20 @@
 
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "model/files/rowfacts.h"
 #include "ui/compare/profilefigures.h"
 #include "ui/pacedrefresh.h"
 
 class FileListModel;
-struct RowFacts;
 class ProfileComparison;
 class QSlider;
 class QWidget;
@@ -42,6 +44,9 @@ public:
         TransferWork *work;                 // the main window's workers
     };
     ComparisonFeed(const Controls &controls, QObject *parent);
+    ~ComparisonFeed() override;
+    ComparisonFeed(const ComparisonFeed &) = delete;
+    ComparisonFeed &operator=(const ComparisonFeed &) = delete;
 
     // What the comparison shows now.
     ProfileFigures figures() const;
@@ -58,8 +63,16 @@ private:
     void addWireFigures(ProfileFigures &figures, std::vector<std::string_view> *missing, bool types) const;
     // The selection by type under the main window's model: raw bytes.
     void addRawTypes(ProfileFigures &figures) const;
-    // A file's type as the report finds it (TypeOfFile); none for a folder.
-    std::optional<ResourceType> typeOf(std::string_view path, const RowFacts &facts) const;
+    // A file's type as the report finds it (TypeOfFile; none for a
+    // folder), if known for the file as the last pass saw it; else
+    // nullptr, and the file is wanted (see findTypes).
+    const std::optional<ResourceType> *typeOf(std::string_view path, const RowFacts &facts) const;
+    // Hands the files whose type is wanted to a thread of their own, if
+    // none works yet: reading 100,000 files' first bytes takes seconds.
+    void findTypes();
+    // What that thread found, in the window's thread.
+    void typesFound(const std::vector<std::string> &paths, const std::vector<RowFacts> &facts,
+                    const std::vector<std::optional<ResourceType>> &types);
     // The figures to the window, after queueing what they miss.
     void showFigures(bool queue);
     // Hands the workers the files `figures` miss (all three encodings, the
@@ -89,4 +102,8 @@ private:
         size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
     };
     mutable std::unordered_map<std::string, KnownType, PathHash, std::equal_to<>> m_types;
+    mutable std::vector<std::pair<std::string, RowFacts>> m_typesWanted; // by the last figures
+    std::atomic<bool> m_typeStop = false;                                // before the thread: it outlives it
+    std::thread m_typeWork;
+    bool m_typeWorking = false;
 };
