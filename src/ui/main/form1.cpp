@@ -1,5 +1,6 @@
 #include "ui/main/form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include "ui/main/filelistview.h"
 #include "ui/main/listactions.h"
 #include "ui/main/statuspanels.h"
+#include "ui/main/transfercolumn.h"
 #include "ui/main/transferdialog.h"
 #include "ui/messages.h"
 #include "ui/page/pageview.h"
@@ -68,7 +70,22 @@ Form1::Form1(QWidget *parent)
     setFixedSize(m_ui.clientSize);
     // Every row shows the note page; the folder picture is shown by none.
     m_model->setRowDecoration(PictureIcon(QStringLiteral(":/images/note16.svg")));
+    m_transferColumn = new TransferColumn(m_model, &m_transferWork, this);
+    m_model->setExtraColumn(TransferColumn::header(),
+                            [column = m_transferColumn](int position) { return column->text(position); });
+    m_model->list().setOuterKeys([column = m_transferColumn]() { return column->keys(); });
     m_ui.Liste->setFileModel(m_model);
+    // The optional column is shown and hidden from the header's menu.
+    m_transferColumnAction = new QAction(TransferColumn::header(), m_ui.Liste->header());
+    m_transferColumnAction->setObjectName(QStringLiteral("TransferColumnAction"));
+    m_transferColumnAction->setCheckable(true);
+    m_ui.Liste->header()->addAction(m_transferColumnAction);
+    m_ui.Liste->header()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_transferColumnAction, &QAction::toggled, m_transferColumn, &TransferColumn::setShown);
+    connect(m_transferColumn, &TransferColumn::shownChanged, this, [this](bool shown) {
+        m_ui.Liste->setExtraColumnShown(shown);
+        m_transferColumnAction->setChecked(shown);
+    });
 
     m_drop = new DropController({this, m_model, m_ui.Liste, m_ui.Progress, &m_hints}, this);
     connect(m_drop, &DropController::finished, this, [this](bool completed) {
@@ -92,6 +109,9 @@ Form1::Form1(QWidget *parent)
                                        &m_transferWork},
                                       this);
     connect(this, &Form1::figuresChanged, m_comparison, &ComparisonFeed::update);
+    connect(this, &Form1::figuresChanged, m_transferColumn, &TransferColumn::passDone);
+    connect(m_comparison, &ComparisonFeed::choiceChanged, m_transferColumn,
+            [this](const WireChoice &choice) { m_transferColumn->setEncoding(choice.encoding); });
 
     connect(m_ui.Liste->header(), &QHeaderView::sectionClicked, this,
             [this](int logical) { ListeColumnClick(logical + 1); });
@@ -143,6 +163,8 @@ void Form1::Form_Load()
     m_ui.Regler[SliderAvailability]->setValue(
         ValidReglerValue(SliderAvailability, availability.value_or(-1)));
     ServeRegler(SliderAvailability);
+    if (TransferColumn::shownInSettings())
+        m_transferColumn->setShown(true);
 
     ChkSituation();
     show();
