@@ -25,6 +25,8 @@
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
 #include "ui/compare/comparisonsettings.h"
+#include "ui/compare/profilechart.h"
+#include "ui/compare/profilecomparison.h"
 #include "ui/main/comparisonfeed.h"
 #include "ui/main/dropcontroller.h"
 #include "ui/main/filelistmodel.h"
@@ -347,11 +349,22 @@ void Form1::showPage(int row)
     setup.sizes = &m_transferWork.cache();
     setup.choice = EffectiveChoice(LoadComparisonChoice());
     const std::vector<WireProfile> profiles = WireProfiles(setup.choice.profiles);
-    // The window's rate for its eleven profiles; of today's connections
-    // "Langsames 4G", the report's default too.
-    const int index = setup.choice.profiles == ProfileSet::MainWindow ? m_ui.Regler[SliderRate]->value() : 2;
+    // The profile the comparison stands on: the window's rate for its
+    // eleven; of today's connections the bar the open comparison has
+    // chosen, else "Langsames 4G", the report's default too.
+    int index = m_ui.Regler[SliderRate]->value();
+    if (setup.choice.profiles == ProfileSet::Today) {
+        const ProfileComparison *comparison = ProfileComparison::instance();
+        index = comparison && comparison->choice().profiles == ProfileSet::Today
+                    ? comparison->chart()->highlightedProfile()
+                    : 2;
+    }
     setup.profile = profiles[size_t(std::clamp(index, 1, int(profiles.size())) - 1)];
     setup.availability = m_ui.Regler[SliderAvailability]->value();
+    // The workers fill in what the cache does not know yet, unless the
+    // user stopped them.
+    if (setup.choice.encoding != ContentEncoding::Raw && !m_transferWork.stopped())
+        setup.queue = &m_transferWork.queue();
     setup.selectRows = [this](const std::vector<std::string> &paths) {
         const std::unordered_set<std::string_view> wanted(paths.begin(), paths.end());
         int found = 0;
@@ -367,6 +380,7 @@ void Form1::showPage(int row)
         return found;
     };
     auto *view = new PageView(this, std::move(setup));
+    m_transferWork.addWaiter(view); // the workers go on while it is open
     view->show();
 }
 
