@@ -46,11 +46,11 @@ std::string_view SiblingStem(std::string_view path)
     return SiblingEncoding(stem) == ContentEncoding::Raw ? stem : std::string_view();
 }
 
-std::string SiblingName(std::string_view path, ContentEncoding encoding)
+std::string_view SiblingSuffix(ContentEncoding encoding)
 {
     for (const auto &[suffix, e] : kSuffixes) {
         if (e == encoding)
-            return std::string(path) + std::string(suffix);
+            return suffix;
     }
     return {};
 }

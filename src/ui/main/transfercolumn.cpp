@@ -107,7 +107,10 @@ WireRow TransferColumn::rowAt(int position, const TransferSizes *sizes) const
         }
     }
     if (m_encoding != ContentEncoding::Raw) {
-        const RowFacts *sibling = list.factsOf(SiblingName(path, m_encoding));
+        // One buffer for the sibling's name: a sort asks for every row.
+        m_siblingName.assign(path);
+        m_siblingName += SiblingSuffix(m_encoding);
+        const RowFacts *sibling = list.factsOf(m_siblingName);
         if (sibling && sibling->state() == RowState::Found) {
             // The server sends the sibling as it is.
             row.sentBytes = sibling->length;

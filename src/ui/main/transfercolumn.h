@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/wire/contentencoding.h"
@@ -67,6 +68,7 @@ private:
     TransferWork *m_work;
     ContentEncoding m_encoding;
     bool m_shown = false;
+    mutable std::string m_siblingName;
     // While shown: one of those the workers go on for (see TransferWork::addWaiter).
     std::unique_ptr<QObject> m_waiter;
     PacedRefresh m_refresh; // the workers' progress, a few times a second
