@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -8,6 +9,7 @@
 #include "model/wire/transfersizequeue.h"
 #include "services/settings.h"
 #include "transferfixtures.h"
+#include "ui/compare/profilecomparison.h"
 #include "ui/main/transferwork.h"
 
 Q_DECLARE_METATYPE(ContentEncoding)
@@ -86,7 +88,11 @@ private:
 private Q_SLOTS:
     void initTestCase() { QAccessible::setActive(true); }
     void init() { f = std::make_unique<MainWindowFixture>(); }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        delete ProfileComparison::instance();
+        f.reset();
+    }
 
     void hiddenUntilShownAndRemembered()
     {
@@ -210,6 +216,28 @@ private Q_SLOTS:
         f->form->ListeColumnClick(kHeaderSize);
         QCOMPARE(f->model()->list().sort().keyColumn, int(ColLengthKey));
         QCOMPARE(f->rowPaths().last(), pathOf(QStringLiteral("bilder")));
+    }
+
+    // Another encoding chosen in the comparison: the column follows it.
+    void followsTheComparisonsChoice()
+    {
+        SaveProgSetting(QStringLiteral("SpalteUebertragen"), 1);
+        f->start();
+        makeSite();
+        f->dropPaths({site});
+        QCOMPARE(shown(QStringLiteral("index.html")), bytesText(html.size()));
+        f->form->ShowProfileComparison();
+        QComboBox *encodings = ProfileComparison::instance()->encodingBox();
+        encodings->setCurrentIndex(encodings->findData(EncodingIndex(ContentEncoding::Brotli)));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("index.html")), bytesText(brotliReference(html)),
+                                  60000);
+        // Closed, the comparison leaves the column its workers.
+        delete ProfileComparison::instance();
+        encodings = nullptr;
+        write(QStringLiteral("neu.html"), html + html);
+        f->dropPaths({pathOf(QStringLiteral("neu.html"))});
+        QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("neu.html")), bytesText(brotliReference(html + html)),
+                                  60000);
     }
 
     // app.js beside app.js.br: the server sends the sibling for app.js,
