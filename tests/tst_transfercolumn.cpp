@@ -135,6 +135,14 @@ private Q_SLOTS:
         QCOMPARE(table()->cellAt(row, 4)->text(QAccessible::Name), bytesText(png.size()));
         QCOMPARE(table()->cellAt(row, 1)->text(QAccessible::Name), bytesText(png.size()));
 
+        // The header takes no focus: Ctrl+U in the list hides and shows it too.
+        QCOMPARE(action()->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
+        f->liste()->setFocus();
+        QTest::keyClick(f->liste(), Qt::Key_U, Qt::ControlModifier);
+        QVERIFY(header->isSectionHidden(kColumn));
+        QTest::keyClick(f->liste(), Qt::Key_U, Qt::ControlModifier);
+        QVERIFY(!header->isSectionHidden(kColumn));
+
         // A new start shows it again; hidden, all is as it was.
         f->form.reset();
         f->start();

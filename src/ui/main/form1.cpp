@@ -81,6 +81,10 @@ Form1::Form1(QWidget *parent)
     m_transferColumnAction = new QAction(TransferColumn::header(), m_ui.Liste->header());
     m_transferColumnAction->setObjectName(QStringLiteral("TransferColumnAction"));
     m_transferColumnAction->setCheckable(true);
+    // The header takes no focus: the key works in the list.
+    m_transferColumnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    m_transferColumnAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_ui.Liste->addAction(m_transferColumnAction);
     m_ui.Liste->header()->addAction(m_transferColumnAction);
     m_ui.Liste->header()->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_transferColumnAction, &QAction::toggled, m_transferColumn, &TransferColumn::setShown);
