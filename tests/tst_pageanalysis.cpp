@@ -10,6 +10,7 @@
 #include "model/files/confinedfolder.h"
 #include "model/files/filesystem.h"
 #include "model/page/pageanalysis.h"
+#include "model/page/pagetime.h"
 #include "model/page/pagetotals.h"
 #include "model/wire/transfersizecache.h"
 
@@ -63,6 +64,8 @@ std::string native(const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HttpVersion)
+
 class TestPageAnalysis : public QObject
 {
     Q_OBJECT
@@ -76,6 +79,60 @@ private:
     }
 
 private Q_SLOTS:
+    // The page's time is the load simulation of its requests, as the
+    // comparison times a selection, plus a round trip per chain level
+    // after the page. Worked values: ten files of 10,000 bytes on three
+    // levels; the simulation's figures for ten such files are those of
+    // the reference simulation (tst_loadsimulation), 2 x the round trip added.
+    void pageTimeIsTheLoadSimulation_data()
+    {
+        QTest::addColumn<int>("profile"); // today's, from 0
+        QTest::addColumn<HttpVersion>("http");
+        QTest::addColumn<bool>("roundTrips");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("Langsames 4G, 2") << 1 << HttpVersion::Http2 << true << 1.3139082031249998 + 2 * 0.150;
+        QTest::newRow("Kabel, 1.1") << 2 << HttpVersion::Http11 << true << 0.3784312000000001 + 2 * 0.028;
+        // Without round trips: the bytes over the bandwidth, as before.
+        QTest::newRow("Langsames 4G, no round trips")
+            << 1 << HttpVersion::Http2 << false << 100000.0 / 204800.0;
+    }
+    void pageTimeIsTheLoadSimulation()
+    {
+        QFETCH(int, profile);
+        QFETCH(HttpVersion, http);
+        QFETCH(bool, roundTrips);
+        QFETCH(double, seconds);
+        const auto padded = [](const QByteArray &text) {
+            return text + "/*" + QByteArray(10000 - text.size() - 4, 'x') + "*/";
+        };
+        QByteArray html = "<!doctype html><link rel=stylesheet href=s.css>";
+        for (int i = 1; i <= 7; ++i)
+            html += "<img src=" + QByteArray::number(i) + ".png>";
+        html += "<!--" + QByteArray(10000 - html.size() - 7, 'x') + "-->";
+        QCOMPARE(html.size(), 10000);
+        write(site("time/index.html"), html);
+        write(site("time/s.css"), padded("@import 't.css';"));
+        write(site("time/t.css"), padded("a{}"));
+        for (int i = 1; i <= 7; ++i)
+            write(site("time/%1.png").arg(i), QByteArray(10000, 'p'));
+        const Result<PageAnalysis> read = AnalysePage(native(site("time/index.html")));
+        QVERIFY(read.ok());
+        const PageTotals totals = TotalPage(*read);
+        QCOMPARE(totals.all.requests, 10);
+        QCOMPARE(totals.all.sentBytes, qint64(100000));
+        QCOMPARE(totals.firstRequests, std::vector<int64_t>(10, 10000));
+
+        WireChoice choice;
+        choice.roundTrips = roundTrips;
+        choice.rttMs = WireChoice::kOwnRtt;
+        choice.http = http;
+        choice.profiles = ProfileSet::Today;
+        const WireProfile connection = WireProfiles(ProfileSet::Today)[size_t(profile)];
+        const PageTime time = PageLoadTime(totals, connection, 100, choice);
+        QCOMPARE(time.chainLevels, 2);
+        QCOMPARE(time.seconds, seconds);
+    }
+
     void fixtureTree()
     {
         const Result<PageAnalysis> analysisRead = AnalysePage(native(kFixture + "/site/index.html"));

@@ -200,11 +200,13 @@ private Q_SLOTS:
         const QJsonObject totals = page["totals"].toObject();
         QVERIFY(totals["sentBytes"].toInteger() < totals["bytes"].toInteger());
 
-        // The same page with one level less costs one round trip less.
-        const QString flat = write("flat/index.html", "<link rel=stylesheet href=a.css>");
-        const QString deep = write("deep/index.html", "<link rel=stylesheet href=a.css>");
-        write("flat/a.css", "a{}");
+        // The same requests and bytes with one level less cost one round
+        // trip less: b.css named by the page instead of by a.css.
+        const QString flat = write("flat/index.html", "<link rel=stylesheet href=a.css><img src=b.css>");
+        const QString deep = write("deep/index.html", "<link rel=stylesheet href=a.css><!-- 12345  -->");
+        write("flat/a.css", "a{}/*123456789*/");
         write("deep/a.css", "@import 'b.css';");
+        write("flat/b.css", "a{}");
         write("deep/b.css", "a{}");
         const auto seconds = [](const QString &path) {
             const Report r
@@ -218,10 +220,7 @@ private Q_SLOTS:
         };
         const double withImport = seconds(deep);
         const double without = seconds(flat);
-        // One more level; one more request shares the six connections'
-        // round trip, and a few bytes cost next to nothing.
-        QVERIFY2(withImport - without >= 0.2 - 1e-9 && withImport - without < 0.21,
-                 qPrintable(QString::number(withImport - without)));
+        QVERIFY2(qAbs(withImport - without - 0.2) < 1e-9, qPrintable(QString::number(withImport - without)));
     }
 
     // Several pages: each page, and as unused only what no page reaches.

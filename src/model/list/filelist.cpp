@@ -12,6 +12,12 @@ QString FileList::text(int position, int column) const
     return CellText(m_rows.path(id), m_rows.facts(id), column, m_rate);
 }
 
+const RowFacts *FileList::factsOf(std::string_view path) const
+{
+    const std::optional<uint32_t> id = m_rows.find(path);
+    return id ? &m_rows.facts(*id) : nullptr;
+}
+
 // --- rows --------------------------------------------------------------------
 
 bool FileList::addRow(std::string_view path, const RowFacts &facts)
@@ -94,7 +100,11 @@ void FileList::sortNow()
     m_sortDirty = false;
     if (m_rows.size() < 2)
         return;
-    const std::vector<uint32_t> from = SortedOrder(m_rows, m_sort.keyColumn, m_sort.descending, m_rate);
+    std::vector<int64_t> outer;
+    if (m_sort.keyColumn == kOuterKeyColumn && m_outerKeys)
+        outer = m_outerKeys();
+    const std::vector<uint32_t> from
+        = SortedOrder(m_rows, m_sort.keyColumn, m_sort.descending, m_rate, &outer);
     if (m_observer)
         m_observer->rowsAboutToMove(from);
     m_rows.reorder(from);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "model/list/listcolumns.h"
 #include "model/list/recalculation.h"
@@ -84,6 +85,8 @@ public:
     QString text(int position, int column) const;
     // What the last pass found for the row (for figures without texts).
     const RowFacts &facts(int position) const { return m_rows.facts(m_rows.idAt(position)); }
+    // The facts of the row with this path; nullptr when no row has it.
+    const RowFacts *factsOf(std::string_view path) const;
 
     // --- selection ----------------------------------------------------------
     const RowSelection &selection() const { return m_selection; }
@@ -99,6 +102,9 @@ public:
     // a sorted list is sorted at once when its key or direction changes,
     // when sorting is switched on, or when rows came since its last sort.
     void setSort(const ListSort &sort);
+    // The keys of kOuterKeyColumn, one a list position, asked for at each
+    // sort by it: figures the list does not hold.
+    void setOuterKeys(std::function<std::vector<int64_t>()> keys) { m_outerKeys = std::move(keys); }
 
     // --- recalculation ------------------------------------------------------
     PassTotals recalculate(float effectiveRate, const std::function<void(int)> &progress = {},
@@ -125,4 +131,5 @@ private:
     bool m_sortDirty = false; // rows or facts changed since the last sort
     float m_rate = 0.0f;      // of the last pass, for the time texts
     ListObserver *m_observer = nullptr;
+    std::function<std::vector<int64_t>()> m_outerKeys;
 };

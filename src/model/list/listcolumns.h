@@ -22,6 +22,9 @@ enum ListColumn : int {
     ColumnCount
 };
 constexpr int kVisibleColumnCount = ColSpacer;
+// A key the list does not hold: figures kept beside it (the window's
+// sizes over the wire), handed to the list for its sorts (FileList::setOuterKeys).
+constexpr int kOuterKeyColumn = ColumnCount;
 
 // The header's columns counted from 1, as a header click reports them.
 constexpr int kHeaderName = ColName + 1;

@@ -231,7 +231,8 @@ std::vector<uint32_t> pathOrder(const RowStore &rows)
 
 } // namespace
 
-std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool descending, float effectiveRate)
+std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool descending, float effectiveRate,
+                                  const std::vector<int64_t> *outerKeys)
 {
     const int n = rows.size();
     if (keyColumn == ColName) {
@@ -246,11 +247,16 @@ std::vector<uint32_t> SortedOrder(const RowStore &rows, int keyColumn, bool desc
     std::iota(order.begin(), order.end(), 0u);
     if (n < 2)
         return order;
-    if (keyColumn >= ColDateKey && keyColumn < ColumnCount) {
+    if (keyColumn == kOuterKeyColumn && (!outerKeys || outerKeys->size() != size_t(n)))
+        return order;
+    if (keyColumn >= ColDateKey && keyColumn <= kOuterKeyColumn) {
         // (key, position) pairs sort stably by key in one contiguous array.
         std::vector<std::pair<int64_t, uint32_t>> keyed(static_cast<size_t>(n));
         for (int p = 0; p < n; ++p)
-            keyed[size_t(p)] = {KeyValue(rows.facts(rows.idAt(p)), keyColumn, effectiveRate), uint32_t(p)};
+            keyed[size_t(p)] = {keyColumn == kOuterKeyColumn
+                                    ? (*outerKeys)[size_t(p)]
+                                    : KeyValue(rows.facts(rows.idAt(p)), keyColumn, effectiveRate),
+                                uint32_t(p)};
         std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
             return descending ? a.first > b.first : a.first < b.first;
         });

@@ -35,21 +35,31 @@ void RowStore::dropIndex()
 
 bool RowStore::contains(std::string_view path) const
 {
-    return contains(path, PathHash(path, m_identity));
+    return find(path, PathHash(path, m_identity)).has_value();
+}
+
+std::optional<uint32_t> RowStore::find(std::string_view path) const
+{
+    return find(path, PathHash(path, m_identity));
 }
 
 bool RowStore::contains(std::string_view path, uint32_t hash) const
 {
+    return find(path, hash).has_value();
+}
+
+std::optional<uint32_t> RowStore::find(std::string_view path, uint32_t hash) const
+{
     if (m_indexStale && !m_rows.empty())
         rebuildIndex(std::max(m_rows.size(), m_rows.capacity()));
     if (m_slots.empty())
-        return false;
+        return std::nullopt;
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
         if (SamePath(this->path(m_slots[slot] - 1), path, m_identity))
-            return true;
+            return m_slots[slot] - 1;
     }
-    return false;
+    return std::nullopt;
 }
 
 bool RowStore::addAtTop(std::string_view path, const RowFacts &facts)

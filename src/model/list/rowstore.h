@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     PathIdentity identity() const { return m_identity; }
 
     bool contains(std::string_view path) const;
+    // The id of the row with this path, if one has it.
+    std::optional<uint32_t> find(std::string_view path) const;
     // Adds a row at the top of the list; a path already listed is ignored.
     // Returns whether a row was added. `facts`: what is known of the file
     // already (nothing, by default).
@@ -71,6 +74,7 @@ private:
         uint32_t pathSize = 0;
     };
     bool contains(std::string_view path, uint32_t hash) const;
+    std::optional<uint32_t> find(std::string_view path, uint32_t hash) const;
     void rebuildIndex(size_t rows) const; // sized for `rows` rows
     void indexRow(uint32_t id, uint32_t hash) const;
     void dropIndex();

@@ -1,16 +1,24 @@
 #include "model/page/pagetime.h"
 
-#include "model/wire/requestmodel.h"
+#include "model/wire/wiretotals.h"
 
-PageTime PageLoadTime(const PageFigures &all, int chainLevels, const WireProfile &profile,
-                      int availabilityPercent, const WireChoice &choice)
+PageTime PageLoadTime(const PageFigures &all, std::span<const int64_t> firstRequests, int chainLevels,
+                      const WireProfile &profile, int availabilityPercent, const WireChoice &choice)
 {
     PageTime time;
     time.rttSeconds = RttSeconds(profile, choice);
     time.chainLevels = chainLevels;
-    time.roundTrips = choice.roundTrips ? RoundTrips(all.requests, choice.http) : 0;
-    time.seconds = WireSeconds(double(all.sentBytes), all.requests, profile.bytesPerSecond,
-                               availabilityPercent / 100.0, RequestModel{time.rttSeconds, choice.http})
+    // The page's requests as the comparison window counts a selection's:
+    // every request, the missing and third-party ones with no body.
+    WireTotals requests;
+    requests.rawBytes = all.rawBytes;
+    requests.sentBytes = all.sentBytes;
+    requests.requests = all.requests;
+    requests.files = all.files;
+    requests.known = all.sentKnown;
+    requests.estimated = all.estimated;
+    requests.firstRequests.assign(firstRequests.begin(), firstRequests.end());
+    time.seconds = WireTotalSeconds(requests, profile, availabilityPercent, choice)
                    + time.rttSeconds * double(chainLevels);
     return time;
 }
@@ -19,5 +27,5 @@ PageTime PageLoadTime(const PageTotals &totals, const WireProfile &profile, int 
                       const WireChoice &choice)
 {
     const int levels = totals.byLevel.empty() ? 0 : int(totals.byLevel.size()) - 1;
-    return PageLoadTime(totals.all, levels, profile, availabilityPercent, choice);
+    return PageLoadTime(totals.all, totals.firstRequests, levels, profile, availabilityPercent, choice);
 }

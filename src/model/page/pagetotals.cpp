@@ -1,5 +1,7 @@
 #include "model/page/pagetotals.h"
 
+#include "model/wire/loadsimulation.h"
+
 #include <algorithm>
 #include <map>
 
@@ -40,6 +42,8 @@ PageTotals TotalPage(const PageAnalysis &analysis, const TransferSizeCache *size
     for (const PageRequest &request : analysis.requests) {
         const WireRow row = PageRequestWire(request, sizes, encoding);
         totals.all.add(row);
+        if (totals.firstRequests.size() < size_t(kSimulatedRequests))
+            totals.firstRequests.push_back(row.sentBytes);
         totals.byType[size_t(ResourceTypeIndex(request.type))].add(row);
         if (size_t(request.level) >= totals.byLevel.size())
             totals.byLevel.resize(size_t(request.level) + 1);

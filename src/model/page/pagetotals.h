@@ -35,6 +35,10 @@ struct PageTotals {
     std::array<int, kRequestStatusCount> byStatus{};      // requests by RequestStatus
     // Third-party hosts with their requests, most requests first, then by name.
     std::vector<std::pair<std::string, int>> hosts;
+    // The first requests' sent bytes in request order (0 for those that
+    // are no file of the site), as many as the load simulation takes
+    // (loadsimulation.h); the rest are in the sums.
+    std::vector<int64_t> firstRequests;
 };
 
 // One request over the wire: the wire domain's figures for a found file

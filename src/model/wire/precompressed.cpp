@@ -36,6 +36,25 @@ ContentEncoding SiblingEncoding(std::string_view path)
     return encoding;
 }
 
+std::string_view SiblingStem(std::string_view path)
+{
+    ContentEncoding encoding = ContentEncoding::Raw;
+    const std::string_view suffix = suffixOf(path, encoding);
+    if (suffix.empty())
+        return {};
+    const std::string_view stem = path.substr(0, path.size() - suffix.size());
+    return SiblingEncoding(stem) == ContentEncoding::Raw ? stem : std::string_view();
+}
+
+std::string_view SiblingSuffix(ContentEncoding encoding)
+{
+    for (const auto &[suffix, e] : kSuffixes) {
+        if (e == encoding)
+            return suffix;
+    }
+    return {};
+}
+
 std::vector<int> PrecompressedOwners(const std::vector<std::string_view> &paths)
 {
     std::vector<int> owners(paths.size(), -1);

@@ -19,6 +19,11 @@
 // The encoding a sibling's name gives (".gz" gzip, ".br" Brotli, ".zst"
 // zstd), Raw for any other name.
 ContentEncoding SiblingEncoding(std::string_view path);
+// The file a sibling's name belongs to ("app.js" for "app.js.br"), empty
+// for a name that is no sibling's; a sibling of a sibling is none.
+std::string_view SiblingStem(std::string_view path);
+// The suffix of a file's sibling in `encoding` (".br"); empty for Raw.
+std::string_view SiblingSuffix(ContentEncoding encoding);
 
 // For the paths of one selection (in the file system's spelling): for each
 // the index of the file it is a sibling of, -1 for none.

@@ -272,6 +272,7 @@ void ComparisonFeed::chooseModel(const WireChoice &choice)
     const bool otherEncoding = m_choice && m_choice->encoding != choice.encoding;
     m_choice = choice;
     SaveComparisonChoice(choice);
+    Q_EMIT choiceChanged(choice);
     // Another encoding is a new request: work that was stopped goes on.
     if (otherEncoding && m_watching && m_ui.work->stopped())
         m_ui.work->allowWork();

@@ -57,6 +57,10 @@ public:
     // The main window closes; the comparison shows its list and goes with it.
     void close();
 
+Q_SIGNALS:
+    // The user chose another model in the comparison.
+    void choiceChanged(const WireChoice &choice);
+
 private:
     // The figures; the files whose figure is not final go to `missing`.
     ProfileFigures compute(std::vector<std::string_view> *missing) const;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kColumns = kVisibleColumnCount;
-
 // One cell, or (row -1) one column header.
 class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
 {
@@ -26,7 +24,7 @@ public:
     bool isValid() const override
     {
         return m_view && m_view->fileModel() && m_row < m_view->fileModel()->rowCount()
-               && m_column < kColumns;
+               && m_column < m_view->shownColumns();
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
@@ -41,8 +39,8 @@ public:
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
             return QString();
         if (m_row < 0)
-            return ColumnHeader(m_column);
-        return m_view->fileModel()->text(m_row, m_column);
+            return m_view->fileModel()->headerData(modelColumn(), Qt::Horizontal, Qt::DisplayRole).toString();
+        return m_view->fileModel()->text(m_row, modelColumn());
     }
     void setText(QAccessible::Text, const QString &) override {}
 
@@ -52,11 +50,11 @@ public:
             return QRect();
         if (m_row < 0) {
             QHeaderView *header = m_view->header();
-            const QRect section(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
-                                header->height());
+            const QRect section(header->sectionViewportPosition(modelColumn()), 0,
+                                header->sectionSize(modelColumn()), header->height());
             return QRect(header->viewport()->mapToGlobal(section.topLeft()), section.size());
         }
-        const QRect cell = m_view->visualRect(m_view->model()->index(m_row, m_column));
+        const QRect cell = m_view->visualRect(m_view->model()->index(m_row, modelColumn()));
         return QRect(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
     }
 
@@ -104,9 +102,11 @@ public:
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
+    int modelColumn() const { return FileListView::modelColumn(m_column); }
+
     QPointer<FileListView> m_view;
     int m_row;
-    int m_column;
+    int m_column; // as assistive technology counts (FileListView::shownColumns)
 };
 
 class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface
@@ -128,13 +128,16 @@ public:
         return s;
     }
 
-    // Children: the header row, then each row's cells, four a row.
-    int childCount() const override { return model() ? (model()->rowCount() + 1) * kColumns : 0; }
+    // The columns it sees: four, or five with the extra column shown.
+    int columns() const { return view()->shownColumns(); }
+
+    // Children: the header row, then each row's cells, a row's in a run.
+    int childCount() const override { return model() ? (model()->rowCount() + 1) * columns() : 0; }
     QAccessibleInterface *child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        return cell(index / kColumns - 1, index % kColumns);
+        return cell(index / columns() - 1, index % columns());
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -142,19 +145,19 @@ public:
             return -1;
         if (const QAccessibleTableCellInterface *c
             = const_cast<QAccessibleInterface *>(child)->tableCellInterface())
-            return (c->rowIndex() + 1) * kColumns + c->columnIndex();
+            return (c->rowIndex() + 1) * columns() + c->columnIndex();
         return child->role() == QAccessible::ColumnHeader ? indexOfHeader(child) : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QPoint viewportPos = view()->viewport()->mapFromGlobal(QPoint(x, y));
         const QModelIndex index = view()->indexAt(viewportPos);
-        if (index.isValid() && index.column() < kColumns)
-            return cell(index.row(), index.column());
+        if (index.isValid() && shownColumnOf(index.column()) >= 0)
+            return cell(index.row(), shownColumnOf(index.column()));
         const QPoint headerPos = view()->header()->viewport()->mapFromGlobal(QPoint(x, y));
         if (view()->header()->rect().contains(headerPos)) {
-            const int column = view()->header()->logicalIndexAt(headerPos.x());
-            if (column >= 0 && column < kColumns)
+            const int column = shownColumnOf(view()->header()->logicalIndexAt(headerPos.x()));
+            if (column >= 0)
                 return cell(-1, column);
         }
         return nullptr;
@@ -172,13 +175,20 @@ public:
     QAccessibleInterface *summary() const override { return nullptr; }
     QAccessibleInterface *cellAt(int row, int column) const override
     {
-        if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns)
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columns())
             return nullptr;
         return cell(row, column);
     }
-    int columnCount() const override { return kColumns; }
+    int columnCount() const override { return columns(); }
     int rowCount() const override { return model() ? model()->rowCount() : 0; }
-    QString columnDescription(int column) const override { return ColumnHeader(column); }
+    QString columnDescription(int column) const override
+    {
+        if (!model() || column < 0 || column >= columns())
+            return QString();
+        return model()
+            ->headerData(FileListView::modelColumn(column), Qt::Horizontal, Qt::DisplayRole)
+            .toString();
+    }
     QString rowDescription(int) const override { return QString(); }
 
     int selectedRowCount() const override { return model() ? model()->list().selection().count() : 0; }
@@ -192,7 +202,7 @@ public:
         return rows;
     }
     bool isRowSelected(int row) const override { return model() && model()->isSelected(row); }
-    int selectedCellCount() const override { return selectedRowCount() * kColumns; }
+    int selectedCellCount() const override { return selectedRowCount() * columns(); }
     QList<QAccessibleInterface *> selectedCells() const override
     {
         // A whole list of 100,000 selected rows would be 400,000 objects;
@@ -201,7 +211,7 @@ public:
         for (int r = 0; r < rowCount() && cells.size() < kMaxSelectedCells; ++r) {
             if (!model()->isSelected(r))
                 continue;
-            for (int c = 0; c < kColumns; ++c)
+            for (int c = 0; c < columns(); ++c)
                 cells.append(cell(r, c));
         }
         return cells;
@@ -229,9 +239,17 @@ public:
 private:
     static constexpr qsizetype kMaxSelectedCells = 4000;
 
+    // The column assistive technology sees for a model column, -1 for none.
+    int shownColumnOf(int modelColumn) const
+    {
+        if (modelColumn >= 0 && modelColumn < kVisibleColumnCount)
+            return modelColumn;
+        return modelColumn == FileListModel::kExtraColumn && view()->extraColumnShown() ? kVisibleColumnCount
+                                                                                        : -1;
+    }
     QAccessibleInterface *cell(int row, int column) const
     {
-        const int index = (row + 1) * kColumns + column;
+        const int index = (row + 1) * columns() + column;
         if (const auto it = m_cells.constFind(index); it != m_cells.constEnd())
             return QAccessible::accessibleInterface(*it);
         auto *made = new CellAccessible(view(), row, column);
@@ -240,7 +258,7 @@ private:
     }
     int indexOfHeader(const QAccessibleInterface *child) const
     {
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < columns(); ++c) {
             if (m_cells.value(c) == QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child)))
                 return c;
         }

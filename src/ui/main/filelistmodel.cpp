@@ -12,6 +12,18 @@ FileListModel::~FileListModel()
     m_list.setObserver(nullptr);
 }
 
+void FileListModel::setExtraColumn(const QString &header, std::function<QString(int position)> text)
+{
+    m_extraHeader = header;
+    m_extraText = std::move(text);
+}
+
+void FileListModel::extraColumnChanged()
+{
+    if (m_extraText && m_visibleRows > 0)
+        Q_EMIT dataChanged(index(0, kExtraColumn), index(m_visibleRows - 1, kExtraColumn));
+}
+
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_visibleRows;
@@ -19,18 +31,20 @@ int FileListModel::rowCount(const QModelIndex &parent) const
 
 int FileListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + (m_extraText ? 1 : 0);
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_visibleRows || index.column() >= ColumnCount)
+    if (!index.isValid() || index.row() >= m_visibleRows || index.column() >= columnCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:
         return text(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ColumnAlignment(index.column()) | Qt::AlignVCenter);
+        return QVariant::fromValue(
+            (index.column() == kExtraColumn ? Qt::AlignRight : ColumnAlignment(index.column()))
+            | Qt::AlignVCenter);
     case Qt::DecorationRole:
         return index.column() == ColName ? m_rowDecoration : QVariant();
     default:
@@ -40,12 +54,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
+    const bool extra = section == kExtraColumn;
     if (role == Qt::DisplayRole)
-        return ColumnHeader(section);
+        return extra ? m_extraHeader : ColumnHeader(section);
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(ColumnAlignment(section) | Qt::AlignVCenter);
+        return QVariant::fromValue((extra ? Qt::AlignRight : ColumnAlignment(section)) | Qt::AlignVCenter);
     return {};
 }
 
@@ -58,7 +73,7 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 
 void FileListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= ColumnCount)
+    if (column < 0 || column >= columnCount())
         return;
     m_list.setSort(
         {.on = true, .keyColumn = SortKeyOfColumn(column), .descending = order == Qt::DescendingOrder});
@@ -156,7 +171,7 @@ void FileListModel::rowsCleared()
 void FileListModel::figuresChanged()
 {
     flushAdded();
-    Q_EMIT dataChanged(index(0, 0), index(m_visibleRows - 1, ColumnCount - 1));
+    Q_EMIT dataChanged(index(0, 0), index(m_visibleRows - 1, columnCount() - 1));
 }
 
 void FileListModel::selectionChanged()

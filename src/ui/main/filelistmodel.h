@@ -41,13 +41,26 @@ public:
     // The small picture of every row (a QIcon from the window).
     void setRowDecoration(const QVariant &decoration) { m_rowDecoration = decoration; }
 
+    // A column of figures the list does not hold, after the hidden keys
+    // (kExtraColumn): its header and each row's text by list position,
+    // made when a view asks. Set before a view is given the model.
+    static constexpr int kExtraColumn = ColumnCount;
+    void setExtraColumn(const QString &header, std::function<QString(int position)> text);
+    bool hasExtraColumn() const { return bool(m_extraText); }
+    // The extra column's figures changed (the views redraw the rows they show).
+    void extraColumnChanged();
+
     // Tells the views of the rows added since they last heard.
     void flushAdded();
 
     // --- rows as the views count them (0 = top) ------------------------------
     std::string_view nativePath(int row) const { return m_list.nativePath(position(row)); }
     QString path(int row) const { return m_list.path(position(row)); }
-    QString text(int row, int column) const { return m_list.text(position(row), column); }
+    QString text(int row, int column) const
+    {
+        return column == kExtraColumn && m_extraText ? m_extraText(position(row))
+                                                     : m_list.text(position(row), column);
+    }
     bool isSelected(int row) const { return m_list.isSelected(position(row)); }
     void setSelected(int row, bool selected);
     // Changes the selection through `change`, in the views' rows.
@@ -71,6 +84,8 @@ private:
     FileList m_list;
     int m_visibleRows = 0; // rows the views have been told about
     QVariant m_rowDecoration;
+    QString m_extraHeader;
+    std::function<QString(int position)> m_extraText;
     // Between the two halves of a change: the persistent indexes a sort
     // moves and where to, and whether removed rows were one block.
     QModelIndexList m_movingFrom;

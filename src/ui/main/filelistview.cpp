@@ -79,6 +79,51 @@ void FileListView::fitColumns()
     head->setSectionResizeMode(ColSpacer, QHeaderView::Stretch);
     for (int c = ColDateKey; c < ColumnCount; ++c)
         head->setSectionHidden(c, true);
+    if (m_model->hasExtraColumn()) {
+        // Beside the figures; hidden, it takes no room from them.
+        const int extra = FileListModel::kExtraColumn;
+        head->setSectionHidden(extra, true);
+        head->moveSection(head->visualIndex(extra), head->visualIndex(ColSpacer));
+        head->setSectionResizeMode(extra, QHeaderView::Interactive);
+        head->resizeSection(extra, fitted(1000, {"Übertragen", "≈ 1023,9 KB", "nicht lesbar"}));
+    }
+}
+
+void FileListView::setExtraColumnShown(bool shown)
+{
+    if (!m_model || !m_model->hasExtraColumn() || shown == extraColumnShown())
+        return;
+    QHeaderView *head = header();
+    // The window does not grow: the path column, elided at its start
+    // anyway, makes room while the column shows and gets it back after.
+    head->setSectionHidden(FileListModel::kExtraColumn, !shown);
+    if (shown) {
+        m_nameWidthBeforeExtra = head->sectionSize(ColName);
+        int fixed = head->sectionSize(FileListModel::kExtraColumn);
+        for (int c = ColSize; c <= ColTime; ++c)
+            fixed += head->sectionSize(c);
+        const int room = width() - frameWidth() * 2 - style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                         - head->minimumSectionSize() - 2 - fixed;
+        if (room < m_nameWidthBeforeExtra)
+            head->resizeSection(ColName, std::max(TwipsToPixelsX(1500), room));
+    } else if (m_nameWidthBeforeExtra > 0) {
+        head->resizeSection(ColName, m_nameWidthBeforeExtra);
+    }
+    if (QAccessible::isActive()) {
+        // Another count of columns: cells are numbered anew.
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool FileListView::extraColumnShown() const
+{
+    return m_model && m_model->hasExtraColumn() && !header()->isSectionHidden(FileListModel::kExtraColumn);
+}
+
+int FileListView::modelColumn(int shownColumn)
+{
+    return shownColumn < kVisibleColumnCount ? shownColumn : FileListModel::kExtraColumn;
 }
 
 void FileListView::announceSelectionEdited()
@@ -100,7 +145,7 @@ void FileListView::selectionFlagsChanged()
     if (current.isValid()) {
         QAccessibleEvent event(this, m_model->isSelected(current.row()) ? QAccessible::SelectionAdd
                                                                         : QAccessible::SelectionRemove);
-        event.setChild((current.row() + 1) * kVisibleColumnCount);
+        event.setChild((current.row() + 1) * shownColumns());
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -113,7 +158,7 @@ void FileListView::currentChanged(const QModelIndex &current, const QModelIndex 
     viewport()->update();                                 // the focus frame of whole rows
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
         QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild((current.row() + 1) * kVisibleColumnCount);
+        event.setChild((current.row() + 1) * shownColumns());
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QTreeView>
 
+#include "model/list/listcolumns.h"
+
 class FileListModel;
 class QMimeData;
 
@@ -22,6 +24,15 @@ public:
     // The selection was changed from outside the view (assistive
     // technology): tell the window, as a click does.
     void announceSelectionEdited();
+
+    // The model's extra column (FileListModel::kExtraColumn), hidden until
+    // shown, between the figures and the spacer.
+    void setExtraColumnShown(bool shown);
+    bool extraColumnShown() const;
+    // The columns assistive technology sees: the four, then the extra
+    // column while it is shown; and the model's column of each.
+    int shownColumns() const { return kVisibleColumnCount + (extraColumnShown() ? 1 : 0); }
+    static int modelColumn(int shownColumn);
 
     // Drops are refused while a drop is waiting or running.
     void setDropsAccepted(bool accepted) { m_dropsAccepted = accepted; }
@@ -72,4 +83,5 @@ private:
     bool m_dragging = false;
     bool m_dropsAccepted = true;
     bool m_dropWaiting = false;
+    int m_nameWidthBeforeExtra = 0; // the path column's width before the extra column showed
 };

@@ -1,5 +1,6 @@
 #include "ui/main/form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,12 +25,15 @@
 #include "ui/about/infoform.h"
 #include "ui/clickablepicture.h"
 #include "ui/compare/comparisonsettings.h"
+#include "ui/compare/profilechart.h"
+#include "ui/compare/profilecomparison.h"
 #include "ui/main/comparisonfeed.h"
 #include "ui/main/dropcontroller.h"
 #include "ui/main/filelistmodel.h"
 #include "ui/main/filelistview.h"
 #include "ui/main/listactions.h"
 #include "ui/main/statuspanels.h"
+#include "ui/main/transfercolumn.h"
 #include "ui/main/transferdialog.h"
 #include "ui/messages.h"
 #include "ui/page/pageview.h"
@@ -68,7 +72,26 @@ Form1::Form1(QWidget *parent)
     setFixedSize(m_ui.clientSize);
     // Every row shows the note page; the folder picture is shown by none.
     m_model->setRowDecoration(PictureIcon(QStringLiteral(":/images/note16.svg")));
+    m_transferColumn = new TransferColumn(m_model, &m_transferWork, this);
+    m_model->setExtraColumn(TransferColumn::header(),
+                            [column = m_transferColumn](int position) { return column->text(position); });
+    m_model->list().setOuterKeys([column = m_transferColumn]() { return column->keys(); });
     m_ui.Liste->setFileModel(m_model);
+    // The optional column is shown and hidden from the header's menu.
+    m_transferColumnAction = new QAction(TransferColumn::header(), m_ui.Liste->header());
+    m_transferColumnAction->setObjectName(QStringLiteral("TransferColumnAction"));
+    m_transferColumnAction->setCheckable(true);
+    // The header takes no focus: the key works in the list.
+    m_transferColumnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    m_transferColumnAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_ui.Liste->addAction(m_transferColumnAction);
+    m_ui.Liste->header()->addAction(m_transferColumnAction);
+    m_ui.Liste->header()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_transferColumnAction, &QAction::toggled, m_transferColumn, &TransferColumn::setShown);
+    connect(m_transferColumn, &TransferColumn::shownChanged, this, [this](bool shown) {
+        m_ui.Liste->setExtraColumnShown(shown);
+        m_transferColumnAction->setChecked(shown);
+    });
 
     m_drop = new DropController({this, m_model, m_ui.Liste, m_ui.Progress, &m_hints}, this);
     connect(m_drop, &DropController::finished, this, [this](bool completed) {
@@ -92,6 +115,9 @@ Form1::Form1(QWidget *parent)
                                        &m_transferWork},
                                       this);
     connect(this, &Form1::figuresChanged, m_comparison, &ComparisonFeed::update);
+    connect(this, &Form1::figuresChanged, m_transferColumn, &TransferColumn::passDone);
+    connect(m_comparison, &ComparisonFeed::choiceChanged, m_transferColumn,
+            [this](const WireChoice &choice) { m_transferColumn->setEncoding(choice.encoding); });
 
     connect(m_ui.Liste->header(), &QHeaderView::sectionClicked, this,
             [this](int logical) { ListeColumnClick(logical + 1); });
@@ -143,6 +169,8 @@ void Form1::Form_Load()
     m_ui.Regler[SliderAvailability]->setValue(
         ValidReglerValue(SliderAvailability, availability.value_or(-1)));
     ServeRegler(SliderAvailability);
+    if (TransferColumn::shownInSettings())
+        m_transferColumn->setShown(true);
 
     ChkSituation();
     show();
@@ -325,11 +353,22 @@ void Form1::showPage(int row)
     setup.sizes = &m_transferWork.cache();
     setup.choice = EffectiveChoice(LoadComparisonChoice());
     const std::vector<WireProfile> profiles = WireProfiles(setup.choice.profiles);
-    // The window's rate for its eleven profiles; of today's connections
-    // "Langsames 4G", the report's default too.
-    const int index = setup.choice.profiles == ProfileSet::MainWindow ? m_ui.Regler[SliderRate]->value() : 2;
+    // The profile the comparison stands on: the window's rate for its
+    // eleven; of today's connections the bar the open comparison has
+    // chosen, else "Langsames 4G", the report's default too.
+    int index = m_ui.Regler[SliderRate]->value();
+    if (setup.choice.profiles == ProfileSet::Today) {
+        const ProfileComparison *comparison = ProfileComparison::instance();
+        index = comparison && comparison->choice().profiles == ProfileSet::Today
+                    ? comparison->chart()->highlightedProfile()
+                    : 2;
+    }
     setup.profile = profiles[size_t(std::clamp(index, 1, int(profiles.size())) - 1)];
     setup.availability = m_ui.Regler[SliderAvailability]->value();
+    // The workers fill in what the cache does not know yet, unless the
+    // user stopped them.
+    if (setup.choice.encoding != ContentEncoding::Raw && !m_transferWork.stopped())
+        setup.queue = &m_transferWork.queue();
     setup.selectRows = [this](const std::vector<std::string> &paths) {
         const std::unordered_set<std::string_view> wanted(paths.begin(), paths.end());
         int found = 0;
@@ -345,6 +384,7 @@ void Form1::showPage(int row)
         return found;
     };
     auto *view = new PageView(this, std::move(setup));
+    m_transferWork.addWaiter(view); // the workers go on while it is open
     view->show();
 }
 

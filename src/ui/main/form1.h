@@ -14,6 +14,8 @@ class ComparisonFeed;
 class DropController;
 class FileListModel;
 class ListActions;
+class QAction;
+class TransferColumn;
 class QMimeData;
 
 // The main window's controller: start-up and closing, the sliders, the
@@ -82,6 +84,8 @@ private:
     DropController *m_drop = nullptr;
     ListActions *m_actions = nullptr;
     ComparisonFeed *m_comparison = nullptr;
+    TransferColumn *m_transferColumn = nullptr;
+    QAction *m_transferColumnAction = nullptr; // in the header's menu
 
     int32_t SelectedCount = 0;
     int16_t LastSortColumn = 0;

@@ -25,14 +25,31 @@ QString sizeText(int64_t bytes)
     return FormatBytes(double(bytes), 1, 0);
 }
 
-// A line of the totals, its figures to the right as in the list.
-QTreeWidgetItem *figureItem(QTreeWidgetItem *parent, const QString &name, const PageFigures &f)
+// A file's size over the wire: "…" until it is worked out.
+QString sentText(const WireRow &row)
 {
-    auto *item = new QTreeWidgetItem(parent, {name, QString::number(f.requests), QString::number(f.files),
-                                              sizeText(f.rawBytes), WireBytesText(f.sentBytes, f.estimated)});
+    if (!row.found)
+        return QString();
+    return row.known ? WireBytesText(row.sentBytes, row.estimated) : QStringLiteral("…");
+}
+
+// A line of the totals, its figures to the right as in the list.
+QTreeWidgetItem *figureItem(QTreeWidgetItem *parent, const QString &name)
+{
+    auto *item = new QTreeWidgetItem(parent, {name, QString(), QString(), QString(), QString()});
     for (int c = 1; c < item->columnCount(); ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     return item;
+}
+
+void setFigures(QTreeWidgetItem *item, const PageFigures &f)
+{
+    const QString texts[] = {QString::number(f.requests), QString::number(f.files), sizeText(f.rawBytes),
+                             WireBytesText(f.sentBytes, f.estimated)};
+    for (int c = 1; c <= 4; ++c) {
+        if (item->text(c) != texts[c - 1])
+            item->setText(c, texts[c - 1]);
+    }
 }
 
 } // namespace
@@ -41,6 +58,8 @@ PageView::PageView(QWidget *parent, Setup setup)
     : QDialog(parent)
     , m_setup(std::move(setup))
     , m_result(std::make_shared<std::optional<Result<PageAnalysis>>>())
+    , m_queue(m_setup.queue)
+    , m_refresh([this]() { showFigures(); })
 {
     setObjectName(QStringLiteral("PageView"));
     setWindowTitle(QStringLiteral("Seite ") + QString::fromLocal8Bit(m_setup.page));
@@ -142,11 +161,9 @@ void PageView::addItems(size_t from)
         QString name = QString::fromStdString(request.name);
         if (request.status != RequestStatus::Found)
             name += QStringLiteral(" (") + RequestStatusText(request.status) + QLatin1Char(')');
-        const QStringList cells{
-            name, ResourceTypeDisplayName(request.type), row.found ? sizeText(row.rawBytes) : QString(),
-            row.found ? (row.known ? WireBytesText(row.sentBytes, row.estimated) : QStringLiteral("…"))
-                      : QString(),
-            QString::number(request.level)};
+        const QStringList cells{name, ResourceTypeDisplayName(request.type),
+                                row.found ? sizeText(row.rawBytes) : QString(), sentText(row),
+                                QString::number(request.level)};
         QTreeWidgetItem *parentItem = request.parent >= 0 ? m_items[size_t(request.parent)] : nullptr;
         auto *item = parentItem ? new QTreeWidgetItem(parentItem, cells) : new QTreeWidgetItem(cells);
         for (int c : {ColRaw, ColSent, ColLevel})
@@ -165,9 +182,7 @@ void PageView::addItems(size_t from)
 void PageView::finish()
 {
     m_read = true;
-    const PageAnalysis &analysis = *m_result->value();
     const std::vector<QTreeWidgetItem *> &items = m_items;
-    const PageTotals totals = TotalPage(analysis, m_setup.sizes, m_setup.choice.encoding);
     if (!items.empty())
         m_requests->addTopLevelItem(items.front());
     for (QTreeWidgetItem *item : items) {
@@ -192,17 +207,54 @@ void PageView::finish()
     m_requests->setColumnWidth(ColSent, widthOf(sizes));
     m_requests->setColumnWidth(ColLevel, widthOf({m_requests->headerItem()->text(ColLevel)}));
 
-    auto *levels = new QTreeWidgetItem(m_totals, {QStringLiteral("Nach Ebene")});
-    for (size_t l = 0; l < totals.byLevel.size(); ++l)
-        figureItem(levels, QStringLiteral("Ebene ") + QString::number(l), totals.byLevel[l]);
-    auto *types = new QTreeWidgetItem(m_totals, {QStringLiteral("Nach Typ")});
-    for (ResourceType type : kResourceTypes) {
-        const PageFigures &f = totals.byType[size_t(ResourceTypeIndex(type))];
-        if (f.requests > 0)
-            figureItem(types, ResourceTypeDisplayName(type), f);
+    showFigures();
+    queueMissing();
+    m_select->setEnabled(!m_filePaths.empty() && bool(m_setup.selectRows));
+    Q_EMIT analysed();
+}
+
+void PageView::showFigures()
+{
+    if (!m_read || !m_result->has_value() || !m_result->value().ok())
+        return;
+    const PageAnalysis &analysis = *m_result->value();
+    const ContentEncoding encoding = m_setup.choice.encoding;
+    for (size_t i = 0; i < analysis.requests.size() && i < m_items.size(); ++i) {
+        if (analysis.requests[i].status != RequestStatus::Found)
+            continue;
+        const QString text = sentText(PageRequestWire(analysis.requests[i], m_setup.sizes, encoding));
+        if (m_items[i]->text(ColSent) != text)
+            m_items[i]->setText(ColSent, text);
     }
-    figureItem(m_totals->invisibleRootItem(), QStringLiteral("Gesamt"), totals.all);
-    m_totals->expandAll();
+    const PageTotals totals = TotalPage(analysis, m_setup.sizes, encoding);
+    // The lines of the totals in their order; what they are does not
+    // change with the figures, so a refresh only writes their texts (the
+    // line a screen reader is on stays).
+    std::vector<const PageFigures *> lines;
+    for (const PageFigures &level : totals.byLevel)
+        lines.push_back(&level);
+    std::vector<ResourceType> types;
+    for (ResourceType type : kResourceTypes) {
+        if (totals.byType[size_t(ResourceTypeIndex(type))].requests > 0) {
+            types.push_back(type);
+            lines.push_back(&totals.byType[size_t(ResourceTypeIndex(type))]);
+        }
+    }
+    lines.push_back(&totals.all);
+    if (m_totalItems.size() != lines.size()) {
+        m_totals->clear();
+        m_totalItems.clear();
+        auto *levels = new QTreeWidgetItem(m_totals, {QStringLiteral("Nach Ebene")});
+        for (size_t l = 0; l < totals.byLevel.size(); ++l)
+            m_totalItems.push_back(figureItem(levels, QStringLiteral("Ebene ") + QString::number(l)));
+        auto *byType = new QTreeWidgetItem(m_totals, {QStringLiteral("Nach Typ")});
+        for (ResourceType type : types)
+            m_totalItems.push_back(figureItem(byType, ResourceTypeDisplayName(type)));
+        m_totalItems.push_back(figureItem(m_totals->invisibleRootItem(), QStringLiteral("Gesamt")));
+        m_totals->expandAll();
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        setFigures(m_totalItems[i], *lines[i]);
     for (int c = 0; c < m_totals->columnCount(); ++c)
         m_totals->resizeColumnToContents(c);
 
@@ -218,8 +270,24 @@ void PageView::finish()
                    + QStringLiteral(" Umlaufzeiten für die Ebenen nach der Seite)");
     m_summary->setText(summary + QLatin1Char('.'));
     m_summary->setAccessibleName(m_summary->text());
-    m_select->setEnabled(!m_filePaths.empty() && bool(m_setup.selectRows));
-    Q_EMIT analysed();
+}
+
+void PageView::queueMissing()
+{
+    if (!m_queue || m_setup.choice.encoding == ContentEncoding::Raw)
+        return;
+    const PageAnalysis &analysis = *m_result->value();
+    std::vector<std::string_view> missing;
+    for (const PageRequest &request : analysis.requests) {
+        if (request.status == RequestStatus::Found
+            && !PageRequestWire(request, m_setup.sizes, m_setup.choice.encoding).known)
+            missing.push_back(request.path);
+    }
+    if (missing.empty())
+        return;
+    m_refresh.follow(m_queue.data());
+    m_queue->setFirstEncoding(m_setup.choice.encoding);
+    m_queue->enqueue(missing);
 }
 
 void PageView::selectInList()
