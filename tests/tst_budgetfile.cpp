@@ -402,6 +402,17 @@ private Q_SLOTS:
         QVERIFY(!o[3].over);
         // A path that names no file is as likely mistyped as a pattern.
         QVERIFY(o[4].matchedNone && o[4].over);
+        // Lighthouse counts transfer sizes: in the report's encoding when
+        // it models one; counts and our own budgets keep theirs.
+        ReportModel gzip;
+        gzip.choice.encoding = ContentEncoding::Gzip;
+        QVERIFY(gzip.modelled());
+        const std::vector<BudgetOutcome> sent = EvaluateBudgets(b, rows, gzip);
+        QCOMPARE(sent[0].encoding, ContentEncoding::Gzip);
+        QCOMPARE(sent[2].encoding, ContentEncoding::Raw);
+        const Result<std::vector<Budget>> ours = ParseBudgetFile("[{\"type\": \"total\", \"maxBytes\": 1}]");
+        QVERIFY(ours.ok());
+        QCOMPARE(EvaluateBudgets(*ours, rows, gzip)[0].encoding, ContentEncoding::Raw);
         QCOMPARE(
             BudgetLine(b[1], o[1]),
             QString::fromUtf8("Budget Typ script in /*: 600 Byte (600 Bytes), erlaubt 1 KB (1024 Bytes) – "

@@ -851,7 +851,11 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
         BudgetOutcome o;
         o.profile = budget.profile.value_or(model.profile);
         o.availability = budget.availability.value_or(model.availability);
-        const ContentEncoding encoding = budget.encoding.value_or(ContentEncoding::Raw);
+        // Lighthouse counts transfer sizes: the report's encoding where it
+        // models one, else the raw length, which no transfer exceeds.
+        const ContentEncoding encoding = budget.encoding.value_or(
+            budget.lighthouse && model.modelled() && !budget.maxRequests ? model.choice.encoding
+                                                                         : ContentEncoding::Raw);
         o.encoding = encoding;
         o.matchedNone = matcher.matchedNone(budget);
         // A time limit is the report's total for these files: under a
