@@ -181,6 +181,15 @@ public:
     {
         return int(std::lower_bound(m_newlines.begin(), m_newlines.end(), offset) - m_newlines.begin()) + 1;
     }
+    // placeOf() without scanning from the start: a Lighthouse file notes
+    // each entry's "timings", and that must not take quadratic time.
+    TextPlace placeOf(const QByteArray &text, qsizetype offset) const
+    {
+        offset = std::clamp<qsizetype>(offset, 0, text.size());
+        const int line = lineOf(offset);
+        const qsizetype lineStart = line > 1 ? m_newlines[size_t(line - 2)] + 1 : 0;
+        return {line, int(QString::fromUtf8(text.constData() + lineStart, offset - lineStart).size()) + 1};
+    }
 
 private:
     std::vector<qsizetype> m_newlines;
@@ -310,7 +319,7 @@ public:
                 break;
             }
         }
-        const TextPlace place = placeOf(m_content, offset);
+        const TextPlace place = m_lines.placeOf(m_content, offset);
         return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
                            + QString::number(place.column) + Text(" (Budget ") + QString::number(m_number)
                            + Text("): ") + what,
@@ -662,7 +671,7 @@ Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content, QStringLi
     });
     if (lighthouse) {
         auto paths = std::make_shared<QStringList>(); // each entry's, "/" (every file) where it names none
-        for (const QJsonValue &entry : entries)
+        for (const auto &entry : entries)
             *paths << entry.toObject().value(QStringLiteral("path")).toString(QStringLiteral("/"));
         const std::shared_ptr<const QStringList> shared = std::move(paths);
         QStringList ignored;
