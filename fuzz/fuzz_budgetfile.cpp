@@ -17,6 +17,7 @@
 
 #include "fuzzsupport.h"
 #include "model/figures/transferrates.h"
+#include "model/page/resourcetype.h"
 #include "model/wire/todayprofiles.h"
 #include "report/ci/budgetfile.h"
 #include "report/reportoptions.h"
@@ -74,6 +75,47 @@ void checkRefused(const QByteArray &content, const Result<std::vector<Budget>> &
     }
 }
 
+// Lighthouse's form: each size and count a budget by type, in the
+// entries' order, sizes in KiB.
+template <typename Detail>
+void checkLighthouse(const QJsonArray &entries, const std::vector<Budget> &budgets, int lines,
+                     const Detail &detail)
+{
+    size_t next = 0;
+    int previousLine = 1;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        const auto entryDetail = [&] { return "entry " + QByteArray::number(i + 1) + " of " + detail(); };
+        for (const QString &key : {QStringLiteral("resourceSizes"), QStringLiteral("resourceCounts")}) {
+            const QJsonArray limits = entry.value(key).toArray();
+            for (const auto &limit : limits) {
+                fuzz::Require(next < budgets.size(), "every size and count is a budget", entryDetail);
+                const Budget &b = budgets[next++];
+                const QJsonObject item = limit.toObject();
+                fuzz::Require(b.lighthouse && b.byType && b.entry == int(i)
+                                  && b.path == entry.value(QStringLiteral("path")).toString()
+                                  && b.typeName == item.value(QStringLiteral("resourceType")).toString(),
+                              "a Lighthouse budget is its entry's, of its type", entryDetail);
+                fuzz::Require(b.thirdParty == (b.typeName == QStringLiteral("third-party")),
+                              "third-party is told apart", entryDetail);
+                const double value = item.value(QStringLiteral("budget")).toDouble();
+                if (key == QStringLiteral("resourceSizes"))
+                    fuzz::Require(b.maxBytes && !b.maxRequests && *b.maxBytes >= 0
+                                      && double(*b.maxBytes) <= value * 1024
+                                      && double(*b.maxBytes) > value * 1024 - 1,
+                                  "a size is its KiB in bytes", entryDetail);
+                else
+                    fuzz::Require(b.maxRequests && !b.maxBytes && double(*b.maxRequests) == value,
+                                  "a count is its whole number", entryDetail);
+                fuzz::Require(b.line >= previousLine && b.line <= lines, "budgets' lines follow the file",
+                              entryDetail);
+                previousLine = b.line;
+            }
+        }
+    }
+    fuzz::Require(next == budgets.size(), "no budget but the entries' sizes and counts", detail);
+}
+
 void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &result)
 {
     const auto detail = [&] { return fuzz::Shown(content); };
@@ -82,15 +124,51 @@ void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &re
     fuzz::Require(error.error == QJsonParseError::NoError && document.isArray(),
                   "a file that is taken is a JSON list", detail);
     const QJsonArray entries = document.array();
-    fuzz::Require(result->size() == size_t(entries.size()), "every entry is a budget", detail);
     const int lines = int(content.count('\n')) + 1;
+    // Lighthouse's form has keys that ours never has (and may hold no
+    // budget at all: timings alone).
+    const bool lighthouse = std::any_of(entries.begin(), entries.end(), [](const auto &entry) {
+        const QJsonObject object = entry.toObject();
+        return object.contains(QStringLiteral("resourceSizes"))
+               || object.contains(QStringLiteral("resourceCounts"))
+               || object.contains(QStringLiteral("timings"));
+    });
+    if (lighthouse) {
+        checkLighthouse(entries, *result, lines, detail);
+        return;
+    }
+    fuzz::Require(result->size() == size_t(entries.size()), "every entry is a budget", detail);
     int previousLine = 1;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Budget &b = (*result)[size_t(i)];
         const QJsonObject entry = entries.at(i).toObject();
         const auto entryDetail = [&] { return "budget " + QByteArray::number(i + 1) + " of " + detail(); };
+        fuzz::Require(!b.lighthouse, "our own form and Lighthouse's are not mixed", entryDetail);
         fuzz::Require(b.path == entry.value(QStringLiteral("path")).toString(),
                       "a budget's path is its entry's", entryDetail);
+        fuzz::Require(int(b.maxBytes.has_value()) + int(b.maxHundredths.has_value())
+                              + int(b.maxRequests.has_value())
+                          == 1,
+                      "a budget has exactly one limit", entryDetail);
+        fuzz::Require(!b.maxRequests
+                          || double(*b.maxRequests) == entry.value(QStringLiteral("maxRequests")).toDouble(),
+                      "maxRequests is the entry's whole number", entryDetail);
+        if (entry.contains(QStringLiteral("type"))) {
+            const QString type = entry.value(QStringLiteral("type")).toString();
+            fuzz::Require(
+                b.byType && b.typeName == type && !b.thirdParty
+                    && (b.type ? ResourceTypeBudgetName(*b.type) == type : type == QStringLiteral("total")),
+                "a budget by type is of its entry's type", entryDetail);
+            fuzz::Require(b.path.isEmpty(), "a budget by type has no path", entryDetail);
+        } else {
+            fuzz::Require(!b.byType, "a budget with a path is no budget by type", entryDetail);
+        }
+        if (b.byType) {
+            fuzz::Require(b.line >= previousLine && b.line <= lines, "budgets' lines follow the file",
+                          entryDetail);
+            previousLine = b.line;
+            continue;
+        }
         // Half a surrogate pair written as UTF-8 became "?", a wildcard.
         // (The pattern drops trailing blanks, as a .gitignore line does.)
         const QString text = QString::fromUtf8(b.pattern.text());
@@ -98,9 +176,9 @@ void checkTaken(const QByteArray &content, const Result<std::vector<Budget>> &re
                       "a budget's pattern is its path's own text, character for character", entryDetail);
         fuzz::Require(b.pattern.isValid() && !b.pattern.negated(),
                       "a budget's pattern is valid and not negated", entryDetail);
-        fuzz::Require(b.maxBytes.has_value() != b.maxHundredths.has_value(), "a budget has exactly one limit",
-                      entryDetail);
-        if (b.maxBytes)
+        if (b.maxRequests)
+            fuzz::Require(*b.maxRequests >= 0, "maxRequests is no less than 0", entryDetail);
+        else if (b.maxBytes)
             fuzz::Require(*b.maxBytes >= 0
                               && double(*b.maxBytes) == entry.value(QStringLiteral("maxBytes")).toDouble(),
                           "maxBytes is the entry's whole number", entryDetail);

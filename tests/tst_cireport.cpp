@@ -382,6 +382,37 @@ private Q_SLOTS:
             << QStringList{"Budget sub/: 1000 Byte (1000 Bytes), erlaubt 1000 Byte (1000 Bytes) – "
                            "eingehalten"}
             << QString();
+        // By type, as --by-type counts: two scripts, two pages, four files.
+        QTest::newRow("by type")
+            << QByteArray("text")
+            << QByteArray("[{\"type\": \"script\", \"maxBytes\": 100000},\n {\"type\": \"document\", "
+                          "\"maxRequests\": 2},\n {\"type\": \"total\", \"maxRequests\": 3},\n {\"type\": "
+                          "\"font\", \"maxBytes\": 0}]")
+            << kReportOverBudget
+            << QStringList{"Budget Typ script: 107,4 KB (110000 Bytes), erlaubt 97,7 KB (100000 Bytes) – "
+                           "überschritten",
+                           "Budget Typ document: 2 Dateien, erlaubt 2 Dateien – eingehalten",
+                           "Budget Typ total: 4 Dateien, erlaubt 3 Dateien – überschritten",
+                           "Budget Typ font: 0 Byte (0 Bytes), erlaubt 0 Byte (0 Bytes) – eingehalten"}
+            << "2 von 4 Budgets sind überschritten.";
+        // Lighthouse's own file: KiB, counts, and /sub's files judged by
+        // the later entry only.
+        const QByteArray lighthouse
+            = "[\n  {\"path\": \"/*\",\n   \"timings\": [{\"metric\": \"interactive\", \"budget\": 3000}],\n"
+              "   \"resourceSizes\": [{\"resourceType\": \"total\", \"budget\": 150},\n"
+              "                     {\"resourceType\": \"script\", \"budget\": 100}],\n"
+              "   \"resourceCounts\": [{\"resourceType\": \"third-party\", \"budget\": 10}]},\n"
+              "  {\"path\": \"/sub\", \"resourceSizes\": [{\"resourceType\": \"document\", \"budget\": "
+              "1}]}\n]\n";
+        const QStringList lighthouseLines{
+            "Budget Typ total in /*: 136,7 KB (140000 Bytes), erlaubt 150 KB (153600 Bytes) – eingehalten",
+            "Budget Typ script in /*: 107,4 KB (110000 Bytes), erlaubt 100 KB (102400 Bytes) – überschritten",
+            "Budget Typ third-party in /*: 0 Dateien, erlaubt 10 Dateien – eingehalten",
+            "Budget Typ document in /sub: 1000 Byte (1000 Bytes), erlaubt 1 KB (1024 Bytes) – eingehalten"};
+        for (const char *format : {"text", "json"})
+            QTest::addRow("lighthouse, %s", format)
+                << QByteArray(format) << lighthouse << kReportOverBudget << lighthouseLines
+                << "1 von 4 Budgets ist überschritten.";
     }
     void budgetFile()
     {
@@ -400,11 +431,14 @@ private Q_SLOTS:
         if (format == "csv" || format == "json") {
             // The output stays what programs read; the budgets go beside it.
             QCOMPARE(r.out, plain.out);
-            QCOMPARE(err.mid(0, expected.size()), expected);
+            // After what standard error notes of the budget file.
+            QCOMPARE(err.mid(err.indexOf(expected.first()), expected.size()), expected);
         } else if (format == "text") {
             QVERIFY(r.out.startsWith(plain.out));
             QCOMPARE(lines(r.out.mid(plain.out.size())), expected);
         } else {
+            if (!expected.first().startsWith(QStringLiteral("Budget **/*.js")))
+                return;
             QVERIFY(r.out.contains("#### Budgets"));
             QVERIFY(r.out.contains("| `**/*.js` | 97,7 KB \\(100000 Bytes\\) | 107,4 KB \\(110000 Bytes\\) | "
                                    "**überschritten** |"));
@@ -425,6 +459,12 @@ private Q_SLOTS:
                                   << QStringList{"Zeile 1", "maxBytes"};
         QTest::newRow("a faulty pattern")
             << QByteArray("[\n{\"path\": \"[a\", \"maxBytes\": 1}]") << QStringList{"Zeile 2", "„[a“"};
+        QTest::newRow("path and type")
+            << QByteArray("[{\"path\": \"*.js\",\n  \"type\": \"script\", \"maxBytes\": 1}]")
+            << QStringList{"Zeile 2, Spalte 3 (Budget 1)", "„path“ oder „type“, nicht beide"};
+        QTest::newRow("lighthouse resource type")
+            << QByteArray("[{\"resourceSizes\": [{\"resourceType\": \"js\", \"budget\": 100}]}]")
+            << QStringList{"Zeile 1", "„resourceSizes“, Eintrag 1", "\"js\""};
         QTest::newRow("no list") << QByteArray("{\"path\": \"*.js\"}")
                                  << QStringList{"Zeile 1", "JSON-Liste"};
     }
@@ -443,6 +483,26 @@ private Q_SLOTS:
         const Report missing = report({"--budget-file", path("fehlt.json"), path("budget")});
         QCOMPARE(missing.status, kReportUsageError);
         QVERIFY(missing.err.contains("kann nicht gelesen werden"));
+    }
+
+    // What a Lighthouse file holds that a folder cannot judge is said on
+    // standard error and changes no status.
+    void lighthouseNotes()
+    {
+        const QString file
+            = write("lighthouse.json",
+                    "[{\"timings\": [{\"metric\": \"interactive\", \"budget\": 3000}],\n"
+                    "  \"resourceCounts\": [{\"resourceType\": \"third-party\", \"budget\": 0}]}]");
+        const Report r = report({"--budget-file", QFile::encodeName(file), path("budget")});
+        QCOMPARE(r.status, kReportOk);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(QStringLiteral("Die Budgetdatei '") + file
+                              + QString::fromUtf8("', Zeile 1, Spalte 3 (Budget 1): „timings“ misst")),
+                 r.err.constData());
+        QVERIFY2(err.contains(QString::fromUtf8("übergeht es.")), r.err.constData());
+        QVERIFY2(err.contains(QString::fromUtf8("„third-party“ zählt Anfragen an andere Hosts")),
+                 r.err.constData());
+        QVERIFY(r.out.contains("Budget Typ third-party: 0 Dateien, erlaubt 0 Dateien – eingehalten"));
     }
 
     // --- the earlier build ------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "model/files/rowfacts.h"
 #include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizecache.h"
+#include "report/ci/lighthousepath.h"
 #include "report/ci/namedfile.h"
 #include "report/reportoptions.h"
 
@@ -180,6 +181,15 @@ public:
     {
         return int(std::lower_bound(m_newlines.begin(), m_newlines.end(), offset) - m_newlines.begin()) + 1;
     }
+    // placeOf() without scanning from the start: a Lighthouse file notes
+    // each entry's "timings", and that must not take quadratic time.
+    TextPlace placeOf(const QByteArray &text, qsizetype offset) const
+    {
+        offset = std::clamp<qsizetype>(offset, 0, text.size());
+        const int line = lineOf(offset);
+        const qsizetype lineStart = line > 1 ? m_newlines[size_t(line - 2)] + 1 : 0;
+        return {line, int(QString::fromUtf8(text.constData() + lineStart, offset - lineStart).size()) + 1};
+    }
 
 private:
     std::vector<qsizetype> m_newlines;
@@ -309,7 +319,7 @@ public:
                 break;
             }
         }
-        const TextPlace place = placeOf(m_content, offset);
+        const TextPlace place = m_lines.placeOf(m_content, offset);
         return Failure(Text("Zeile ") + QString::number(place.line) + Text(", Spalte ")
                            + QString::number(place.column) + Text(" (Budget ") + QString::number(m_number)
                            + Text("): ") + what,
@@ -318,6 +328,7 @@ public:
 
     Failure read(const QJsonValue &value, Budget &budget) const
     {
+        budget = Budget();
         budget.line = m_lines.lineOf(m_place.offset);
         if (!value.isObject())
             return fail(
@@ -330,19 +341,169 @@ public:
         }
         const QJsonObject object = value.toObject();
         static const char *const kNown[]
-            = {"path", "maxBytes", "maxTime", "profile", "availability", "encoding"};
+            = {"path", "type", "maxBytes", "maxTime", "maxRequests", "profile", "availability", "encoding"};
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (std::none_of(std::begin(kNown), std::end(kNown),
                              [&](const char *k) { return it.key() == QLatin1String(k); }))
                 return fail(Text("Unbekannter Schlüssel ") + quoted(it.key())
-                                + Text("; erlaubt sind path, maxBytes, maxTime, profile, availability und "
-                                       "encoding."),
+                                + Text("; erlaubt sind path, type, maxBytes, maxTime, maxRequests, profile, "
+                                       "availability und encoding."),
                             it.key());
         }
 
         const QJsonValue path = object.value(QStringLiteral("path"));
-        if (path.isUndefined())
-            return fail(Text("Es fehlt „path“, das Muster der Dateien."));
+        const QJsonValue type = object.value(QStringLiteral("type"));
+        if (!path.isUndefined() && !type.isUndefined())
+            return fail(Text("Ein Budget nennt „path“ oder „type“, nicht beide."), QStringLiteral("type"));
+        if (!type.isUndefined()) {
+            if (Failure failed = readType(type, budget))
+                return failed;
+        } else if (path.isUndefined()) {
+            return fail(Text("Es fehlt „path“, das Muster der Dateien, oder „type“, ihr Typ."));
+        }
+        if (!budget.byType) {
+            if (Failure failed = readPath(path, budget))
+                return failed;
+        }
+        return readLimits(object, budget);
+    }
+
+    // A Lighthouse entry: its limits as budgets by type, `paths` the URL
+    // paths of all entries; "timings" adds a note.
+    Failure readLighthouse(const QJsonValue &value, const std::shared_ptr<const QStringList> &paths,
+                           std::vector<Budget> &budgets, QStringList &notes) const
+    {
+        if (!value.isObject())
+            return fail(
+                Text("Ein Lighthouse-Budget ist ein Objekt wie {\"resourceSizes\": [{\"resourceType\": "
+                     "\"script\", \"budget\": 150}]}, nicht ")
+                + typeName(value) + QLatin1Char('.'));
+        std::set<QString> seen;
+        for (const KeyPlace &k : m_place.keys) {
+            if (!seen.insert(k.key).second)
+                return failAt(k, Text("Der Schlüssel ") + quoted(k.key) + Text(" steht doppelt."));
+        }
+        const QJsonObject object = value.toObject();
+        static const char *const kNown[] = {"path", "resourceSizes", "resourceCounts", "timings"};
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (std::none_of(std::begin(kNown), std::end(kNown),
+                             [&](const char *k) { return it.key() == QLatin1String(k); }))
+                return fail(
+                    Text("Unbekannter Schlüssel ") + quoted(it.key())
+                        + Text("; ein Lighthouse-Budget kennt path, resourceSizes, resourceCounts und "
+                               "timings."),
+                    it.key());
+        }
+        Budget base;
+        base.lighthouse = true;
+        base.entry = m_number - 1;
+        base.entryPaths = paths;
+        base.line = m_lines.lineOf(m_place.offset);
+        const QJsonValue path = object.value(QStringLiteral("path"));
+        if (!path.isUndefined()) {
+            if (!path.isString())
+                return fail(Text("„path“ muss eine Zeichenkette sein, nicht ") + typeName(path)
+                                + QLatin1Char('.'),
+                            QStringLiteral("path"));
+            base.path = path.toString();
+            const QString fault = LighthousePathFault(base.path);
+            if (!fault.isEmpty())
+                return fail(Text("Der Pfad ") + quoted(base.path) + Text(" ist fehlerhaft: ") + fault,
+                            QStringLiteral("path"));
+        }
+        for (const char *key : {"resourceSizes", "resourceCounts"}) {
+            const QString name = QLatin1String(key);
+            const QJsonValue limits = object.value(name);
+            if (limits.isUndefined())
+                continue;
+            if (!limits.isArray())
+                return fail(quoted(name) + Text(" muss eine Liste sein, nicht ") + typeName(limits)
+                                + QLatin1Char('.'),
+                            name);
+            const bool sizes = name == QLatin1String("resourceSizes");
+            std::set<QString> types;
+            const QJsonArray items = limits.toArray();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const QString where = quoted(name) + Text(", Eintrag ") + QString::number(i + 1) + Text(": ");
+                const QJsonObject item = items.at(i).toObject();
+                if (!items.at(i).isObject() || item.size() != 2
+                    || !item.contains(QStringLiteral("resourceType"))
+                    || !item.contains(QStringLiteral("budget")))
+                    return fail(
+                        where
+                            + Text("Jeder Eintrag ist ein Objekt {\"resourceType\": …, \"budget\": …}, "
+                                   "nicht ")
+                            + typeName(items.at(i)) + QLatin1Char('.'),
+                        name);
+                Budget budget = base;
+                const QJsonValue type = item.value(QStringLiteral("resourceType"));
+                if (Failure failed = readType(type, budget, name, where))
+                    return failed;
+                if (!types.insert(budget.typeName).second)
+                    return fail(where + Text("Der Typ ") + quoted(budget.typeName) + Text(" steht doppelt."),
+                                name);
+                if (budget.thirdParty)
+                    notes << fail(
+                                 where
+                                     + Text("„third-party“ zählt Anfragen an andere Hosts; die Dateien eines "
+                                            "Ordners stellen keine, es zählt 0."),
+                                 name)
+                                 .why();
+                const QJsonValue limit = item.value(QStringLiteral("budget"));
+                if (sizes) {
+                    // Lighthouse's KB are KiB: its budget audit finds a size
+                    // over when it exceeds `budget * 1024` bytes of transfer
+                    // size. A fraction of a byte changes no verdict on whole bytes.
+                    if (!limit.isDouble() || !(limit.toDouble() >= 0)
+                        || limit.toDouble() > double(kLargestBytes) / 1024)
+                        return fail(where + Text("„budget“ muss eine Zahl von Kilobytes ab 0 sein, nicht ")
+                                        + typeName(limit) + QLatin1Char('.'),
+                                    name);
+                    budget.maxBytes = int64_t(std::floor(limit.toDouble() * 1024));
+                } else {
+                    budget.maxRequests = wholeNumber(limit, 0, double(kLargestBytes));
+                    if (!budget.maxRequests)
+                        return fail(where
+                                        + Text("„budget“ muss eine ganze Zahl von Anfragen ab 0 sein, nicht ")
+                                        + typeName(limit) + QLatin1Char('.'),
+                                    name);
+                }
+                budgets.push_back(std::move(budget));
+            }
+        }
+        if (object.contains(QStringLiteral("timings")))
+            notes << fail(Text("„timings“ misst, was ein Browser beim Laden zeigt; das prüft Ladograf nicht "
+                               "und übergeht es."),
+                          QStringLiteral("timings"))
+                         .why();
+        return {};
+    }
+
+private:
+    // "type" of our entries, "resourceType" of Lighthouse's: the budget's
+    // type; "third-party" in Lighthouse's only.
+    Failure readType(const QJsonValue &type, Budget &budget, const QString &key = QStringLiteral("type"),
+                     const QString &where = {}) const
+    {
+        const bool lighthouse = key != QLatin1String("type");
+        const QString name = type.toString();
+        const std::optional<ResourceType> known = ResourceTypeFromBudgetName(name);
+        const bool thirdParty = lighthouse && name == QLatin1String("third-party");
+        if (!type.isString() || (!known && name != QLatin1String("total") && !thirdParty))
+            return fail(where + (lighthouse ? Text("„resourceType“") : Text("„type“"))
+                            + Text(" muss document, stylesheet, script, image, font, media, other")
+                            + (lighthouse ? Text(", third-party") : QString())
+                            + Text(" oder total sein, nicht ") + typeName(type) + QLatin1Char('.'),
+                        key);
+        budget.byType = true;
+        budget.typeName = name;
+        budget.type = known;
+        budget.thirdParty = thirdParty;
+        return {};
+    }
+
+    Failure readPath(const QJsonValue &path, Budget &budget) const
+    {
         if (!path.isString())
             return fail(Text("„path“ muss eine Zeichenkette sein, nicht ") + typeName(path)
                             + QLatin1Char('.'),
@@ -361,28 +522,56 @@ public:
             return fail(Text("Das Muster ") + quoted(budget.path)
                             + Text(" ist verneint; ein Budget zählt die Dateien, die sein Muster nennt."),
                         QStringLiteral("path"));
+        return {};
+    }
 
+    Failure readLimits(const QJsonObject &object, Budget &budget) const
+    {
         const QJsonValue maxBytes = object.value(QStringLiteral("maxBytes"));
         const QJsonValue maxTime = object.value(QStringLiteral("maxTime"));
-        if (maxBytes.isUndefined() == maxTime.isUndefined())
-            return fail(maxBytes.isUndefined()
-                            ? Text("Es fehlt die Grenze: „maxBytes“ (Bytes) oder „maxTime“ (H:MM:SS).")
-                            : Text("Ein Budget hat eine Grenze: „maxBytes“ oder „maxTime“, nicht beide."),
-                        maxBytes.isUndefined() ? QString() : QStringLiteral("maxTime"));
+        const QJsonValue maxRequests = object.value(QStringLiteral("maxRequests"));
+        const int limits
+            = int(!maxBytes.isUndefined()) + int(!maxTime.isUndefined()) + int(!maxRequests.isUndefined());
+        if (limits == 0)
+            return fail(
+                Text("Es fehlt die Grenze: „maxBytes“ (Bytes), „maxTime“ (H:MM:SS) oder „maxRequests“ "
+                     "(Dateien)."));
+        if (limits > 1)
+            return fail(Text("Ein Budget hat eine Grenze: „maxBytes“, „maxTime“ oder „maxRequests“, nicht "
+                             "mehrere."),
+                        !maxTime.isUndefined() ? QStringLiteral("maxTime") : QStringLiteral("maxRequests"));
+        if (!maxRequests.isUndefined()) {
+            budget.maxRequests = wholeNumber(maxRequests, 0, double(kLargestBytes));
+            if (!budget.maxRequests)
+                return fail(Text("„maxRequests“ muss eine ganze Zahl von Dateien ab 0 sein, nicht ")
+                                + typeName(maxRequests) + QLatin1Char('.'),
+                            QStringLiteral("maxRequests"));
+        }
+        if (!maxTime.isUndefined() || !maxRequests.isUndefined()) {
+            // How many files there are needs no encoding; what they weigh does.
+            if (!maxRequests.isUndefined() && object.contains(QStringLiteral("encoding")))
+                return fail(Text("„encoding“ gilt nicht für „maxRequests“."), QStringLiteral("encoding"));
+        }
+        if (!maxRequests.isUndefined() || !maxBytes.isUndefined()) {
+            for (const char *key : {"profile", "availability"}) {
+                if (object.contains(QLatin1String(key)))
+                    return fail(
+                        quoted(QLatin1String(key))
+                            + (maxBytes.isUndefined()
+                                   ? Text(
+                                       " gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxRequests“.")
+                                   : Text(
+                                       " gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxBytes“.")),
+                        QLatin1String(key));
+            }
+        }
         if (!maxBytes.isUndefined()) {
             budget.maxBytes = wholeNumber(maxBytes, 0, double(kLargestBytes));
             if (!budget.maxBytes)
                 return fail(Text("„maxBytes“ muss eine ganze Zahl von Bytes ab 0 sein, nicht ")
                                 + typeName(maxBytes) + QLatin1Char('.'),
                             QStringLiteral("maxBytes"));
-            for (const char *key : {"profile", "availability"}) {
-                if (object.contains(QLatin1String(key)))
-                    return fail(
-                        quoted(QLatin1String(key))
-                            + Text(" gilt nur für eine Zeitgrenze („maxTime“), nicht für „maxBytes“."),
-                        QLatin1String(key));
-            }
-        } else {
+        } else if (!maxTime.isUndefined()) {
             if (maxTime.isString())
                 budget.maxHundredths = ParseTimeLimit(maxTime.toString());
             if (!budget.maxHundredths)
@@ -424,7 +613,6 @@ public:
         return {};
     }
 
-private:
     Failure failAt(const KeyPlace &k, const QString &what) const
     {
         const EntryPlace one{k.offset, {}};
@@ -438,6 +626,11 @@ private:
     int m_number;
 };
 
+QString requestsText(int64_t requests)
+{
+    return QString::number(requests) + (requests == 1 ? Text(" Datei") : Text(" Dateien"));
+}
+
 QString bytesText(int64_t bytes)
 {
     return FormatBytes(double(bytes), 1, 0) + Text(" (") + QString::number(bytes) + Text(" Bytes)");
@@ -445,7 +638,7 @@ QString bytesText(int64_t bytes)
 
 } // namespace
 
-Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
+Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content, QStringList *notes)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
@@ -469,6 +662,28 @@ Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
     const std::vector<EntryPlace> places = scanner.entries();
     const LineIndex lines(content);
     std::vector<Budget> budgets;
+    // Lighthouse's form by its keys: none of ours has them.
+    const bool lighthouse = std::any_of(entries.begin(), entries.end(), [](const QJsonValue &entry) {
+        const QJsonObject object = entry.toObject();
+        return object.contains(QStringLiteral("resourceSizes"))
+               || object.contains(QStringLiteral("resourceCounts"))
+               || object.contains(QStringLiteral("timings"));
+    });
+    if (lighthouse) {
+        auto paths = std::make_shared<QStringList>(); // each entry's, "/" (every file) where it names none
+        for (const auto &entry : entries)
+            *paths << entry.toObject().value(QStringLiteral("path")).toString(QStringLiteral("/"));
+        const std::shared_ptr<const QStringList> shared = std::move(paths);
+        QStringList ignored;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const EntryPlace place = size_t(i) < places.size() ? places[size_t(i)] : EntryPlace{};
+            const EntryReader reader(content, lines, place, int(i + 1));
+            if (Failure failed
+                = reader.readLighthouse(entries.at(i), shared, budgets, notes ? *notes : ignored))
+                return failed;
+        }
+        return budgets;
+    }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const EntryPlace place = size_t(i) < places.size() ? places[size_t(i)] : EntryPlace{};
         const EntryReader reader(content, lines, place, int(i + 1));
@@ -480,15 +695,20 @@ Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content)
     return budgets;
 }
 
-Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName)
+Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName, QStringList *notes)
 {
     const Result<QByteArray> content
         = ReadNamedFile(fileName, kBudgetFileLimit, Text("Die Budgetdatei '") + fileName + Text("'"));
     if (!content.ok())
         return content.failure();
-    Result<std::vector<Budget>> read = ParseBudgetFile(*content);
+    QStringList said;
+    Result<std::vector<Budget>> read = ParseBudgetFile(*content, &said);
     if (!read.ok())
         return read.failure().after(Text("Die Budgetdatei '") + fileName + Text("', "));
+    if (notes) {
+        for (const QString &note : said)
+            *notes << Text("Die Budgetdatei '") + fileName + Text("', ") + note;
+    }
     return read;
 }
 
@@ -531,6 +751,80 @@ BudgetModel budgetModelOf(const Budget &budget, const ReportModel &model)
     return m;
 }
 
+// Which rows a budget counts. A budget by type takes the type as --by-type
+// decides it, worked out once per row for all budgets; a Lighthouse
+// budget's URL path is matched against "/" and the row's relative path.
+class BudgetMatcher
+{
+public:
+    BudgetMatcher(const std::vector<Budget> &budgets, const std::vector<ReportRow> &rows)
+        : m_rows(rows)
+    {
+        const bool byType
+            = std::any_of(budgets.begin(), budgets.end(), [](const Budget &b) { return b.byType; });
+        if (byType) {
+            m_types.reserve(rows.size());
+            for (const ReportRow &row : rows)
+                m_types.push_back(row.found ? TypeOfFile(row.path) : std::nullopt);
+        }
+        const auto first
+            = std::find_if(budgets.begin(), budgets.end(), [](const Budget &b) { return b.lighthouse; });
+        if (first != budgets.end() && first->entryPaths) {
+            // Each row's entry, found once: the last whose path names it.
+            const QStringList &paths = *first->entryPaths;
+            m_owners.reserve(rows.size());
+            for (const ReportRow &row : rows) {
+                const QString url = QLatin1Char('/')
+                                    + QString::fromUtf8(row.relative.data(), qsizetype(row.relative.size()));
+                int owner = -1;
+                for (qsizetype e = paths.size() - 1; e >= 0 && owner < 0; --e) {
+                    if (LighthousePathMatches(paths[e], url))
+                        owner = int(e);
+                }
+                m_owners.push_back(owner);
+            }
+        }
+    }
+
+    // Whether the budget's path names the row, whatever its type.
+    bool pathNames(const Budget &budget, size_t r) const
+    {
+        if (!budget.lighthouse)
+            return budget.pattern.matchesFileOrFolderAbove(m_rows[r].relative);
+        return r < m_owners.size() && m_owners[r] == budget.entry;
+    }
+
+    bool counts(const Budget &budget, size_t r) const
+    {
+        if (!m_rows[r].found || budget.thirdParty)
+            return false;
+        if (!budget.byType)
+            return pathNames(budget, r);
+        const std::optional<ResourceType> type = m_types[r];
+        if (!type) // a folder
+            return false;
+        return (!budget.type || *budget.type == *type) && (!budget.lighthouse || pathNames(budget, r));
+    }
+
+    // A budget by type may count no file (a site without fonts); only a
+    // path that names none is likely mistyped.
+    bool matchedNone(const Budget &budget) const
+    {
+        if (budget.byType && (!budget.lighthouse || budget.path.isEmpty()))
+            return false;
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            if (m_rows[r].found && (budget.byType ? pathNames(budget, r) : counts(budget, r)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const std::vector<ReportRow> &m_rows;
+    std::vector<std::optional<ResourceType>> m_types;
+    std::vector<int> m_owners; // by row, the Lighthouse entry it belongs to, or -1
+};
+
 } // namespace
 
 std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
@@ -559,15 +853,20 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
         return wireRows[e];
     };
 
+    const BudgetMatcher matcher(budgets, rows);
     std::vector<BudgetOutcome> outcomes;
     outcomes.reserve(budgets.size());
     for (const Budget &budget : budgets) {
         BudgetOutcome o;
         o.profile = budget.profile.value_or(model.profile);
         o.availability = budget.availability.value_or(model.availability);
-        const ContentEncoding encoding = budget.encoding.value_or(ContentEncoding::Raw);
+        // Lighthouse counts transfer sizes: the report's encoding where it
+        // models one, else the raw length, which no transfer exceeds.
+        const ContentEncoding encoding = budget.encoding.value_or(
+            budget.lighthouse && model.modelled() && !budget.maxRequests ? model.choice.encoding
+                                                                         : ContentEncoding::Raw);
         o.encoding = encoding;
-        o.matchedNone = true;
+        o.matchedNone = matcher.matchedNone(budget);
         // A time limit is the report's total for these files: under a
         // model the model's time for them as a selection.
         o.modelled = budget.maxHundredths && (model.modelled() || budget.profileSet == ProfileSet::Today);
@@ -576,9 +875,9 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
             const std::vector<WireRow> &wire = wireRowsIn(m.choice.encoding);
             WireTotals totals;
             for (size_t r = 0; r < rows.size() && r < wire.size(); ++r) {
-                if (!rows[r].found || !budget.pattern.matchesFileOrFolderAbove(rows[r].relative))
+                if (!matcher.counts(budget, r))
                     continue;
-                o.matchedNone = false;
+                ++o.requests;
                 totals.add(wire[r]);
             }
             o.bytes = totals.sentBytes;
@@ -592,10 +891,11 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
             continue;
         }
         const float rate = EffectiveRate(o.profile, o.availability);
-        for (const ReportRow &row : rows) {
-            if (!row.found || !budget.pattern.matchesFileOrFolderAbove(row.relative))
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (!matcher.counts(budget, r))
                 continue;
-            o.matchedNone = false;
+            const ReportRow &row = rows[r];
+            ++o.requests;
             // What the server sends; a file the workers could not read counts as it lies.
             const auto [bytes, estimated] = budgetBytes(row, encoding);
             o.bytes += bytes;
@@ -604,6 +904,8 @@ std::vector<BudgetOutcome> EvaluateBudgets(const std::vector<Budget> &budgets,
         }
         if (budget.maxBytes)
             o.over = o.bytes > *budget.maxBytes;
+        else if (budget.maxRequests)
+            o.over = o.requests > *budget.maxRequests;
         else if (budget.maxHundredths)
             o.over = RoundHalfEven(double(o.seconds)) * 100 > *budget.maxHundredths;
         o.over = o.over || o.matchedNone;
@@ -616,12 +918,18 @@ BudgetTexts TextsOf(const Budget &budget, const BudgetOutcome &outcome)
 {
     BudgetTexts t;
     t.pattern = VisibleText(budget.path); // it may hold ESC, CR or LF
+    if (budget.byType)
+        t.pattern = Text("Typ ") + VisibleText(budget.typeName)
+                    + (budget.path.isEmpty() ? QString() : Text(" in ") + VisibleText(budget.path));
     // "≈" as the report marks a figure that is not exact; the verdict is
     // still the figure's, which is never below what is sent.
     const QString about = outcome.estimated ? Text("≈ ") : QString();
     if (budget.maxBytes) {
         t.limit = bytesText(*budget.maxBytes);
         t.actual = about + bytesText(outcome.bytes);
+    } else if (budget.maxRequests) {
+        t.limit = requestsText(*budget.maxRequests);
+        t.actual = requestsText(outcome.requests);
     } else if (outcome.modelled) {
         t.rate = outcome.profileName + Text(", ") + AvailabilityText(outcome.availability);
         t.limit = TimeLimitText(budget.maxHundredths.value_or(0));

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "model/common/failure.h"
 #include "model/files/pathpattern.h"
+#include "model/page/resourcetype.h"
 #include "model/wire/contentencoding.h"
 #include "report/ci/reportmodel.h"
 #include "report/output/reportrow.h"
@@ -27,12 +30,34 @@
 // with the report's model, at its connection and in its encoding unless
 // the budget names its own; a profile named as one of today's connections
 // ("Langsames 4G") is judged by the request model too.
+//
+// An entry may name a type instead of a path, {"type": "script", "maxBytes":
+// …}: the files of that type as --by-type decides it (TypeOfFile), or with
+// "total" every file; "maxRequests" limits how many files there are.
+//
+// A Lighthouse budget.json is read as it is: a list of entries with
+// "resourceSizes" (KiB over the wire), "resourceCounts" and "timings",
+// told from ours by those keys. Each of its limits becomes a budget by type;
+// its "path" (a URL path, see lighthousepath.h) picks the files below the
+// folder whose path it names, and as in Lighthouse a later entry whose path
+// names a file takes that file from the earlier ones.
 
 struct Budget {
-    QString path; // the pattern as written
+    QString path; // the pattern as written; for a Lighthouse entry its URL path
     PathPattern pattern;
-    std::optional<int64_t> maxBytes;                // exactly one of these two
+    // A budget by type: its name as written ("script", "total", "third-party").
+    QString typeName;
+    bool byType = false;
+    std::optional<ResourceType> type; // by type: none counts every file
+    bool thirdParty = false;          // Lighthouse's other hosts: a folder has none
+    bool lighthouse = false;          // from a Lighthouse file: `path` is a URL path, if any
+    // A Lighthouse budget's entry, and every entry's URL path ("/" where it
+    // names none): a file belongs to the last entry whose path names it.
+    int entry = -1;
+    std::shared_ptr<const QStringList> entryPaths;
+    std::optional<int64_t> maxBytes;                // exactly one of these three
     std::optional<int64_t> maxHundredths;           // "0:00:05" or "0:00:02,50", in hundredths
+    std::optional<int64_t> maxRequests;             // how many files
     std::optional<int> profile;                     // 1..11, or 1..6 of today's; else the report's
     ProfileSet profileSet = ProfileSet::MainWindow; // which of the two `profile` counts in
     std::optional<int> availability;                // per cent, 10..100; else the report's
@@ -41,16 +66,18 @@ struct Budget {
 };
 
 // The budgets in the file's order. What is wrong names the line and column
-// ("Zeile 3, Spalte 14: …") and has them as its place.
-Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content);
+// ("Zeile 3, Spalte 14: …") and has them as its place. `notes` gets what
+// the file holds that is not judged (Lighthouse's "timings"), a line each.
+Result<std::vector<Budget>> ParseBudgetFile(const QByteArray &content, QStringList *notes = nullptr);
 // Reads and parses the file; what is wrong then names the file too, and a
 // file that cannot be read is wrong.
-Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName);
+Result<std::vector<Budget>> ReadBudgetFile(const QString &fileName, QStringList *notes = nullptr);
 
 struct BudgetOutcome {
     int profile = 0;      // the rate a time limit was measured at
     int availability = 0; //
     int64_t bytes = 0;    // the matched files' lengths, summed exactly
+    int64_t requests = 0; // how many files matched
     // Their load times summed in single precision in the rows' order, as
     // the window sums its total.
     float seconds = 0.0f;

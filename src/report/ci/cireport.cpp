@@ -141,7 +141,7 @@ std::vector<ReportRow> ReportRowsOf(const FileList &list, const std::vector<QByt
 Failure CiChecks::prepare(const CiOptions &options)
 {
     if (!options.budgetFile.isEmpty()) {
-        Result<std::vector<Budget>> budgets = ReadBudgetFile(options.budgetFile);
+        Result<std::vector<Budget>> budgets = ReadBudgetFile(options.budgetFile, &m_budgetNotes);
         if (!budgets.ok())
             return budgets.failure();
         m_budgets = std::move(*budgets);
@@ -251,7 +251,7 @@ QString CiChecks::lines(qsizetype mostChanges) const
 
 QStringList CiChecks::notes() const
 {
-    QStringList notes;
+    QStringList notes = m_budgetNotes;
     if (m_baseline && m_comparison.missingEncoding)
         notes << MissingEncodingText(m_comparison);
     return notes;

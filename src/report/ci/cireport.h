@@ -60,6 +60,7 @@ private:
 
     bool m_hasBudgets = false;
     std::vector<Budget> m_budgets;
+    QStringList m_budgetNotes; // what the budget file holds that is not judged
     std::vector<BudgetOutcome> m_outcomes;
     std::optional<Baseline> m_baseline;
     std::optional<IncreaseLimit> m_maxIncrease;
