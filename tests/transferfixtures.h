@@ -15,13 +15,14 @@
 #include <iterator>
 
 #include "model/wire/compressedlength.h"
+#include "model/wire/compressionlevel.h"
 #include "model/wire/contentencoding.h"
 
 // The one-shot library calls, with the settings the command-line tools use.
-inline int64_t gzipReference(const QByteArray &data)
+inline int64_t gzipReference(const QByteArray &data, int level = 9)
 {
     z_stream s{};
-    deflateInit2(&s, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&s, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&s, uLong(data.size()))) + 64, '\0');
     s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     s.avail_in = uInt(data.size());
@@ -33,21 +34,21 @@ inline int64_t gzipReference(const QByteArray &data)
     return status == Z_STREAM_END ? length : -1;
 }
 
-inline int64_t brotliReference(const QByteArray &data)
+inline int64_t brotliReference(const QByteArray &data, int quality = 11)
 {
     size_t length = BrotliEncoderMaxCompressedSize(size_t(data.size()));
     QByteArray out(qsizetype(length), '\0');
-    if (!BrotliEncoderCompress(11, StreamCompressor::brotliWindowBits(data.size()), BROTLI_MODE_GENERIC,
+    if (!BrotliEncoderCompress(quality, StreamCompressor::brotliWindowBits(data.size()), BROTLI_MODE_GENERIC,
                                size_t(data.size()), reinterpret_cast<const uint8_t *>(data.constData()),
                                &length, reinterpret_cast<uint8_t *>(out.data())))
         return -1;
     return qint64(length);
 }
 
-inline int64_t zstdReference(const QByteArray &data)
+inline int64_t zstdReference(const QByteArray &data, int level = 19)
 {
     ZSTD_CCtx *c = ZSTD_createCCtx();
-    ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, 19);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, level);
     ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
     QByteArray out(qsizetype(ZSTD_compressBound(size_t(data.size()))), '\0');
     const size_t length
@@ -65,6 +66,23 @@ inline int64_t reference(ContentEncoding encoding, const QByteArray &data)
         return brotliReference(data);
     case ContentEncoding::Zstd:
         return zstdReference(data);
+    case ContentEncoding::Raw:
+        break;
+    }
+    return data.size();
+}
+
+// At a level a server compresses on the fly (or 0, the highest).
+inline int64_t reference(Compression compression, const QByteArray &data)
+{
+    const int level = LevelOf(compression);
+    switch (compression.encoding) {
+    case ContentEncoding::Gzip:
+        return gzipReference(data, level);
+    case ContentEncoding::Brotli:
+        return brotliReference(data, level);
+    case ContentEncoding::Zstd:
+        return zstdReference(data, level);
     case ContentEncoding::Raw:
         break;
     }

@@ -14,6 +14,7 @@
 #include "transferfixtures.h"
 
 Q_DECLARE_METATYPE(HttpVersion)
+Q_DECLARE_METATYPE(Compression)
 
 namespace {
 
@@ -319,6 +320,86 @@ private Q_SLOTS:
         QVERIFY2(qAbs(sum - total) < 1e-9 * total, qPrintable(QStringLiteral("%1 ≠ %2").arg(sum).arg(total)));
     }
 
+    // A server compressing on the fly sends its level's bytes, in each form,
+    // and says so in the model line and the JSON; --server static is the
+    // report without it.
+    void serverOnTheFly_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<Compression>("sent");
+        QTest::newRow("gzip, nginx's default")
+            << QList<QByteArray>{"--encoding", "gzip", "--server", "dynamic"}
+            << Compression{ContentEncoding::Gzip, 1};
+        QTest::newRow("gzip 6") << QList<QByteArray>{"--encoding", "gzip",    "--server",
+                                                     "dynamic",    "--level", "6"}
+                                << Compression{ContentEncoding::Gzip, 6};
+        QTest::newRow("Brotli 5, with round trips")
+            << QList<QByteArray>{"--encoding", "br", "--server", "dynamic", "--level", "5", "--rtt", "100"}
+            << Compression{ContentEncoding::Brotli, 5};
+        QTest::newRow("zstd, static") << QList<QByteArray>{"--encoding", "zstd", "--server", "static"}
+                                      << Compression{ContentEncoding::Zstd, 0};
+    }
+    void serverOnTheFly()
+    {
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(Compression, sent);
+        const int64_t bytes = reference(sent, html) + png.size() + noise.size();
+        const Report json = report(options + QList<QByteArray>{"--format", "json", sitePath});
+        QCOMPARE(json.status, kReportOk);
+        const QJsonObject object = jsonOf(json.out);
+        QCOMPARE(object.value("totals").toObject().value("sentBytes").toInteger(), bytes);
+        const QJsonObject transferInfo = object.value("transfer").toObject();
+        const QString name = EncodingDisplayName(sent.encoding);
+        const QString model = sent.level == 0
+                                  ? name + QStringLiteral(", ")
+                                  : name + QStringLiteral(" Stufe %1 beim Senden, ").arg(sent.level);
+        QVERIFY2(transferInfo.value("model").toString().startsWith(model),
+                 qPrintable(transferInfo.value("model").toString()));
+        QCOMPARE(transferInfo.value("server").toString(),
+                 sent.level == 0 ? QString() : QStringLiteral("dynamic"));
+        QCOMPARE(transferInfo.value("level").toInt(), sent.level);
+
+        const Report text = report(options + QList<QByteArray>{sitePath});
+        QVERIFY2(QString::fromUtf8(text.out).contains(QStringLiteral("Modell, keine Messung: ") + model),
+                 text.out.constData());
+        const Report markdown = report(options + QList<QByteArray>{"--format", "markdown", sitePath});
+        QVERIFY2(QString::fromUtf8(markdown.out).contains(model), markdown.out.constData());
+        const std::optional<QList<QStringList>> csv
+            = ParseCsv(report(options + QList<QByteArray>{"--format", "csv", sitePath}).out);
+        QVERIFY(csv);
+        QVERIFY(csv->last().contains(QString::number(bytes)));
+        if (sent.level == 0) {
+            const Report plain = report(options.mid(0, 2) + QList<QByteArray>{"--format", "json", sitePath});
+            QCOMPARE(json.out, plain.out);
+        }
+    }
+
+    // Precompressed siblings are what a static server sends; one that
+    // compresses on the fly compresses their file itself, and still nobody
+    // requests the siblings.
+    void siblingsOnlyForAStaticServer()
+    {
+        const QString folder = dir.filePath(QStringLiteral("vorab"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray js = prose(30000, 23);
+        const QByteArray gz = randomBytes(777, 3); // its length is what counts
+        for (const auto &[name, data] : {std::pair{"app.js", js}, std::pair{"app.js.gz", gz}}) {
+            QFile file(QDir(folder).filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(data), data.size());
+        }
+        const QByteArray path = QFile::encodeName(folder);
+        const auto sentOf = [&](const QList<QByteArray> &options) {
+            const QJsonObject json
+                = jsonOf(report(options + QList<QByteArray>{"--format", "json", path}).out);
+            return std::pair{json.value("totals").toObject().value("sentBytes").toInteger(),
+                             json.value("transfer").toObject().value("requests").toInteger()};
+        };
+        QCOMPARE(sentOf({"--encoding", "gzip"}), std::pair(qint64(gz.size()), qint64(1)));
+        QCOMPARE(sentOf({"--encoding", "gzip", "--server", "dynamic"}),
+                 std::pair(qint64(gzipReference(js, 1)), qint64(1)));
+    }
+
     // --budget follows the chosen model: round trips can break a budget
     // the raw figures keep, and compression can keep one they break.
     void budgetFollowsTheModel_data()
@@ -417,6 +498,24 @@ private Q_SLOTS:
             << QStringLiteral("Unbekannte Verbindung 'ISDN'");
         QTest::newRow("compressed profiles") << QList<QByteArray>{"--compressed", "--all-profiles"}
                                              << QStringLiteral("--compressed gilt für die Zeilen");
+        QTest::newRow("unknown server") << QList<QByteArray>{"--encoding", "gzip", "--server", "cdn"}
+                                        << QStringLiteral("Unbekannte Art 'cdn' für --server");
+        QTest::newRow("raw on the fly") << QList<QByteArray>{"--server", "dynamic"}
+                                        << QStringLiteral("--server dynamic gilt nur mit --encoding");
+        QTest::newRow("level of a static server") << QList<QByteArray>{"--encoding", "gzip", "--level", "6"}
+                                                  << QStringLiteral("--level gilt nur mit --server dynamic");
+        QTest::newRow("gzip 9 on the fly")
+            << QList<QByteArray>{"--encoding", "gzip", "--server", "dynamic", "--level", "9"}
+            << QStringLiteral("Unbekannte Stufe '9' für gzip: erlaubt sind 1 und 6.");
+        QTest::newRow("zstd 19 on the fly")
+            << QList<QByteArray>{"--encoding", "zstd", "--server", "dynamic", "--level", "19"}
+            << QStringLiteral("Unbekannte Stufe '19' für zstd: erlaubt ist 3.");
+        QTest::newRow("level as a word")
+            << QList<QByteArray>{"--encoding", "br", "--server", "dynamic", "--level", "vier"}
+            << QStringLiteral("Unbekannte Stufe 'vier' für Brotli: erlaubt sind 4 und 5.");
+        QTest::newRow("a page on the fly")
+            << QList<QByteArray>{"--encoding", "gzip", "--server", "dynamic", "--page", "index.html"}
+            << QStringLiteral("--server dynamic gilt nur für die Zeilen");
     }
     void usageErrors()
     {

@@ -13,7 +13,9 @@
 
 #include "model/files/filesystem.h"
 #include "model/wire/compressedlength.h"
+#include "model/wire/compressionlevel.h"
 #include "model/wire/contentkind.h"
+#include "model/wire/sentsizes.h"
 #include "model/wire/transfersizecache.h"
 #include "model/wire/transfersizequeue.h"
 #include "transferfixtures.h"
@@ -29,6 +31,7 @@
 
 Q_DECLARE_METATYPE(ContentKind)
 Q_DECLARE_METATYPE(ContentEncoding)
+Q_DECLARE_METATYPE(ServerMode)
 
 namespace {
 
@@ -204,6 +207,131 @@ private Q_SLOTS:
         QVERIFY(!EncodingFromOptionName(u"GZIP"));
         QCOMPARE(EncodingDisplayName(ContentEncoding::Raw), QStringLiteral("unkomprimiert"));
         QCOMPARE(EncodingDisplayName(ContentEncoding::Brotli), QStringLiteral("Brotli"));
+    }
+
+    // What a server sends: precompressed at the highest level, or on the fly
+    // at one of the levels offered; any other level is none of them.
+    void serverCompressions_data()
+    {
+        QTest::addColumn<ContentEncoding>("encoding");
+        QTest::addColumn<ServerMode>("mode");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("level"); // -1: not offered
+        QTest::addColumn<int>("slot");
+        QTest::newRow("gzip static") << ContentEncoding::Gzip << ServerMode::Static << 0 << 9 << 1;
+        QTest::newRow("gzip static, 9 named") << ContentEncoding::Gzip << ServerMode::Static << 9 << 9 << 1;
+        QTest::newRow("gzip static, 6") << ContentEncoding::Gzip << ServerMode::Static << 6 << -1 << -1;
+        QTest::newRow("zstd static") << ContentEncoding::Zstd << ServerMode::Static << 0 << 19 << 3;
+        // nginx's default, the lowest: what a server sends unless told.
+        QTest::newRow("gzip dynamic") << ContentEncoding::Gzip << ServerMode::Dynamic << 0 << 1 << 4;
+        QTest::newRow("gzip 6") << ContentEncoding::Gzip << ServerMode::Dynamic << 6 << 6 << 5;
+        QTest::newRow("gzip 5") << ContentEncoding::Gzip << ServerMode::Dynamic << 5 << -1 << -1;
+        QTest::newRow("brotli dynamic") << ContentEncoding::Brotli << ServerMode::Dynamic << 0 << 4 << 6;
+        QTest::newRow("brotli 5") << ContentEncoding::Brotli << ServerMode::Dynamic << 5 << 5 << 7;
+        QTest::newRow("brotli 11 on the fly")
+            << ContentEncoding::Brotli << ServerMode::Dynamic << 11 << -1 << -1;
+        QTest::newRow("zstd dynamic") << ContentEncoding::Zstd << ServerMode::Dynamic << 0 << 3 << 8;
+        QTest::newRow("raw dynamic") << ContentEncoding::Raw << ServerMode::Dynamic << 0 << 0 << 0;
+    }
+    void serverCompressions()
+    {
+        QFETCH(ContentEncoding, encoding);
+        QFETCH(ServerMode, mode);
+        QFETCH(int, asked);
+        QFETCH(int, level);
+        QFETCH(int, slot);
+        const std::optional<Compression> c = ServerCompression(encoding, mode, asked);
+        QCOMPARE(c.has_value(), level >= 0);
+        if (!c)
+            return;
+        QCOMPARE(c->encoding, encoding);
+        QCOMPARE(LevelOf(*c), level);
+        QCOMPARE(CompressionSlot(*c), slot);
+        QCOMPARE(SlotCompression(slot), *c);
+    }
+
+    // Each level on the fly, streamed a buffer at a time, is the one-shot
+    // call at that level, and costs more bytes than the highest.
+    void levelsOnTheFly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("HTML page") << "preise.html" << page(1500);
+        QTest::newRow("600 KB of prose") << "text.txt" << prose(600 * 1000, 11);
+    }
+    void levelsOnTheFly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        const std::string path = make(name, data);
+        const ReadOnlyFile file(path);
+        QVERIFY(file.isOpen());
+        StreamCompressor compressor;
+        for (const Compression &c : kDynamicLevels) {
+            const QByteArray what
+                = EncodingOptionName(c.encoding).toLatin1() + ' ' + QByteArray::number(c.level);
+            const std::optional<CompressedLength> length = compressor.measure(file, data.size(), c);
+            QVERIFY2(length.has_value(), what.constData());
+            QCOMPARE(length->bytes, reference(c, data));
+            QVERIFY2(length->bytes > reference(c.encoding, data), what.constData());
+        }
+    }
+
+    // The cache keeps each level's figure apart from the highest's; the
+    // workers work out the levels asked and only those, and a server
+    // compressing on the fly reads its level where the encoding's figure is.
+    void levelsAreKeptApart()
+    {
+        const QByteArray html = page(900);
+        const std::string htmlPath = make(QStringLiteral("stufen.html"), html);
+        const std::string pngPath = make(QStringLiteral("stufen.png"), pngBytes());
+        TransferSizeCache cache;
+        TransferSizeQueue queue(cache);
+        CompressionSet asked = EncodingSet{ContentEncoding::Gzip};
+        asked.add({ContentEncoding::Gzip, 1});
+        asked.add({ContentEncoding::Gzip, 6});
+        queue.enqueue({htmlPath, pngPath}, asked);
+        queue.waitUntilIdle();
+        QCOMPARE(queue.progress().total, 6);
+
+        std::optional<TransferSizes> h = lookupNow(cache, htmlPath);
+        QVERIFY(h);
+        QCOMPARE(h->of(ContentEncoding::Gzip), gzipReference(html));
+        QCOMPARE(h->of(Compression{ContentEncoding::Gzip, 9}), gzipReference(html));
+        QCOMPARE(h->of(Compression{ContentEncoding::Gzip, 1}), gzipReference(html, 1));
+        QCOMPARE(h->of(Compression{ContentEncoding::Gzip, 6}), gzipReference(html, 6));
+        QVERIFY(h->of(Compression{ContentEncoding::Gzip, 1}) > h->of(Compression{ContentEncoding::Gzip, 6}));
+        QVERIFY(!h->has(Compression{ContentEncoding::Brotli, 4}) && !h->has(ContentEncoding::Brotli));
+        QVERIFY(!h->has(Compression{ContentEncoding::Gzip, 5}));
+        // A picture is sent as it is at every level.
+        const std::optional<TransferSizes> p = lookupNow(cache, pngPath);
+        QVERIFY(p);
+        QCOMPARE(p->of(Compression{ContentEncoding::Zstd, 3}), pngBytes().size());
+
+        // Only what is missing is queued again.
+        const TransferSizeCache::Query query{htmlPath, html.size(), h->modifiedSeconds};
+        QCOMPARE(queue.enqueueMissing({&query, 1}, asked), 0);
+        CompressionSet brotli;
+        brotli.add({ContentEncoding::Brotli, 5});
+        QCOMPARE(queue.enqueueMissing({&query, 1}, brotli), 1);
+        queue.waitUntilIdle();
+        h = lookupNow(cache, htmlPath);
+        QCOMPARE(h->of(Compression{ContentEncoding::Brotli, 5}), brotliReference(html, 5));
+        QCOMPARE(h->of(Compression{ContentEncoding::Gzip, 1}), gzipReference(html, 1));
+
+        // What a server sends under each choice, by encoding.
+        WireChoice choice;
+        choice.encoding = ContentEncoding::Gzip;
+        QCOMPARE(SentSizes(*h, choice).of(ContentEncoding::Gzip), gzipReference(html));
+        choice.server = ServerMode::Dynamic;
+        choice.level = 6;
+        QCOMPARE(SentSizes(*h, choice).of(ContentEncoding::Gzip), gzipReference(html, 6));
+        choice.encoding = ContentEncoding::Brotli;
+        choice.level = 5;
+        const TransferSizes sent = SentSizes(*h, choice);
+        QCOMPARE(sent.of(ContentEncoding::Brotli), brotliReference(html, 5));
+        QCOMPARE(sent.of(ContentEncoding::Gzip), gzipReference(html, 1)); // the others at their default
+        QCOMPARE(sent.of(ContentEncoding::Raw), html.size());
     }
 
     // The window the brotli tool picks: the smallest holding the file.

@@ -323,6 +323,9 @@ ParsedArguments ParseReportArguments(const std::vector<QByteArray> &arguments)
     options.byType = parser.isSet(byType);
     if (const Failure wrong = refusedBeside(parser, options))
         return usageError(wrong.why());
+    if (!options.pages.empty() && options.transfer.choice.server == ServerMode::Dynamic)
+        return usageError(QStringLiteral("--page zählt, was ein Server mit vorkomprimierten Dateien sendet: "
+                                         "--server dynamic gilt nur für die Zeilen des Berichts."));
     // The three sizes are columns of CSV and keys of JSON; elsewhere they
     // would be left out without a word.
     if (options.transfer.compressed

@@ -55,18 +55,18 @@ int StreamCompressor::brotliWindowBits(int64_t length)
 }
 
 std::optional<CompressedLength> StreamCompressor::measure(const ReadOnlyFile &file, int64_t length,
-                                                          ContentEncoding encoding,
+                                                          Compression compression,
                                                           const Checkpoint &checkpoint,
                                                           const SampleRule &rule)
 {
-    if (encoding == ContentEncoding::Raw || length <= 0)
+    if (compression.encoding == ContentEncoding::Raw || length <= 0)
         return CompressedLength{std::max<int64_t>(length, 0), false};
     const bool sample = length > rule.estimateAbove && rule.samples >= 2 && rule.sampleBytes > 0
                         && int64_t(rule.samples) * rule.sampleBytes < length;
     Source source{file, {}, checkpoint};
     if (!sample) {
         source.pieces.push_back({0, length});
-        const std::optional<int64_t> bytes = compress(source, encoding);
+        const std::optional<int64_t> bytes = compress(source, compression);
         if (!bytes)
             return std::nullopt;
         return CompressedLength{*bytes, false};
@@ -74,22 +74,23 @@ std::optional<CompressedLength> StreamCompressor::measure(const ReadOnlyFile &fi
     // The whole is its length times the samples' ratio.
     for (int i = 0; i < rule.samples; ++i)
         source.pieces.push_back({(length - rule.sampleBytes) / (rule.samples - 1) * i, rule.sampleBytes});
-    const std::optional<int64_t> bytes = compress(source, encoding);
+    const std::optional<int64_t> bytes = compress(source, compression);
     if (!bytes)
         return std::nullopt;
     const double estimate = double(length) * double(*bytes) / double(source.total());
     return CompressedLength{int64_t(std::llround(estimate)), true};
 }
 
-std::optional<int64_t> StreamCompressor::compress(Source &source, ContentEncoding encoding)
+std::optional<int64_t> StreamCompressor::compress(Source &source, Compression compression)
 {
-    switch (encoding) {
+    const int level = LevelOf(compression);
+    switch (compression.encoding) {
     case ContentEncoding::Gzip:
-        return gzip(source);
+        return gzip(source, level);
     case ContentEncoding::Brotli:
-        return brotli(source);
+        return brotli(source, level);
     case ContentEncoding::Zstd:
-        return zstd(source);
+        return zstd(source, level);
     case ContentEncoding::Raw:
         break;
     }
@@ -120,11 +121,11 @@ int64_t StreamCompressor::next(Source &source)
     return int64_t(have);
 }
 
-std::optional<int64_t> StreamCompressor::gzip(Source &source)
+std::optional<int64_t> StreamCompressor::gzip(Source &source, int level)
 {
     z_stream stream{};
     // 15 window bits + 16: the gzip wrapper (header without name and time).
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return std::nullopt;
     const std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&stream, deflateEnd);
     int64_t total = 0;
@@ -153,14 +154,14 @@ std::optional<int64_t> StreamCompressor::gzip(Source &source)
     }
 }
 
-std::optional<int64_t> StreamCompressor::brotli(Source &source)
+std::optional<int64_t> StreamCompressor::brotli(Source &source, int quality)
 {
     const int64_t length = source.total();
     const std::unique_ptr<BrotliEncoderState, BrotliDeleter> state(
         BrotliEncoderCreateInstance(nullptr, nullptr, nullptr));
     if (!state)
         return std::nullopt;
-    BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_QUALITY, 11);
+    BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_QUALITY, uint32_t(quality));
     BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_MODE, BROTLI_MODE_GENERIC);
     BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_LGWIN, uint32_t(brotliWindowBits(length)));
     BrotliEncoderSetParameter(state.get(), BROTLI_PARAM_SIZE_HINT,
@@ -195,7 +196,7 @@ std::optional<int64_t> StreamCompressor::brotli(Source &source)
     }
 }
 
-std::optional<int64_t> StreamCompressor::zstd(Source &source)
+std::optional<int64_t> StreamCompressor::zstd(Source &source, int level)
 {
     if (!m_zstd) {
         m_zstd = ZSTD_createCCtx();
@@ -204,7 +205,7 @@ std::optional<int64_t> StreamCompressor::zstd(Source &source)
     }
     const int64_t length = source.total();
     ZSTD_CCtx_reset(m_zstd, ZSTD_reset_session_and_parameters);
-    ZSTD_CCtx_setParameter(m_zstd, ZSTD_c_compressionLevel, 19);
+    ZSTD_CCtx_setParameter(m_zstd, ZSTD_c_compressionLevel, level);
     ZSTD_CCtx_setParameter(m_zstd, ZSTD_c_checksumFlag, 1);
     ZSTD_CCtx_setParameter(m_zstd, ZSTD_c_contentSizeFlag, 1);
     ZSTD_CCtx_setPledgedSrcSize(m_zstd, uint64_t(length));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/wire/compressionlevel.h"
 #include "model/wire/contentencoding.h"
 
 class ReadOnlyFile;
@@ -28,6 +29,9 @@ struct ZSTD_CCtx_s;
 // - zstd: level 19, one thread, the length pledged (so it is written into
 //   the frame header and the parameters fit the file) and the 4-byte
 //   XXH64 checksum the tool adds by default.
+//
+// A compression at a lower level (a server's on the fly, see
+// compressionlevel.h) keeps these settings and changes the level alone.
 //
 // A very long file is estimated from evenly spaced samples instead (see
 // SampleRule), and the result says so.
@@ -64,9 +68,15 @@ public:
     // The compressed length of the file's first `length` bytes (its whole
     // content, as its identity says); Raw gives `length`. Empty when the
     // checkpoint gave up or the file could not be read to that length.
+    std::optional<CompressedLength> measure(const ReadOnlyFile &file, int64_t length, Compression compression,
+                                            const Checkpoint &checkpoint = {}, const SampleRule &rule = {});
+    // At the highest level.
     std::optional<CompressedLength> measure(const ReadOnlyFile &file, int64_t length,
                                             ContentEncoding encoding, const Checkpoint &checkpoint = {},
-                                            const SampleRule &rule = {});
+                                            const SampleRule &rule = {})
+    {
+        return measure(file, length, Compression{encoding, 0}, checkpoint, rule);
+    }
 
     // The Brotli window the brotli tool takes for `length` bytes (log2).
     static int brotliWindowBits(int64_t length);
@@ -78,10 +88,10 @@ private:
         int64_t length = 0;
     };
     struct Source;
-    std::optional<int64_t> compress(Source &source, ContentEncoding encoding);
-    std::optional<int64_t> gzip(Source &source);
-    std::optional<int64_t> brotli(Source &source);
-    std::optional<int64_t> zstd(Source &source);
+    std::optional<int64_t> compress(Source &source, Compression compression);
+    std::optional<int64_t> gzip(Source &source, int level);
+    std::optional<int64_t> brotli(Source &source, int quality);
+    std::optional<int64_t> zstd(Source &source, int level);
     // The next buffer of the source into m_in; its size, 0 when the source
     // is used up, -1 when the file ended early, could not be read or the
     // checkpoint gave up.

@@ -5,8 +5,9 @@
 
 bool TransferSizes::complete() const
 {
-    return unreadable || folder
-           || std::none_of(bytes.begin(), bytes.end(), [](int64_t b) { return b == kUnknown; });
+    return unreadable || folder || std::none_of(bytes.begin(), bytes.begin() + kEncodingCount, [](int64_t b) {
+               return b == kUnknown;
+           });
 }
 
 size_t TransferSizeCache::KeyHash::operator()(const Key &key) const
@@ -126,12 +127,15 @@ void TransferSizeCache::storeKind(std::string_view path, const FileIdentity &ide
         record.sizes.bytes.fill(identity.length);
 }
 
-void TransferSizeCache::store(std::string_view path, const FileIdentity &identity, ContentEncoding encoding,
+void TransferSizeCache::store(std::string_view path, const FileIdentity &identity, Compression compression,
                               const CompressedLength &compressed)
 {
+    const int slot = CompressionSlot(compression);
+    if (slot < 0)
+        return;
     const std::unique_lock lock(m_lock);
     Record &record = recordFor(path, identity);
-    record.sizes.bytes[size_t(EncodingIndex(encoding))] = std::min(compressed.bytes, identity.length);
+    record.sizes.bytes[size_t(slot)] = std::min(compressed.bytes, identity.length);
     record.sizes.estimated = record.sizes.estimated || compressed.estimated;
 }
 

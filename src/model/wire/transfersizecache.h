@@ -12,6 +12,7 @@
 
 #include "model/files/filesystem.h"
 #include "model/wire/compressedlength.h"
+#include "model/wire/compressionlevel.h"
 #include "model/wire/contentencoding.h"
 #include "model/wire/contentkind.h"
 
@@ -21,10 +22,13 @@ struct TransferSizes {
 
     int64_t length = 0;          // the raw length the figures belong to
     int64_t modifiedSeconds = 0; // and the file's modification time
-    // Bytes sent per encoding (indexed by EncodingIndex): the compressed
-    // length where compressing saves something, else the raw length;
-    // kUnknown while not worked out. Raw is always known.
-    std::array<int64_t, kEncodingCount> bytes{0, kUnknown, kUnknown, kUnknown};
+    // Bytes sent per compression (indexed by CompressionSlot: the encodings
+    // at the highest level, then the levels of servers that compress on the
+    // fly): the compressed length where compressing saves something, else
+    // the raw length; kUnknown while not worked out. Raw is always known.
+    // The five levels on the fly add 40 bytes to every file's figures.
+    std::array<int64_t, kCompressionSlotCount> bytes{0,        kUnknown, kUnknown, kUnknown, kUnknown,
+                                                     kUnknown, kUnknown, kUnknown, kUnknown};
     ContentKind kind = ContentKind::Binary;
     bool estimated = false;  // the compressed figures come from samples (show "≈")
     bool unreadable = false; // the file could not be read: nothing more will be known
@@ -38,6 +42,13 @@ struct TransferSizes {
 
     bool has(ContentEncoding encoding) const { return bytes[size_t(EncodingIndex(encoding))] != kUnknown; }
     int64_t of(ContentEncoding encoding) const { return bytes[size_t(EncodingIndex(encoding))]; }
+    bool has(Compression compression) const { return of(compression) != kUnknown; }
+    int64_t of(Compression compression) const
+    {
+        const int slot = CompressionSlot(compression);
+        return slot < 0 ? kUnknown : bytes[size_t(slot)];
+    }
+    // Every encoding at the highest level is known (or never will be).
     bool complete() const;
 };
 
@@ -85,8 +96,13 @@ public:
     void storeKind(std::string_view path, const FileIdentity &identity, ContentKind kind);
     // Notes one encoding's figure: the compressed length, or the raw one
     // where compressing saves nothing.
-    void store(std::string_view path, const FileIdentity &identity, ContentEncoding encoding,
+    void store(std::string_view path, const FileIdentity &identity, Compression compression,
                const CompressedLength &compressed);
+    void store(std::string_view path, const FileIdentity &identity, ContentEncoding encoding,
+               const CompressedLength &compressed)
+    {
+        store(path, identity, Compression{encoding, 0}, compressed);
+    }
     // Notes that `path` could not be opened as a file; `facts` is what a
     // stat found (not found: the note holds whatever the window saw). A
     // folder is noted as one: the list shows folders as rows, and a page

@@ -20,7 +20,7 @@ int64_t nowMs()
         .count();
 }
 
-size_t slot(ContentEncoding encoding)
+size_t staticSlot(ContentEncoding encoding)
 {
     return size_t(EncodingIndex(encoding));
 }
@@ -93,7 +93,7 @@ void TransferSizeQueue::setTrace(std::function<void(const std::string &, Content
     m_trace = std::move(trace);
 }
 
-void TransferSizeQueue::enqueue(const std::vector<std::string_view> &paths, EncodingSet encodings)
+void TransferSizeQueue::enqueue(const std::vector<std::string_view> &paths, CompressionSet compressions)
 {
     bool added = false;
     {
@@ -118,13 +118,13 @@ void TransferSizeQueue::enqueue(const std::vector<std::string_view> &paths, Enco
             }
             const uint32_t file = waiting->second;
             FileUnits &units = m_units[file];
-            for (ContentEncoding encoding : kCompressions) {
-                if (!encodings.contains(encoding) || units.queued.contains(encoding))
+            for (int s = 1; s < kCompressionSlotCount; ++s) {
+                if (!compressions.containsSlot(s) || units.queued.containsSlot(s))
                     continue;
-                units.queued.add(encoding);
+                units.queued.add(SlotCompression(s));
                 ++units.outstanding;
-                m_pending[slot(encoding)].push_back(file);
-                ++m_total[slot(encoding)];
+                m_pending[size_t(s)].push_back(file);
+                ++m_total[size_t(s)];
                 added = true;
             }
         }
@@ -133,23 +133,22 @@ void TransferSizeQueue::enqueue(const std::vector<std::string_view> &paths, Enco
         m_wake.notify_all();
 }
 
-int TransferSizeQueue::enqueueMissing(std::span<const TransferSizeCache::Query> files, EncodingSet encodings)
+int TransferSizeQueue::enqueueMissing(std::span<const TransferSizeCache::Query> files,
+                                      CompressionSet compressions)
 {
     std::vector<std::optional<TransferSizes>> known;
     m_cache.lookup(files, known);
     std::vector<std::string_view> missing;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::optional<TransferSizes> &sizes = known[i];
-        const bool complete
-            = sizes && !sizes->unconfirmed
-              && (sizes->unreadable
-                  || std::all_of(kCompressions.begin(), kCompressions.end(),
-                                 [&](ContentEncoding e) { return !encodings.contains(e) || sizes->has(e); }));
+        bool complete = sizes && !sizes->unconfirmed;
+        for (int s = 1; complete && !sizes->unreadable && s < kCompressionSlotCount; ++s)
+            complete = !compressions.containsSlot(s) || sizes->bytes[size_t(s)] != TransferSizes::kUnknown;
         if (!complete)
             missing.push_back(files[i].path);
     }
     if (!missing.empty())
-        enqueue(missing, encodings);
+        enqueue(missing, compressions);
     return int(missing.size());
 }
 
@@ -191,16 +190,16 @@ void TransferSizeQueue::stop()
 TransferSizeQueue::Progress TransferSizeQueue::progress(ContentEncoding encoding) const
 {
     const std::lock_guard lock(m_mutex);
-    return Progress{m_done[slot(encoding)], m_total[slot(encoding)]};
+    return Progress{m_done[staticSlot(encoding)], m_total[staticSlot(encoding)]};
 }
 
 TransferSizeQueue::Progress TransferSizeQueue::progress() const
 {
     const std::lock_guard lock(m_mutex);
     Progress p;
-    for (ContentEncoding encoding : kCompressions) {
-        p.done += m_done[slot(encoding)];
-        p.total += m_total[slot(encoding)];
+    for (size_t s = 0; s < m_total.size(); ++s) {
+        p.done += m_done[s];
+        p.total += m_total[s];
     }
     return p;
 }
@@ -244,15 +243,22 @@ bool TransferSizeQueue::takeUnit(std::unique_lock<std::mutex> &lock, Unit &unit)
     });
     if (m_quit)
         return false;
-    std::array<ContentEncoding, 3> order = kCompressions;
-    const auto first = std::find(order.begin(), order.end(), m_first);
-    if (first != order.end())
-        std::rotate(order.begin(), first, first + 1);
-    for (ContentEncoding encoding : order) {
-        std::deque<uint32_t> &pending = m_pending[slot(encoding)];
+    // The first encoding at each of its levels, then the rest in slot order.
+    std::array<int, kCompressionSlotCount> order{};
+    size_t n = 0;
+    for (int s = 1; s < kCompressionSlotCount; ++s) {
+        if (SlotCompression(s).encoding == m_first)
+            order[n++] = s;
+    }
+    for (int s = 1; s < kCompressionSlotCount; ++s) {
+        if (SlotCompression(s).encoding != m_first)
+            order[n++] = s;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        std::deque<uint32_t> &pending = m_pending[size_t(order[i])];
         if (!pending.empty()) {
             unit.file = pending.front();
-            unit.encoding = encoding;
+            unit.slot = order[i];
             pending.pop_front();
             return true;
         }
@@ -277,14 +283,15 @@ void TransferSizeQueue::work()
         const auto trace = m_trace;
         lock.unlock();
 
+        const Compression compression = SlotCompression(unit.slot);
         if (trace)
-            trace(path, unit.encoding);
-        measure(path, unit.encoding, generation, compressor);
+            trace(path, compression.encoding);
+        measure(path, compression, generation, compressor);
 
         lock.lock();
         --m_inHand;
         if (generation == m_generation) {
-            ++m_done[slot(unit.encoding)];
+            ++m_done[size_t(unit.slot)];
             if (--m_units[unit.file].outstanding == 0)
                 m_waiting.erase(std::string_view(m_files[unit.file]));
         }
@@ -308,9 +315,9 @@ bool TransferSizeQueue::checkpoint(uint64_t generation)
     return !m_quit && m_generation == generation;
 }
 
-bool TransferSizeQueue::claim(const FileIdentity &identity, ContentEncoding encoding, uint64_t generation)
+bool TransferSizeQueue::claim(const FileIdentity &identity, int slot, uint64_t generation)
 {
-    const Claim mine{identity.device, identity.inode, encoding};
+    const Claim mine{identity.device, identity.inode, slot};
     std::unique_lock lock(m_mutex);
     m_released.wait(lock, [&] {
         return m_quit || m_generation != generation
@@ -322,21 +329,22 @@ bool TransferSizeQueue::claim(const FileIdentity &identity, ContentEncoding enco
     return true;
 }
 
-void TransferSizeQueue::release(const FileIdentity &identity, ContentEncoding encoding)
+void TransferSizeQueue::release(const FileIdentity &identity, int slot)
 {
     {
         const std::lock_guard lock(m_mutex);
         const auto found
-            = std::find(m_claims.begin(), m_claims.end(), Claim{identity.device, identity.inode, encoding});
+            = std::find(m_claims.begin(), m_claims.end(), Claim{identity.device, identity.inode, slot});
         if (found != m_claims.end())
             m_claims.erase(found);
     }
     m_released.notify_all();
 }
 
-void TransferSizeQueue::measure(const std::string &path, ContentEncoding encoding, uint64_t generation,
+void TransferSizeQueue::measure(const std::string &path, Compression compression, uint64_t generation,
                                 StreamCompressor &compressor)
 {
+    const int slot = CompressionSlot(compression);
     SampleRule rule;
     {
         const std::lock_guard lock(m_mutex);
@@ -354,18 +362,18 @@ void TransferSizeQueue::measure(const std::string &path, ContentEncoding encodin
         }
         const FileIdentity &identity = file.identity();
         last = identity;
-        // Another name of this file may be in hand in this encoding: its
+        // Another name of this file may be in hand in this compression: its
         // figure is then this one's.
-        if (!claim(identity, encoding, generation))
+        if (!claim(identity, slot, generation))
             return;
         struct Release {
             TransferSizeQueue *queue;
             const FileIdentity &identity;
-            ContentEncoding encoding;
-            ~Release() { queue->release(identity, encoding); }
-        } const claimed{this, identity, encoding};
+            int slot;
+            ~Release() { queue->release(identity, slot); }
+        } const claimed{this, identity, slot};
         const TransferSizeCache::Known known = m_cache.known(identity);
-        if (known.sizes.has(encoding) && known.judged) {
+        if (known.sizes.has(compression) && known.judged) {
             // Figures of this very state (perhaps under another name): the
             // path only needs to point at them.
             m_cache.storeKind(path, identity, known.sizes.kind);
@@ -386,7 +394,7 @@ void TransferSizeQueue::measure(const std::string &path, ContentEncoding encodin
             return; // storeKind filled in the raw length
         ++m_compressions;
         const std::optional<CompressedLength> result
-            = compressor.measure(file, identity.length, encoding, check, rule);
+            = compressor.measure(file, identity.length, compression, check, rule);
         if (!checkpoint(generation))
             return; // stopped: nothing of it is kept
         if (!(file.currentIdentity() == identity))
@@ -395,7 +403,7 @@ void TransferSizeQueue::measure(const std::string &path, ContentEncoding encodin
             m_cache.storeUnreadable(path, StatPath(path));
             return;
         }
-        m_cache.store(path, identity, encoding, *result);
+        m_cache.store(path, identity, compression, *result);
         return;
     }
     // It changed under every reading: its raw length is all that can be
@@ -417,11 +425,11 @@ void TransferSizeQueue::signalProgress(bool nowIdle)
 }
 
 std::vector<TransferSizes> WorkOutTransferSizes(const std::vector<std::string_view> &paths,
-                                                TransferSizeCache &cache, EncodingSet encodings, int workers,
-                                                const std::function<void(int, int)> &progress)
+                                                TransferSizeCache &cache, CompressionSet compressions,
+                                                int workers, const std::function<void(int, int)> &progress)
 {
     TransferSizeQueue queue(cache, workers, TransferSizeQueue::Priority::Normal);
-    queue.enqueue(paths, encodings);
+    queue.enqueue(paths, compressions);
     queue.waitUntilIdle([&progress](TransferSizeQueue::Progress p) {
         if (progress)
             progress(p.done, p.total);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/wire/compressedlength.h"
+#include "model/wire/compressionlevel.h"
 #include "model/wire/contentencoding.h"
 #include "model/wire/transfersizecache.h"
 
@@ -25,7 +26,8 @@
 // LowerToBackgroundPriority: they go on while other processes run, only
 // slower), and keeps them in a TransferSizeCache.
 //
-// Every queued file is compressed in each of the three encodings; the
+// Every queued file is compressed in each of the compressions asked (the
+// three encodings at the highest level unless told otherwise); the
 // encoding the user is looking at goes first for all queued files, then
 // the others. No call waits for a compression: each takes the queue's lock
 // for a moment at most. pause() holds the workers between two buffers
@@ -70,17 +72,17 @@ public:
     int64_t compressions() const { return m_compressions; }
 
     // Queues files by path (in the file system's spelling) for the given
-    // encodings; a file still waiting or in hand for an encoding is not
-    // queued twice for it.
+    // compressions; a file still waiting or in hand for one is not queued
+    // twice for it.
     void enqueue(const std::vector<std::string_view> &paths,
-                 EncodingSet encodings = EncodingSet::compressions());
+                 CompressionSet compressions = EncodingSet::compressions());
 
     // What the window calls for its selected rows each time it shows their
     // figures: queues the files whose figures the cache does not hold for
     // the facts given (the last pass's length and modification seconds)
     // and these encodings. Returns how many it queued.
     int enqueueMissing(std::span<const TransferSizeCache::Query> files,
-                       EncodingSet encodings = EncodingSet::compressions());
+                       CompressionSet compressions = EncodingSet::compressions());
 
     void pause();
     void resume();
@@ -90,9 +92,9 @@ public:
     void stop();
 
     // Since the queue was last idle: files done and queued in one encoding
-    // (nothing for Raw, which needs no work) ...
+    // at the highest level (nothing for Raw, which needs no work) ...
     Progress progress(ContentEncoding encoding) const;
-    // ... and (file, encoding) pairs of all encodings together.
+    // ... and (file, compression) pairs of all compressions together.
     Progress progress() const;
     // Nothing waits and nothing is in hand.
     bool isIdle() const;
@@ -111,18 +113,18 @@ Q_SIGNALS:
 private:
     struct Unit {
         uint32_t file = 0;
-        ContentEncoding encoding = ContentEncoding::Gzip;
+        int slot = 0; // CompressionSlot
     };
     bool idleLocked() const;
     void work();
     bool takeUnit(std::unique_lock<std::mutex> &lock, Unit &unit);
-    void measure(const std::string &path, ContentEncoding encoding, uint64_t generation,
+    void measure(const std::string &path, Compression compression, uint64_t generation,
                  StreamCompressor &compressor);
     // Hard links: one (device, inode, encoding) is compressed by one worker
     // at a time; another waits for it and then finds its figure. False
     // when stopped meanwhile.
-    bool claim(const FileIdentity &identity, ContentEncoding encoding, uint64_t generation);
-    void release(const FileIdentity &identity, ContentEncoding encoding);
+    bool claim(const FileIdentity &identity, int slot, uint64_t generation);
+    void release(const FileIdentity &identity, int slot);
     // Between two buffers: waits while paused; false when the work in hand
     // was stopped.
     bool checkpoint(uint64_t generation);
@@ -136,19 +138,19 @@ private:
     std::condition_variable m_idle;  // waitUntilIdle
     std::deque<std::string> m_files; // this round's files (stable addresses)
     struct FileUnits {
-        EncodingSet queued;      // this round
+        CompressionSet queued;   // this round
         uint8_t outstanding = 0; // queued, not yet done
     };
     std::vector<FileUnits> m_units;                           // per file
     std::unordered_map<std::string_view, uint32_t> m_waiting; // path -> file, while units are outstanding
-    std::array<std::deque<uint32_t>, kEncodingCount> m_pending;
-    std::array<int, kEncodingCount> m_total{};
-    std::array<int, kEncodingCount> m_done{};
+    std::array<std::deque<uint32_t>, kCompressionSlotCount> m_pending; // by CompressionSlot
+    std::array<int, kCompressionSlotCount> m_total{};
+    std::array<int, kCompressionSlotCount> m_done{};
     int m_inHand = 0;
     struct Claim {
         uint64_t device = 0;
         uint64_t inode = 0;
-        ContentEncoding encoding = ContentEncoding::Gzip;
+        int slot = 0;
         bool operator==(const Claim &) const = default;
     };
     std::vector<Claim> m_claims; // one per worker at most
@@ -164,12 +166,12 @@ private:
     std::atomic<int64_t> m_compressions{0};
 };
 
-// For a run without a window (the report): works out the `encodings` of
+// For a run without a window (the report): works out the `compressions` of
 // `paths` with `workers` threads of normal priority and returns what the cache then knows
 // for each path, in order. `progress(done, total)` counts (file,
 // encoding) pairs and is called on the calling thread.
 std::vector<TransferSizes> WorkOutTransferSizes(const std::vector<std::string_view> &paths,
                                                 TransferSizeCache &cache,
-                                                EncodingSet encodings = EncodingSet::compressions(),
+                                                CompressionSet compressions = EncodingSet::compressions(),
                                                 int workers = 2,
                                                 const std::function<void(int, int)> &progress = {});

@@ -82,9 +82,20 @@ QString WireProfileLabel(const WireProfile &profile, int availabilityPercent)
            + QStringLiteral(", ") + decimalText(profile.rttMs) + QStringLiteral(" ms)");
 }
 
+Compression WireChoice::sent(ContentEncoding e) const
+{
+    if (server == ServerMode::Static || e == ContentEncoding::Raw)
+        return Compression{e, 0};
+    const std::optional<Compression> c = ServerCompression(e, ServerMode::Dynamic, e == encoding ? level : 0);
+    return c ? *c : Compression{e, DefaultDynamicLevel(e)};
+}
+
 QString WireChoiceText(const WireChoice &choice)
 {
     QString text = EncodingDisplayName(choice.encoding);
+    const Compression sent = choice.sent();
+    if (choice.server == ServerMode::Dynamic && sent.encoding != ContentEncoding::Raw)
+        text += QStringLiteral(" Stufe ") + QString::number(sent.level) + QStringLiteral(" beim Senden");
     if (choice.roundTrips) {
         const QString rtt = choice.rttMs == WireChoice::kOwnRtt
                                 ? QStringLiteral("Umlaufzeit je Profil")

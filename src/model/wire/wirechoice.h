@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/wire/compressionlevel.h"
 #include "model/wire/contentencoding.h"
 #include "model/wire/requestmodel.h"
 
@@ -31,6 +32,11 @@ struct WireChoice {
     static constexpr int kOwnRtt = -1;
 
     ContentEncoding encoding = ContentEncoding::Raw;
+    // How the server compresses `encoding`: precompressed at the highest
+    // level, or on the fly at `level` (one of kDynamicLevels; 0 for the
+    // encoding's default).
+    ServerMode server = ServerMode::Static;
+    int level = 0;
     bool roundTrips = false;
     // Milliseconds for every profile, or kOwnRtt (today's profiles only:
     // the eleven have none of their own).
@@ -43,6 +49,10 @@ struct WireChoice {
     {
         return encoding == ContentEncoding::Raw && !roundTrips && profiles == ProfileSet::MainWindow;
     }
+    // What the server sends in `e`: under Dynamic, the chosen encoding at
+    // the chosen level and any other at its default.
+    Compression sent(ContentEncoding e) const;
+    Compression sent() const { return sent(encoding); }
     bool operator==(const WireChoice &) const = default;
 };
 
@@ -67,7 +77,9 @@ QString WireProfileLabel(const WireProfile &profile, int availabilityPercent);
 QString BandwidthText(double kbitPerSecond);
 
 // What the figures follow, in words, for titles, the clipboard and screen
-// readers: "Brotli, mit Umlaufzeiten (150 ms, HTTP/2), heutige Verbindungen".
+// readers: "Brotli, mit Umlaufzeiten (150 ms, HTTP/2), heutige Verbindungen";
+// a server that compresses on the fly names its level: "gzip Stufe 1 beim
+// Senden, ohne Umlaufzeiten, …".
 QString WireChoiceText(const WireChoice &choice);
 
 // A time of the request model: "H:MM:SS,hh", the main window's form with

@@ -37,6 +37,15 @@ TransferOptionParser::TransferOptionParser()
         QStringLiteral("Was der Server sendet: raw (unkomprimiert, die Zahlen des Fensters), gzip, br "
                        "(Brotli) oder zstd. Vorgabe: raw."),
         QStringLiteral("KODIERUNG"))
+    , m_server(QStringLiteral("server"),
+               QStringLiteral("Wie der Server komprimiert: static (vorkomprimierte Dateien auf der höchsten "
+                              "Stufe: gzip 9, Brotli 11, zstd 19) oder dynamic (beim Senden, auf einer "
+                              "niedrigeren Stufe). Vorgabe: static."),
+               QStringLiteral("ART"))
+    , m_level(QStringLiteral("level"),
+              QStringLiteral("Die Stufe mit --server dynamic: gzip 1 (Vorgabe, wie nginx) oder 6, br 4 "
+                             "(Vorgabe) oder 5, zstd 3."),
+              QStringLiteral("STUFE"))
     , m_rtt(
           QStringLiteral("rtt"),
           QStringLiteral("Rechnet Umlaufzeiten ein (ein Modell, keine Messung): MS Millisekunden je Umlauf, "
@@ -60,7 +69,7 @@ TransferOptionParser::TransferOptionParser()
 
 QList<QCommandLineOption> TransferOptionParser::options() const
 {
-    return {m_encoding, m_rtt, m_http, m_connections, m_compressed};
+    return {m_encoding, m_server, m_level, m_rtt, m_http, m_connections, m_compressed};
 }
 
 bool TransferOptionParser::todayConnections(const QCommandLineParser &parser) const
@@ -79,6 +88,39 @@ Failure TransferOptionParser::read(const QCommandLineParser &parser, const std::
             return Failure(QStringLiteral("Unbekannte Kodierung '") + value
                            + QStringLiteral("': erlaubt sind raw, gzip, br und zstd."));
         choice.encoding = *encoding;
+    }
+    if (parser.isSet(m_server)) {
+        const QString value = valueOf(parser, m_server);
+        const std::optional<ServerMode> server = ServerModeFromOptionName(value);
+        if (!server)
+            return Failure(QStringLiteral("Unbekannte Art '") + value
+                           + QStringLiteral("' für --server: erlaubt sind static und dynamic."));
+        choice.server = *server;
+        if (choice.server == ServerMode::Dynamic && choice.encoding == ContentEncoding::Raw)
+            return Failure(QStringLiteral("--server dynamic gilt nur mit --encoding gzip, br oder zstd: "
+                                          "Unkomprimiert gibt es keine Stufe."));
+        if (choice.server == ServerMode::Dynamic)
+            choice.level = DefaultDynamicLevel(choice.encoding);
+    }
+    if (parser.isSet(m_level)) {
+        const QString value = valueOf(parser, m_level);
+        if (choice.server != ServerMode::Dynamic)
+            return Failure(QStringLiteral("--level gilt nur mit --server dynamic: Vorkomprimierte Dateien "
+                                          "haben die höchste Stufe."));
+        static const QRegularExpression kLevel(QStringLiteral("^[0-9]{1,2}$"));
+        const std::optional<Compression> compression
+            = kLevel.match(value).hasMatch() && value.toInt() > 0
+                  ? ServerCompression(choice.encoding, ServerMode::Dynamic, value.toInt())
+                  : std::nullopt;
+        if (!compression) {
+            const QString levels = DynamicLevelsText(choice.encoding);
+            return Failure(
+                QStringLiteral("Unbekannte Stufe '") + value + QStringLiteral("' für ")
+                + EncodingDisplayName(choice.encoding)
+                + (levels.size() == 1 ? QStringLiteral(": erlaubt ist ") : QStringLiteral(": erlaubt sind "))
+                + levels + QLatin1Char('.'));
+        }
+        choice.level = compression->level;
     }
     if (parser.isSet(m_connections)) {
         const QString value = valueOf(parser, m_connections);

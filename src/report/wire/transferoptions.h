@@ -12,6 +12,8 @@ class QCommandLineParser;
 
 // The report's options for the figures over the wire:
 //   --encoding raw|gzip|br|zstd   what the server sends (raw: the main window's figures)
+//   --server static|dynamic       precompressed at the highest level, or on the fly
+//   --level N                     the level on the fly (gzip 1 or 6, br 4 or 5, zstd 3)
 //   --rtt MS|profile              round trips of MS milliseconds, or each of today's own
 //   --http 1.1|2|3                their HTTP version (only with --rtt)
 //   --connections main|today      the eleven profiles, or today's connections
@@ -49,6 +51,8 @@ public:
 
 private:
     QCommandLineOption m_encoding;
+    QCommandLineOption m_server;
+    QCommandLineOption m_level;
     QCommandLineOption m_rtt;
     QCommandLineOption m_http;
     QCommandLineOption m_connections;

@@ -16,6 +16,7 @@
 #include "model/list/filelist.h"
 #include "model/wire/loadsimulation.h"
 #include "model/wire/precompressed.h"
+#include "model/wire/sentsizes.h"
 #include "model/wire/todayprofiles.h"
 #include "model/wire/transfersizequeue.h"
 #include "report/output/reportwriters.h"
@@ -302,6 +303,10 @@ QJsonObject transferObject(const TransferFigures &transfer)
         {QStringLiteral("requests"), qint64(transfer.totals.requests)},
         {QStringLiteral("estimated"), TotalsEstimated(transfer)},
     };
+    if (choice.server == ServerMode::Dynamic) {
+        object.insert(QStringLiteral("server"), ServerModeOptionName(choice.server));
+        object.insert(QStringLiteral("level"), choice.sent().level);
+    }
     if (choice.roundTrips) {
         const double rtt = RttSeconds(transfer.profile, choice);
         object.insert(QStringLiteral("http"), HttpOptionName(choice.http));
@@ -546,6 +551,12 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &
         const bool requestsOnly = encodings.empty();
         if (requestsOnly)
             encodings = {ContentEncoding::Gzip}; // nothing is compressed: no row has a byte
+        // Each encoding as the server sends it.
+        CompressionSet compressions;
+        for (ContentEncoding encoding : kCompressions) {
+            if (encodings.contains(encoding))
+                compressions.add(options.choice.sent(encoding));
+        }
         std::vector<std::string_view> paths;
         std::vector<int> rows;
         for (int r = 0; r < n; ++r) {
@@ -556,9 +567,10 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &
             }
         }
         TransferSizeCache cache;
-        const std::vector<TransferSizes> found = WorkOutTransferSizes(paths, cache, encodings, 2, progress);
+        const std::vector<TransferSizes> found
+            = WorkOutTransferSizes(paths, cache, compressions, 2, progress);
         for (size_t i = 0; i < rows.size(); ++i) {
-            transfer.sizes[size_t(rows[i])] = found[i];
+            transfer.sizes[size_t(rows[i])] = SentSizes(found[i], options.choice);
             if (found[i].unreadable && list.facts(rows[i]).length > 0)
                 transfer.unreadable.push_back(DisplayPath(paths[i]));
         }
@@ -585,9 +597,16 @@ TransferFigures WorkOutTransfer(const TransferOptions &options, const FileList &
                 .siblings[size_t(transfer.owners[r])][size_t(EncodingIndex(SiblingEncoding(paths[r])) - 1)]
                 = int(r);
     }
-    ApplyPrecompressed(transfer.rows, transfer.owners, paths, options.choice.encoding);
+    // A server that compresses on the fly ignores the siblings: it sends
+    // its own compression of their file, and nobody requests them.
+    const bool fromSiblings = options.choice.server == ServerMode::Static;
+    if (!fromSiblings)
+        transfer.siblings.assign(size_t(n), {-1, -1, -1});
+    ApplyPrecompressed(transfer.rows, transfer.owners, paths,
+                       fromSiblings ? options.choice.encoding : ContentEncoding::Raw);
     for (size_t e = 0; e < std::size(kCompressedKeys); ++e) {
-        ApplyPrecompressed(compressed[e], transfer.owners, paths, kCompressions[e]);
+        ApplyPrecompressed(compressed[e], transfer.owners, paths,
+                           fromSiblings ? kCompressions[e] : ContentEncoding::Raw);
         for (const WireRow &row : compressed[e])
             transfer.compressedTotals[e].add(row);
     }
