@@ -81,10 +81,25 @@ bool germanUsageError(const QString &text)
         "Das Zeitbudget '",
         "Es fehlen die Pfade: ",
         "Ein leerer Pfad ist kein Pfad.",
+        "Eine leere Seite ist keine Seite.",
+        "Mit --page ist PFAD der Stammordner",
+        "Unbekannte Kodierung '",
+        "Unbekannte Art '",
+        "Unbekannte Stufe '",
+        "Unbekannte Verbindung '",
+        "Unbekannte Verbindungen '",
+        "Unbekannte HTTP-Version '",
+        "Die Umlaufzeit muss eine ganze Zahl",
+        "Die Grenze '",
+        "Nach --",
+        // An option that does not go with another: "--level gilt nur mit …".
+        "--",
     };
     if (!text.endsWith(kHint))
         return false;
-    if (text.startsWith(QLatin1Char('\'')) && text.contains(QStringLiteral("' nimmt keinen Wert.\n")))
+    if (text.startsWith(QLatin1Char('\''))
+        && (text.contains(QStringLiteral("' nimmt keinen Wert.\n"))
+            || text.contains(QStringLiteral("' für --"))))
         return true;
     for (const char *opening : openings) {
         if (text.startsWith(QString::fromUtf8(opening)))

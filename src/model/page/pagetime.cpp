@@ -10,13 +10,7 @@ PageTime PageLoadTime(const PageFigures &all, std::span<const int64_t> firstRequ
     time.chainLevels = chainLevels;
     // The page's requests as the comparison window counts a selection's:
     // every request, the missing and third-party ones with no body.
-    WireTotals requests;
-    requests.rawBytes = all.rawBytes;
-    requests.sentBytes = all.sentBytes;
-    requests.requests = all.requests;
-    requests.files = all.files;
-    requests.known = all.sentKnown;
-    requests.estimated = all.estimated;
+    WireTotals requests = all.asWireTotals();
     requests.firstRequests.assign(firstRequests.begin(), firstRequests.end());
     time.seconds = WireTotalSeconds(requests, profile, availabilityPercent, choice)
                    + time.rttSeconds * double(chainLevels);

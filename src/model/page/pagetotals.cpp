@@ -35,6 +35,18 @@ void PageFigures::add(const WireRow &row)
     estimated = estimated || row.estimated;
 }
 
+WireTotals PageFigures::asWireTotals() const
+{
+    WireTotals totals;
+    totals.rawBytes = rawBytes;
+    totals.sentBytes = sentBytes;
+    totals.requests = requests;
+    totals.files = files;
+    totals.known = sentKnown;
+    totals.estimated = estimated;
+    return totals;
+}
+
 PageTotals TotalPage(const PageAnalysis &analysis, const TransferSizeCache *sizes, ContentEncoding encoding)
 {
     PageTotals totals;

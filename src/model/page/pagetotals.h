@@ -24,6 +24,9 @@ struct PageFigures {
     bool complete() const { return sentKnown >= files; }
     // One more request with these figures (a file's only when `row.found`).
     void add(const WireRow &row);
+    // The same figures as the wire domain totals a selection: every
+    // request, the missing and third-party ones with no body.
+    WireTotals asWireTotals() const;
 };
 
 constexpr int kRequestStatusCount = 5;

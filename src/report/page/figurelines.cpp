@@ -52,11 +52,5 @@ QString SizeLine(const PageFigures &figures, const ReportOptions &options)
 {
     if (!options.transfer.modelled())
         return RawText(figures);
-    WireTotals totals;
-    totals.rawBytes = figures.rawBytes;
-    totals.sentBytes = figures.sentBytes;
-    totals.files = figures.files;
-    totals.known = figures.sentKnown;
-    totals.estimated = figures.estimated;
-    return WireSizeText(totals, options.transfer.choice.encoding);
+    return WireSizeText(figures.asWireTotals(), options.transfer.choice.encoding);
 }
