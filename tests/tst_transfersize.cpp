@@ -695,11 +695,15 @@ private Q_SLOTS:
     void workersGiveWay()
     {
         // Scheduling policy and nice value of each worker, from the 41st
-        // and 19th fields of its stat, and its I/O class.
-        auto priorities = [] {
+        // and 19th fields of its stat, and its I/O class. Only threads that
+        // came after `before`: a worker of an earlier case may still be
+        // on its way out.
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        auto priorities = [&tasks](const QStringList &before) {
             QStringList found;
-            const QDir tasks(QStringLiteral("/proc/self/task"));
             for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (before.contains(task))
+                    continue;
                 QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
                 QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
                 if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
@@ -717,11 +721,13 @@ private Q_SLOTS:
         };
         TransferSizeCache cache;
         {
+            const QStringList before = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             TransferSizeQueue queue(cache, 2);
-            QTRY_COMPARE(priorities(), QStringList({QStringLiteral("0 5 3"), QStringLiteral("0 5 3")}));
+            QTRY_COMPARE(priorities(before), QStringList({QStringLiteral("0 5 3"), QStringLiteral("0 5 3")}));
         }
+        const QStringList before = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         TransferSizeQueue queue(cache, 2, TransferSizeQueue::Priority::Normal);
-        QTRY_COMPARE(priorities(), QStringList({QStringLiteral("0 0 0"), QStringLiteral("0 0 0")}));
+        QTRY_COMPARE(priorities(before), QStringList({QStringLiteral("0 0 0"), QStringLiteral("0 0 0")}));
     }
 #endif
 
