@@ -326,6 +326,25 @@ public:
                        place);
     }
 
+    // A key given twice (where it stands), or one not `known`; `allowed`
+    // ends the message and names them.
+    Failure checkKeys(const QJsonObject &object, std::initializer_list<const char *> known,
+                      const QString &allowed) const
+    {
+        std::set<QString> seen;
+        for (const KeyPlace &k : m_place.keys) {
+            if (!seen.insert(k.key).second)
+                return failAt(k, Text("Der Schlüssel ") + quoted(k.key) + Text(" steht doppelt."));
+        }
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (std::none_of(known.begin(), known.end(),
+                             [&](const char *k) { return it.key() == QLatin1String(k); }))
+                return fail(Text("Unbekannter Schlüssel ") + quoted(it.key()) + Text("; ") + allowed,
+                            it.key());
+        }
+        return {};
+    }
+
     Failure read(const QJsonValue &value, Budget &budget) const
     {
         budget = Budget();
@@ -334,22 +353,13 @@ public:
             return fail(
                 Text("Ein Budget ist ein Objekt wie {\"path\": \"**/*.js\", \"maxBytes\": 100000}, nicht ")
                 + typeName(value) + QLatin1Char('.'));
-        std::set<QString> seen;
-        for (const KeyPlace &k : m_place.keys) {
-            if (!seen.insert(k.key).second)
-                return failAt(k, Text("Der Schlüssel ") + quoted(k.key) + Text(" steht doppelt."));
-        }
         const QJsonObject object = value.toObject();
-        static const char *const kNown[]
-            = {"path", "type", "maxBytes", "maxTime", "maxRequests", "profile", "availability", "encoding"};
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (std::none_of(std::begin(kNown), std::end(kNown),
-                             [&](const char *k) { return it.key() == QLatin1String(k); }))
-                return fail(Text("Unbekannter Schlüssel ") + quoted(it.key())
-                                + Text("; erlaubt sind path, type, maxBytes, maxTime, maxRequests, profile, "
-                                       "availability und encoding."),
-                            it.key());
-        }
+        if (Failure failed = checkKeys(
+                object,
+                {"path", "type", "maxBytes", "maxTime", "maxRequests", "profile", "availability", "encoding"},
+                Text("erlaubt sind path, type, maxBytes, maxTime, maxRequests, profile, availability und "
+                     "encoding.")))
+            return failed;
 
         const QJsonValue path = object.value(QStringLiteral("path"));
         const QJsonValue type = object.value(QStringLiteral("type"));
@@ -378,22 +388,11 @@ public:
                 Text("Ein Lighthouse-Budget ist ein Objekt wie {\"resourceSizes\": [{\"resourceType\": "
                      "\"script\", \"budget\": 150}]}, nicht ")
                 + typeName(value) + QLatin1Char('.'));
-        std::set<QString> seen;
-        for (const KeyPlace &k : m_place.keys) {
-            if (!seen.insert(k.key).second)
-                return failAt(k, Text("Der Schlüssel ") + quoted(k.key) + Text(" steht doppelt."));
-        }
         const QJsonObject object = value.toObject();
-        static const char *const kNown[] = {"path", "resourceSizes", "resourceCounts", "timings"};
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (std::none_of(std::begin(kNown), std::end(kNown),
-                             [&](const char *k) { return it.key() == QLatin1String(k); }))
-                return fail(
-                    Text("Unbekannter Schlüssel ") + quoted(it.key())
-                        + Text("; ein Lighthouse-Budget kennt path, resourceSizes, resourceCounts und "
-                               "timings."),
-                    it.key());
-        }
+        if (Failure failed
+            = checkKeys(object, {"path", "resourceSizes", "resourceCounts", "timings"},
+                        Text("ein Lighthouse-Budget kennt path, resourceSizes, resourceCounts und timings.")))
+            return failed;
         Budget base;
         base.lighthouse = true;
         base.entry = m_number - 1;
@@ -763,9 +762,16 @@ public:
         const bool byType
             = std::any_of(budgets.begin(), budgets.end(), [](const Budget &b) { return b.byType; });
         if (byType) {
-            m_types.reserve(rows.size());
+            // Read on eight threads, as --by-type reads them.
+            std::vector<std::string_view> paths;
+            paths.reserve(rows.size());
             for (const ReportRow &row : rows)
-                m_types.push_back(row.found ? TypeOfFile(row.path) : std::nullopt);
+                paths.push_back(row.found ? std::string_view(row.path) : std::string_view());
+            m_types = TypesOfFiles(paths, 8);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (!rows[i].found)
+                    m_types[i] = std::nullopt;
+            }
         }
         const auto first
             = std::find_if(budgets.begin(), budgets.end(), [](const Budget &b) { return b.lighthouse; });
